@@ -1,0 +1,53 @@
+#pragma once
+// A sound file known by its path and length. The samples themselves are decoded by the backend
+// that plays the clip, so a clip is cheap to create in headless runs.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+enum class AudioFormat { Wav, Ogg };
+
+class AudioClip {
+ public:
+  /// Reads the file's header (no audio device needed). Returns nullptr and writes one log line
+  /// when the file is missing or is not a WAV or Ogg Vorbis file. The clip is shared by every
+  /// source that plays it.
+  static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file);
+
+  /// The file name without folder and extension ("tap" for ".../Effs/tap.ogg").
+  const std::string& name() const { return name_; }
+  const std::filesystem::path& path() const { return path_; }
+  AudioFormat format() const { return format_; }
+  /// Length in seconds.
+  double length() const { return length_; }
+  /// Sample frames per second of the file.
+  int frequency() const { return frequency_; }
+  int channels() const { return channels_; }
+
+  ~AudioClip();
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  /// Decoded data a backend attaches to the clip (owned by the clip, released with it or by
+  /// the backend when it closes). Backends only.
+  struct Native {
+    std::shared_ptr<void> music;
+    std::shared_ptr<void> chunk;
+  };
+  Native& native() const { return native_; }
+
+ private:
+  AudioClip() = default;
+
+  std::string name_;
+  std::filesystem::path path_;
+  AudioFormat format_ = AudioFormat::Wav;
+  double length_ = 0;
+  int frequency_ = 0;
+  int channels_ = 0;
+  mutable Native native_;
+};
+
+}  // namespace eng

@@ -42,6 +42,8 @@ void AudioSystem::Update(double dt) {
   if (Running()) Running()->Update(dt);
 }
 
-void AudioSystem::Shutdown() { Running().reset(); }
+void AudioSystem::Shutdown() {
+  Running().reset();
+}
 
 }  // namespace eng

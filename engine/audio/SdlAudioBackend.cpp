@@ -16,17 +16,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 bool g_deviceOpen = false;  // SDL_mixer keeps one mixer per process
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-int ToMixVolume(float gain) { return int(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+int ToMixVolume(float gain) {
+  return int(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 struct SdlAudioBackend::State {
   bool open = true;
   int frequency = 44100;
   int frameBytes = 4;
-  MusicVoice* music = nullptr;           // owner of the one song stream
-  std::vector<ChunkVoice*> channels;     // owner of each mixer channel
-  std::vector<ChunkVoice*> chunkVoices;  // every effect voice, for Update
+  MusicVoice* music = nullptr;                    // owner of the one song stream
+  std::vector<ChunkVoice*> channels;              // owner of each mixer channel
+  std::vector<ChunkVoice*> chunkVoices;           // every effect voice, for Update
   std::vector<std::weak_ptr<AudioClip>> decoded;  // clips we attached data to
 
   void Remember(const std::shared_ptr<AudioClip>& clip) {

@@ -23,8 +23,8 @@ inline fs::path ScratchDir(const std::string& name) {
 }
 
 /// A 16-bit PCM sine WAV of `seconds` at `rate` Hz.
-inline void WriteSineWav(const fs::path& file, double seconds, int rate = 22050,
-                         int channels = 1, double hz = 440) {
+inline void WriteSineWav(const fs::path& file, double seconds, int rate = 22050, int channels = 1,
+                         double hz = 440) {
   const auto frames = static_cast<uint32_t>(std::lround(seconds * rate));
   std::vector<int16_t> samples(size_t(frames) * channels);
   for (uint32_t i = 0; i < frames; ++i)

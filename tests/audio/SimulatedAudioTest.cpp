@@ -113,7 +113,10 @@ TEST(AudioSystem, HeadlessIsSimulatedAndNoDeviceFallsBackWithOneLine) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   log::ClearRecent();
   auto backend = AudioSystem::Start({.headless = false});
-  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
+  if (old)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
   EXPECT_TRUE(backend->simulated());
   ASSERT_EQ(log::Recent().size(), 1u);
   EXPECT_NE(log::Recent()[0].find("simulated"), std::string::npos);

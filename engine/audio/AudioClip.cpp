@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "engine/io/Log.h"
 
@@ -44,9 +45,60 @@ bool ReadOgg(const std::filesystem::path& file, double& length, int& freq, int& 
   return ok;
 }
 
+AudioClip::Resolver& CurrentResolver() {
+  static AudioClip::Resolver resolver;
+  return resolver;
+}
+
+// Resource clips still alive, so every source of one effect shares its decoded data.
+std::map<std::string, std::weak_ptr<AudioClip>, std::less<>>& Loaded() {
+  static std::map<std::string, std::weak_ptr<AudioClip>, std::less<>> loaded;
+  return loaded;
+}
+
 }  // namespace
 
 AudioClip::~AudioClip() = default;
+
+void AudioClip::SetResourceResolver(Resolver resolver) {
+  CurrentResolver() = std::move(resolver);
+  Loaded().clear();
+}
+
+AudioClip::Resolver AudioClip::RootsResolver(std::vector<std::filesystem::path> roots) {
+  return [roots = std::move(roots)](std::string_view name) -> std::optional<std::filesystem::path> {
+    for (const auto& root : roots) {
+      for (const char* ext : {".ogg", ".wav"}) {
+        auto file = root / (std::string(name) + ext);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) return file;
+      }
+    }
+    return std::nullopt;
+  };
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadResource(std::string_view name) {
+  auto& loaded = Loaded();
+  if (auto it = loaded.find(name); it != loaded.end()) {
+    if (auto clip = it->second.lock()) return clip;
+  }
+  if (!CurrentResolver()) {
+#ifdef VIREON_CONTENT_DIR
+    CurrentResolver() = RootsResolver({VIREON_CONTENT_DIR});
+#else
+    CurrentResolver() = RootsResolver({"content"});
+#endif
+  }
+  const auto file = CurrentResolver()(name);
+  if (!file) {
+    log::Warn("AudioClip: no sound resource {}", name);
+    return nullptr;
+  }
+  auto clip = Load(*file);
+  if (clip) loaded[std::string(name)] = clip;
+  return clip;
+}
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -2,8 +2,12 @@
 // A sound file known by its path and length. The samples themselves are decoded by the backend
 // that plays the clip, so a clip is cheap to create in headless runs.
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -15,6 +19,17 @@ class AudioClip {
   /// when the file is missing or is not a WAV or Ogg Vorbis file. The clip is shared by every
   /// source that plays it.
   static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file);
+
+  /// Finds the file of a built-in sound resource ("Audios/Effs/tap", no extension).
+  using Resolver = std::function<std::optional<std::filesystem::path>(std::string_view name)>;
+  /// Replaces the lookup (the app points it at its resource roots). The default looks in the
+  /// source tree's content/ folder for name + ".ogg", then ".wav".
+  static void SetResourceResolver(Resolver resolver);
+  /// Loads a sound resource by name; nullptr (and one log line) when there is none. Clips
+  /// still in use are shared: the same name gives the same clip.
+  static std::shared_ptr<AudioClip> LoadResource(std::string_view name);
+  /// A resolver looking for name + ".ogg" or ".wav" under each root in turn.
+  static Resolver RootsResolver(std::vector<std::filesystem::path> roots);
 
   /// The file name without folder and extension ("tap" for ".../Effs/tap.ogg").
   const std::string& name() const { return name_; }

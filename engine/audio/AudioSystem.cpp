@@ -2,6 +2,8 @@
 
 #include "engine/audio/SimulatedAudioBackend.h"
 #include "engine/io/Log.h"
+#include "engine/time/FrameLoop.h"
+#include "engine/time/Time.h"
 
 namespace eng {
 
@@ -40,6 +42,10 @@ void AudioSystem::SetBackend(std::shared_ptr<AudioBackend> backend) {
 
 void AudioSystem::Update(double dt) {
   if (Running()) Running()->Update(dt);
+}
+
+int AudioSystem::AttachTo(FrameLoop& loop) {
+  return loop.Add(FrameLoop::Phase::Input, [] { Update(Time::unscaledDeltaTime); });
 }
 
 void AudioSystem::Shutdown() {

@@ -8,6 +8,8 @@
 
 namespace eng {
 
+class FrameLoop;
+
 struct AudioSettings {
   bool headless = false;         ///< true: no device, positions follow the frame clock
   AudioDeviceSettings device{};  ///< used when a device is opened
@@ -23,6 +25,9 @@ class AudioSystem {
   static void SetBackend(std::shared_ptr<AudioBackend> backend);
   /// Once per frame from the frame loop, with the frame's delta time in seconds.
   static void Update(double dt);
+  /// Hooks Update into the frame loop's first phase with the frame's unscaled delta time
+  /// (sound runs on its own clock, not the game's time scale). Returns the hook id.
+  static int AttachTo(FrameLoop& loop);
   /// Drops the running backend; the device closes once the last player using it is gone.
   static void Shutdown();
 };

@@ -1,6 +1,8 @@
 #include "game/audio/AudioManager.h"
 
-#include "engine/io/Log.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace vireon {
 
@@ -8,53 +10,75 @@ namespace {
 constexpr std::string_view kEffectFolder = "Audios/Effs/";
 constexpr std::string_view kPreviewFolder = "Audios/Audition/";
 
-std::unique_ptr<AudioManager>& Slot() {
-  static std::unique_ptr<AudioManager> instance;
-  return instance;
+std::function<bool()>& MusicSetting() {
+  static std::function<bool()> reader;
+  return reader;
+}
+
+eng::Coroutine LoadMusicSequence(AudioManager& m, std::shared_ptr<eng::AudioClip> clip, bool loop) {
+  m.LoadMusicNow(std::move(clip), loop);
+  co_await eng::NextFrame{};
 }
 }  // namespace
 
-AudioManager& AudioManager::Instance() {
-  if (!Slot()) Slot().reset(new AudioManager());
-  return *Slot();
+void AudioManager::Fields(eng::FieldList& f) {
+  f("turnBGM", turnBGM)("turnSound", turnSound)("AuditionPlayingID", AuditionPlayingID);
 }
 
-void AudioManager::ResetInstance() {
-  Slot().reset();
+void AudioManager::Awake() {
+  ComponentSingleton::Awake();
+  if (!GetComponent<eng::AudioListener>()) gameObject()->AddComponent<eng::AudioListener>();
 }
 
-AudioManager::AudioManager() = default;
+void AudioManager::SetMusicSettingReader(std::function<bool()> openBGM) {
+  MusicSetting() = std::move(openBGM);
+}
+
+eng::AudioSource* AudioManager::AddSource(bool streamed) {
+  return gameObject()->AddComponent<eng::AudioSource>(streamed ? eng::VoiceKind::Music
+                                                               : eng::VoiceKind::Effect);
+}
 
 void AudioManager::PlaySound(std::string_view name, bool restart, bool loop) {
   if (!turnSound) return;
   auto it = audioDict.find(name);
-  if (it == audioDict.end()) {
-    auto source = std::make_unique<Source>(eng::VoiceKind::Effect);
+  if (it == audioDict.end() || !it->second) {
+    eng::AudioSource* source = AddSource(false);
     // A missing effect keeps its empty source, so the miss is logged once, not per press.
-    source->SetClip(LoadClip(std::string(kEffectFolder) + std::string(name)));
-    it = audioDict.emplace(std::string(name), std::move(source)).first;
+    source->SetClip(eng::AudioClip::LoadResource(std::string(kEffectFolder) + std::string(name)));
+    it = audioDict.insert_or_assign(std::string(name), eng::Handle<eng::AudioSource>(source)).first;
   }
-  Source& s = *it->second;
+  eng::AudioSource& s = *it->second;
   s.SetLoop(loop);
   if (!s.isPlaying() || restart) s.Play();  // Play starts over from the beginning
 }
 
 void AudioManager::LoadMusic(std::shared_ptr<eng::AudioClip> clip, bool loop) {
-  BGM.reset();
-  if (!AuditionPlayingID.empty()) {
-    if (auto it = Audition.find(AuditionPlayingID); it != Audition.end()) it->second->Stop();
+  StartCoroutine(LoadMusicSequence(*this, std::move(clip), loop));
+}
+
+void AudioManager::LoadMusicNow(std::shared_ptr<eng::AudioClip> clip, bool loop) {
+  if (eng::AudioSource* old = BGM.get()) {
+    old->Stop();  // the destroy itself waits for the end of the frame
+    eng::Destroy(old);
   }
-  BGM = std::make_unique<Source>(eng::VoiceKind::Music);
-  BGM->SetClip(std::move(clip));
-  BGM->SetLoop(loop);
-  if (turnBGM) BGM->Play();
+  if (!AuditionPlayingID.empty()) {
+    if (auto it = Audition.find(AuditionPlayingID); it != Audition.end() && it->second)
+      it->second->Stop();
+  }
+  eng::AudioSource* song = AddSource(true);
+  song->SetClip(std::move(clip));
+  song->SetLoop(loop);
+  BGM = song;
+  if (turnBGM) song->Play();
 }
 
 void AudioManager::PlayMusic(bool loop) {
-  if (!BGM) return;
-  BGM->SetLoop(loop);
-  BGM->Stop();  // from 0, also when the song is already running
-  BGM->Play();
+  eng::AudioSource* song = BGM.get();
+  if (!song) return;
+  song->SetLoop(loop);
+  song->Stop();  // from 0, also when the song is already running
+  song->Play();
 }
 
 void AudioManager::StopMusic() {
@@ -76,25 +100,26 @@ void AudioManager::SetMusicTime(float seconds) {
 void AudioManager::PlayAudition(std::string_view name) {
   if (SongPlaying()) return;  // the level song has priority over previews
   if (!AuditionPlayingID.empty()) {
-    if (auto it = Audition.find(AuditionPlayingID); it != Audition.end()) it->second->Stop();
+    if (auto it = Audition.find(AuditionPlayingID); it != Audition.end() && it->second)
+      it->second->Stop();
   }
   AuditionPlayingID = std::string(name);
   auto it = Audition.find(name);
-  if (it == Audition.end()) {
-    auto source = std::make_unique<Source>(eng::VoiceKind::Music);
-    source->SetClip(LoadClip(std::string(kPreviewFolder) + std::string(name)));
+  if (it == Audition.end() || !it->second) {
+    eng::AudioSource* source = AddSource(true);
+    source->SetClip(eng::AudioClip::LoadResource(std::string(kPreviewFolder) + std::string(name)));
     source->SetLoop(true);
-    it = Audition.emplace(std::string(name), std::move(source)).first;
+    it = Audition.insert_or_assign(std::string(name), eng::Handle<eng::AudioSource>(source)).first;
   }
-  Source& s = *it->second;
+  eng::AudioSource& s = *it->second;
   s.SetTime(0);
-  const bool musicOn = openBGM_ ? openBGM_() : turnBGM;
+  const bool musicOn = MusicSetting() ? MusicSetting()() : turnBGM;
   if (musicOn) s.Play();
 }
 
 void AudioManager::StopAudition() {
   for (auto& [name, source] : Audition) {
-    if (source->isPlaying()) {
+    if (source && source->isPlaying()) {
       source->Stop();
       return;
     }
@@ -103,32 +128,8 @@ void AudioManager::StopAudition() {
 
 void AudioManager::ResumAudition() {
   if (SongPlaying() || AuditionPlayingID.empty()) return;
-  if (auto it = Audition.find(AuditionPlayingID); it != Audition.end()) it->second->Play();
-}
-
-void AudioManager::SetClipLoader(ClipLoader loader) {
-  loader_ = std::move(loader);
-}
-
-void AudioManager::SetResourceRoots(std::vector<std::filesystem::path> roots) {
-  roots_ = std::move(roots);
-}
-
-void AudioManager::SetMusicSetting(std::function<bool()> openBGM) {
-  openBGM_ = std::move(openBGM);
-}
-
-std::shared_ptr<eng::AudioClip> AudioManager::LoadClip(const std::string& name) const {
-  if (loader_) return loader_(name);
-  for (const auto& root : roots_) {
-    for (const char* ext : {".ogg", ".wav"}) {
-      const auto file = root / (name + ext);
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(file, ec)) return eng::AudioClip::Load(file);
-    }
-  }
-  eng::log::Warn("AudioManager: no sound resource {}", name);
-  return nullptr;
+  if (auto it = Audition.find(AuditionPlayingID); it != Audition.end() && it->second)
+    it->second->Play();
 }
 
 bool AudioManager::SongPlaying() const {

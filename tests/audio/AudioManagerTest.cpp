@@ -1,8 +1,10 @@
 // The game's audio manager on the simulated backend: switches, song, effects, previews.
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SimulatedAudioBackend.h"
+#include "engine/core/World.h"
 #include "engine/io/Log.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/SoundName.h"
@@ -27,22 +29,42 @@ class AudioManagerTest : public ::testing::Test {
     testaudio::WriteSineWav(root / "Audios/Audition/Spring.wav", 2.0);
     testaudio::WriteSineWav(root / "song.wav", 10.0);
     song = eng::AudioClip::Load(root / "song.wav");
-    AudioManager::ResetInstance();
-    m().SetResourceRoots({root});
+    eng::AudioClip::SetResourceResolver(eng::AudioClip::RootsResolver({root}));
+    world = std::make_unique<eng::World>();
   }
   void TearDown() override {
-    AudioManager::ResetInstance();
+    world.reset();
+    AudioManager::SetMusicSettingReader(nullptr);
+    eng::AudioClip::SetResourceResolver(nullptr);
     eng::AudioSystem::Shutdown();
   }
-  static AudioManager& m() { return AudioManager::Instance(); }
+  static AudioManager& m() { return *AudioManager::Instance(); }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) backend->Update(1.0 / 60);
+    for (int i = 0; i < n; ++i) {
+      backend->Update(1.0 / 60);
+      world->Update();
+      world->StepCoroutines();
+      world->LateUpdate();
+      world->FlushDestroys();
+    }
   }
 
   std::shared_ptr<eng::SimulatedAudioBackend> backend;
   std::filesystem::path root;
   std::shared_ptr<eng::AudioClip> song;
+  std::unique_ptr<eng::World> world;
 };
+
+TEST_F(AudioManagerTest, LivesOnItsOwnKeptObjectWithTheListener) {
+  AudioManager* a = AudioManager::Instance();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, AudioManager::Instance());
+  EXPECT_EQ(a->gameObject()->name(), "AudioManager");
+  EXPECT_EQ(a->gameObject()->sceneId(), eng::World::kKeptSceneId);
+  EXPECT_NE(a->GetComponent<eng::AudioListener>(), nullptr);
+  EXPECT_FALSE(a->turnBGM);
+  EXPECT_FALSE(a->turnSound);
+}
 
 TEST_F(AudioManagerTest, EffectsFollowTheirSwitchAndRestart) {
   m().PlaySound(SoundName::btn);
@@ -84,7 +106,7 @@ TEST_F(AudioManagerTest, SongFollowsTheMusicSwitchOnlyWhenLoaded) {
   m().PauseMusic();
 
   m().LoadMusic(song, true);  // music off: the song waits silently
-  ASSERT_NE(m().BGM, nullptr);
+  ASSERT_TRUE(m().BGM);
   EXPECT_FALSE(m().BGM->isPlaying());
   EXPECT_TRUE(m().BGM->loop());
 
@@ -105,9 +127,14 @@ TEST_F(AudioManagerTest, SongFollowsTheMusicSwitchOnlyWhenLoaded) {
   EXPECT_EQ(m().GetMusicTime(), 0.f);
 
   m().turnBGM = true;
+  eng::AudioSource* first = m().BGM.get();
   m().LoadMusic(song, true);  // music on: the song loops behind the menu
   EXPECT_TRUE(m().BGM->isPlaying());
-  Frames(660);
+  EXPECT_NE(m().BGM.get(), first);
+  Frames(1);
+  EXPECT_EQ(m().gameObject()->GetComponents<eng::AudioSource>().size(), 1u)
+      << "the old song source is gone";
+  Frames(659);
   EXPECT_NEAR(m().GetMusicTime(), 1.0f, 1e-3);
 }
 
@@ -142,7 +169,7 @@ TEST_F(AudioManagerTest, PreviewsYieldToTheSong) {
 
 TEST_F(AudioManagerTest, PreviewsReadTheSavedMusicSetting) {
   bool openBGM = false;
-  m().SetMusicSetting([&] { return openBGM; });
+  AudioManager::SetMusicSettingReader([&] { return openBGM; });
   m().turnBGM = true;  // the saved setting decides, not the switch
   m().PlayAudition("Minuet");
   EXPECT_EQ(m().AuditionPlayingID, "Minuet");

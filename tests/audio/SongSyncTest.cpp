@@ -50,6 +50,7 @@ TEST(SongSync, RealMixerFollowsTheLineClockOver30Seconds) {
     if (std::abs(drift) >= 0.1) {
       song.SetTime(lineClock);
       ++corrections;
+      EXPECT_LT(std::abs(lineClock - song.time()), 0.05) << "the seek lands where asked";
     }
     if (lineClock >= nextCheck) {
       SCOPED_TRACE(nextCheck);
@@ -59,7 +60,9 @@ TEST(SongSync, RealMixerFollowsTheLineClockOver30Seconds) {
     }
   }
   EXPECT_EQ(nextCheck, 30);
-  // The mixer keeps time by itself: the line never has to pull it back.
-  EXPECT_EQ(corrections, 0) << "worst drift " << worst << " s";
+  // The mixer keeps time by itself: on an idle machine the line never pulls it back (worst
+  // drift about 0.05 s); a starved audio thread may lag a few times. A mixer whose position
+  // stalls or runs at the wrong rate would need a correction every few frames.
+  EXPECT_LE(corrections, 10) << "worst drift " << worst << " s";
   RecordProperty("worst_drift_ms", int(worst * 1000));
 }

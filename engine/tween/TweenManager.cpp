@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/io/Log.h"
+#include "engine/time/FrameLoop.h"
+#include "engine/time/Time.h"
 #include "engine/tween/detail/SequenceCore.h"
 #include "engine/tween/detail/Tweeners.h"
 
@@ -160,6 +162,11 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
                    std::make_move_iterator(pending_.end()));
     pending_.clear();
   }
+}
+
+int TweenManager::Attach(FrameLoop& loop) {
+  return loop.Add(FrameLoop::Phase::Sequences,
+                  [this] { Update(Time::deltaTime, Time::unscaledDeltaTime); });
 }
 
 int TweenManager::Kill(const void* target, bool complete) {

@@ -15,6 +15,8 @@
 
 namespace eng {
 
+class FrameLoop;
+
 namespace detail {
 class TweenCore;
 }
@@ -66,6 +68,9 @@ class TweenManager {
   /// Steps every tween once: scaledDt for most, unscaledDt for those set to ignore the
   /// time scale (both seconds).
   void Update(float scaledDt, float unscaledDt);
+  /// Steps this manager in the loop's tween phase with Time::deltaTime and
+  /// Time::unscaledDeltaTime; returns the hook id for FrameLoop::Remove.
+  int Attach(FrameLoop& loop);
 
   /// Kills every tween with this target key; returns how many.
   int Kill(const void* target, bool complete = false);

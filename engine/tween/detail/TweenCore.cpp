@@ -25,6 +25,10 @@ void TweenCore::RenderLoop(int loop, float local) {
 
 void TweenCore::MoveTo(float position) {
   if (killed_) return;
+  if (alive && !alive()) {
+    Kill(false);
+    return;
+  }
   const float total = TotalDuration();
   position = std::clamp(position, 0.0f, total);
   const bool backwards = position < position_;
@@ -87,7 +91,7 @@ void TweenCore::MoveTo(float position) {
 
 void TweenCore::Kill(bool complete) {
   if (killed_) return;
-  if (complete && !completed_) {
+  if (complete && !completed_ && (!alive || alive())) {
     const float total = TotalDuration();
     if (std::isinf(total)) {
       // Infinite loops have no end: finish the loop under way, then report completion.

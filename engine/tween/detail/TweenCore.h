@@ -45,6 +45,9 @@ class TweenCore {
   bool autoKill = true;            ///< removed by the manager once complete
   bool paused = false;
   std::function<void()> onComplete, onUpdate, onKill, onStepComplete, onStart;
+  /// When set and false, the tween is killed (without completing) before it draws again:
+  /// tweens of an object that was destroyed end quietly.
+  std::function<bool()> alive;
 
   bool killed_ = false;
   bool completed_ = false;

@@ -125,6 +125,13 @@ TEST_F(TweenFixture, OneLargeStepCrossesSeveralLoops) {
   EXPECT_EQ(steps, 3);
 }
 
+TEST_F(TweenFixture, InfiniteLoopsKeepTimeAfterHoursOfSteps) {
+  auto t = ToX(10.0f, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+  t.Goto(36000.0f);  // ten hours in
+  Run(15, 1.0f / 60.0f);
+  EXPECT_NEAR(x, 2.5f, 0.01f);
+}
+
 TEST_F(TweenFixture, KillCompletingAnInfiniteTweenFinishesItsLoop) {
   int completed = 0;
   auto t = ToX(10.0f, 1.0f).SetLoops(-1).OnComplete([&] { ++completed; });

@@ -61,11 +61,14 @@ void SequenceCore::OnLoopBegin(int loop) {
   if (loop == 0 || loopType == LoopType::Yoyo) return;
   // A restarting loop rewinds its children last to first, so the earliest tween's start
   // value is what stays on a property shared by several.
-  silent_ = true;
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-    if (it->tween->started_) it->tween->MoveTo(0.0f);
+    TweenCore& tw = *it->tween;
+    if (!tw.started_) continue;
+    const bool wasSilent = tw.silent_;
+    tw.silent_ = true;
+    tw.MoveTo(0.0);
+    tw.silent_ = wasSilent;
   }
-  silent_ = false;
   cursor_ = -1.0f;
 }
 

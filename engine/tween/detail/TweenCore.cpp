@@ -23,19 +23,19 @@ void TweenCore::RenderLoop(int loop, float local) {
   Render(backwards ? d - local : local, loop);
 }
 
-void TweenCore::MoveTo(float position) {
+void TweenCore::MoveTo(double position) {
   if (killed_) return;
   if (alive && !alive()) {
     Kill(false);
     return;
   }
-  const float total = TotalDuration();
-  position = std::clamp(position, 0.0f, total);
+  const double total = TotalDuration();
+  position = std::clamp(position, 0.0, total);
   const bool backwards = position < position_;
   position_ = position;
 
-  const float active = position - delay;
-  if (active < 0.0f) {
+  const double active = position - delay;
+  if (active < 0.0) {
     // Only a tween moved back into its delay (nested in a yoyo or restarted) draws here.
     if (started_ && backwards) {
       loop_ = 0;
@@ -56,9 +56,9 @@ void TweenCore::MoveTo(float position) {
   int loop = 0;
   float local = d;
   if (d > 0.0f) {
-    const float q = std::floor(active / d);
-    loop = q >= static_cast<float>(lastLoop) ? lastLoop : static_cast<int>(q);
-    local = std::min(active - static_cast<float>(loop) * d, d);
+    const double q = std::floor(active / d);
+    loop = q >= static_cast<double>(lastLoop) ? lastLoop : static_cast<int>(q);
+    local = static_cast<float>(std::min(active - static_cast<double>(loop) * d, double{d}));
   } else if (loops >= 0) {
     loop = lastLoop;  // zero-length: every loop passes at once
   }
@@ -95,7 +95,7 @@ void TweenCore::Kill(bool complete) {
     const float total = TotalDuration();
     if (std::isinf(total)) {
       // Infinite loops have no end: finish the loop under way, then report completion.
-      MoveTo(delay + LoopDuration() * static_cast<float>(loop_ + 1) - 1e-6f);
+      MoveTo(delay + LoopDuration() * (loop_ + 1.0) - 1e-6);
       RenderLoop(loop_, LoopDuration());
       if (!killed_) {
         completed_ = true;
@@ -121,7 +121,7 @@ void TweenCore::Restart() {
     MoveTo(0.0f);
     silent_ = false;
   }
-  position_ = 0.0f;
+  position_ = 0.0;
   loop_ = 0;
   completed_ = false;
   paused = false;

@@ -25,7 +25,7 @@ class TweenCore {
     if (!paused && !killed_ && !completed_) MoveTo(position_ + dt);
   }
   /// Moves to an absolute position in seconds (delay included), firing callbacks crossed.
-  void MoveTo(float position);
+  void MoveTo(double position);
   /// Ends the tween: with complete, first jumps to the end and fires completion.
   void Kill(bool complete);
   /// Starts again from position 0 (start values captured anew, callbacks fire again).
@@ -54,7 +54,7 @@ class TweenCore {
   bool started_ = false;
   SequenceCore* owner = nullptr;   ///< the sequence that owns this tween, if nested
   TweenManager* manager = nullptr;
-  float position() const { return position_; }
+  float position() const { return static_cast<float>(position_); }
   int completedLoops() const { return loop_; }
   bool silent_ = false;  ///< rewinding: draw values, fire nothing
 
@@ -71,7 +71,7 @@ class TweenCore {
   /// Called by Restart after the silent rewind to position 0.
   virtual void OnRestart() {}
 
-  float position_ = 0.0f;
+  double position_ = 0.0;  // double: infinite loops may run for hours
   int loop_ = 0;
 
  private:

@@ -37,35 +37,56 @@ float Evaluate(Ease ease, float t) {
   constexpr float c5 = 2.0f * kPi / 4.5f;
   const float u = t - 1.0f;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1.0f - std::cos(t * kPi / 2.0f);
-    case Ease::OutSine: return std::sin(t * kPi / 2.0f);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1.0f) / 2.0f;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1.0f - u * u;
-    case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * u * u;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1.0f + u * u * u;
-    case Ease::InOutCubic: return t < 0.5f ? 4.0f * t * t * t : 1.0f + 4.0f * u * u * u;
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: return 1.0f - u * u * u * u;
-    case Ease::InOutQuart: return t < 0.5f ? 8.0f * t * t * t * t : 1.0f - 8.0f * u * u * u * u;
-    case Ease::InQuint: return t * t * t * t * t;
-    case Ease::OutQuint: return 1.0f + u * u * u * u * u;
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1.0f - std::cos(t * kPi / 2.0f);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2.0f);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1.0f) / 2.0f;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1.0f - u * u;
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * u * u;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1.0f + u * u * u;
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4.0f * t * t * t : 1.0f + 4.0f * u * u * u;
+    case Ease::InQuart:
+      return t * t * t * t;
+    case Ease::OutQuart:
+      return 1.0f - u * u * u * u;
+    case Ease::InOutQuart:
+      return t < 0.5f ? 8.0f * t * t * t * t : 1.0f - 8.0f * u * u * u * u;
+    case Ease::InQuint:
+      return t * t * t * t * t;
+    case Ease::OutQuint:
+      return 1.0f + u * u * u * u * u;
     case Ease::InOutQuint:
       return t < 0.5f ? 16.0f * t * t * t * t * t : 1.0f + 16.0f * u * u * u * u * u;
-    case Ease::InExpo: return std::exp2(10.0f * t - 10.0f);
-    case Ease::OutExpo: return 1.0f - std::exp2(-10.0f * t);
+    case Ease::InExpo:
+      return std::exp2(10.0f * t - 10.0f);
+    case Ease::OutExpo:
+      return 1.0f - std::exp2(-10.0f * t);
     case Ease::InOutExpo:
       return t < 0.5f ? std::exp2(20.0f * t - 10.0f) / 2.0f
                       : (2.0f - std::exp2(-20.0f * t + 10.0f)) / 2.0f;
-    case Ease::InCirc: return 1.0f - std::sqrt(1.0f - t * t);
-    case Ease::OutCirc: return std::sqrt(1.0f - u * u);
+    case Ease::InCirc:
+      return 1.0f - std::sqrt(1.0f - t * t);
+    case Ease::OutCirc:
+      return std::sqrt(1.0f - u * u);
     case Ease::InOutCirc:
       return t < 0.5f ? (1.0f - std::sqrt(1.0f - 4.0f * t * t)) / 2.0f
                       : (std::sqrt(1.0f - 4.0f * u * u) + 1.0f) / 2.0f;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1.0f + c3 * u * u * u + c1 * u * u;
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack:
+      return 1.0f + c3 * u * u * u + c1 * u * u;
     case Ease::InOutBack: {
       if (t < 0.5f) {
         const float x = 2.0f * t;
@@ -83,8 +104,10 @@ float Evaluate(Ease ease, float t) {
                  ? -(std::exp2(20.0f * t - 10.0f) * std::sin((20.0f * t - 11.125f) * c5)) / 2.0f
                  : std::exp2(-20.0f * t + 10.0f) * std::sin((20.0f * t - 11.125f) * c5) / 2.0f +
                        1.0f;
-    case Ease::InBounce: return 1.0f - OutBounce(1.0f - t);
-    case Ease::OutBounce: return OutBounce(t);
+    case Ease::InBounce:
+      return 1.0f - OutBounce(1.0f - t);
+    case Ease::OutBounce:
+      return OutBounce(t);
     case Ease::InOutBounce:
       return t < 0.5f ? (1.0f - OutBounce(1.0f - 2.0f * t)) / 2.0f
                       : (1.0f + OutBounce(2.0f * t - 1.0f)) / 2.0f;
@@ -94,11 +117,11 @@ float Evaluate(Ease ease, float t) {
 
 const char* EaseName(Ease ease) {
   static constexpr const char* kNames[kEaseCount] = {
-      "Linear",     "InSine",     "OutSine",      "InOutSine",  "InQuad",     "OutQuad",
-      "InOutQuad",  "InCubic",    "OutCubic",     "InOutCubic", "InQuart",    "OutQuart",
-      "InOutQuart", "InQuint",    "OutQuint",     "InOutQuint", "InExpo",     "OutExpo",
-      "InOutExpo",  "InCirc",     "OutCirc",      "InOutCirc",  "InBack",     "OutBack",
-      "InOutBack",  "InElastic",  "OutElastic",   "InOutElastic", "InBounce", "OutBounce",
+      "Linear",     "InSine",    "OutSine",    "InOutSine",    "InQuad",   "OutQuad",
+      "InOutQuad",  "InCubic",   "OutCubic",   "InOutCubic",   "InQuart",  "OutQuart",
+      "InOutQuart", "InQuint",   "OutQuint",   "InOutQuint",   "InExpo",   "OutExpo",
+      "InOutExpo",  "InCirc",    "OutCirc",    "InOutCirc",    "InBack",   "OutBack",
+      "InOutBack",  "InElastic", "OutElastic", "InOutElastic", "InBounce", "OutBounce",
       "InOutBounce"};
   const int i = static_cast<int>(ease);
   return i >= 0 && i < kEaseCount ? kNames[i] : "Unknown";

@@ -32,7 +32,8 @@ Tween DOLocalMoveY(Transform& t, float end, float seconds,
 Tween DOLocalMoveZ(Transform& t, float end, float seconds,
                    TweenManager& m = TweenManager::Default());
 /// Local scale to `end`.
-Tween DOScale(Transform& t, glm::vec3 end, float seconds, TweenManager& m = TweenManager::Default());
+Tween DOScale(Transform& t, glm::vec3 end, float seconds,
+              TweenManager& m = TweenManager::Default());
 /// Uniform local scale.
 Tween DOScale(Transform& t, float end, float seconds, TweenManager& m = TweenManager::Default());
 /// World rotation to Euler `endDegrees` (applied Z, X, Y). Fast turns each axis the short way;

@@ -20,29 +20,45 @@ std::shared_ptr<TweenCore> Tween::Controllable(const char* what) const {
 }
 
 // Settings apply to nested tweens too (they are given before the sequence starts).
-#define VIREON_TWEEN_SET(stmt)                  \
+#define VIREON_TWEEN_SET(stmt)                   \
   if (auto c = core_.lock(); c && !c->killed_) { \
-    stmt;                                       \
-  }                                             \
+    stmt;                                        \
+  }                                              \
   return *this
 
-Tween& Tween::SetDelay(float seconds) { VIREON_TWEEN_SET(c->delay = std::max(seconds, 0.0f)); }
-Tween& Tween::SetEase(Ease ease) { VIREON_TWEEN_SET(c->ease = ease); }
+Tween& Tween::SetDelay(float seconds) {
+  VIREON_TWEEN_SET(c->delay = std::max(seconds, 0.0f));
+}
+Tween& Tween::SetEase(Ease ease) {
+  VIREON_TWEEN_SET(c->ease = ease);
+}
 Tween& Tween::SetLoops(int count, LoopType type) {
   VIREON_TWEEN_SET(c->loops = count < 0 ? -1 : std::max(count, 1); c->loopType = type);
 }
-Tween& Tween::SetTarget(const void* target) { VIREON_TWEEN_SET(c->target = target); }
+Tween& Tween::SetTarget(const void* target) {
+  VIREON_TWEEN_SET(c->target = target);
+}
 Tween& Tween::SetUpdate(bool ignoreTimeScale) {
   VIREON_TWEEN_SET(c->ignoreTimeScale = ignoreTimeScale);
 }
-Tween& Tween::SetAutoKill(bool autoKill) { VIREON_TWEEN_SET(c->autoKill = autoKill); }
-Tween& Tween::OnComplete(std::function<void()> fn) { VIREON_TWEEN_SET(c->onComplete = std::move(fn)); }
-Tween& Tween::OnUpdate(std::function<void()> fn) { VIREON_TWEEN_SET(c->onUpdate = std::move(fn)); }
+Tween& Tween::SetAutoKill(bool autoKill) {
+  VIREON_TWEEN_SET(c->autoKill = autoKill);
+}
+Tween& Tween::OnComplete(std::function<void()> fn) {
+  VIREON_TWEEN_SET(c->onComplete = std::move(fn));
+}
+Tween& Tween::OnUpdate(std::function<void()> fn) {
+  VIREON_TWEEN_SET(c->onUpdate = std::move(fn));
+}
 Tween& Tween::OnStepComplete(std::function<void()> fn) {
   VIREON_TWEEN_SET(c->onStepComplete = std::move(fn));
 }
-Tween& Tween::OnKill(std::function<void()> fn) { VIREON_TWEEN_SET(c->onKill = std::move(fn)); }
-Tween& Tween::OnStart(std::function<void()> fn) { VIREON_TWEEN_SET(c->onStart = std::move(fn)); }
+Tween& Tween::OnKill(std::function<void()> fn) {
+  VIREON_TWEEN_SET(c->onKill = std::move(fn));
+}
+Tween& Tween::OnStart(std::function<void()> fn) {
+  VIREON_TWEEN_SET(c->onStart = std::move(fn));
+}
 
 #undef VIREON_TWEEN_SET
 
@@ -95,11 +111,21 @@ Tween& Tween::From() {
   return *this;
 }
 
-Tween& Tween::From(float value) { return FromValue(core_, value), *this; }
-Tween& Tween::From(glm::vec2 value) { return FromValue(core_, value), *this; }
-Tween& Tween::From(glm::vec3 value) { return FromValue(core_, value), *this; }
-Tween& Tween::From(glm::vec4 value) { return FromValue(core_, value), *this; }
-Tween& Tween::From(glm::quat value) { return FromValue(core_, value), *this; }
+Tween& Tween::From(float value) {
+  return FromValue(core_, value), *this;
+}
+Tween& Tween::From(glm::vec2 value) {
+  return FromValue(core_, value), *this;
+}
+Tween& Tween::From(glm::vec3 value) {
+  return FromValue(core_, value), *this;
+}
+Tween& Tween::From(glm::vec4 value) {
+  return FromValue(core_, value), *this;
+}
+Tween& Tween::From(glm::quat value) {
+  return FromValue(core_, value), *this;
+}
 
 void Tween::Kill(bool complete) {
   if (auto c = Controllable("Kill")) c->Kill(complete);

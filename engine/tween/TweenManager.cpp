@@ -40,8 +40,8 @@ bool TweenManager::Live(const TweenCore& t) const {
 }
 
 template <class T>
-static Tween MakeValue(TweenManager& m, std::function<T()> get, std::function<void(T)> set,
-                       T end, float seconds) {
+static Tween MakeValue(TweenManager& m, std::function<T()> get, std::function<void(T)> set, T end,
+                       float seconds) {
   if (!get || !set) {
     log::Warn("tween: a value tween needs both a getter and a setter");
     return {};
@@ -104,9 +104,8 @@ Tween TweenManager::ToPath(std::function<glm::vec3()> get, std::function<void(gl
     log::Warn("tween: a path tween needs a getter, a setter and at least one point");
     return {};
   }
-  return Track(std::make_shared<detail::PathTweener>(std::move(get), std::move(set),
-                                                     std::move(points), seconds,
-                                                     std::move(options)));
+  return Track(std::make_shared<detail::PathTweener>(
+      std::move(get), std::move(set), std::move(points), seconds, std::move(options)));
 }
 
 Tween TweenManager::ToJump(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set,

@@ -50,14 +50,14 @@ class TweenManager {
   Tween ToEuler(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set,
                 glm::vec3 endDegrees, float seconds, RotateMode mode = RotateMode::Fast);
   /// Fades the alpha of a colour, leaving RGB as they are at each step.
-  Tween ToAlpha(std::function<glm::vec4()> get, std::function<void(glm::vec4)> set,
-                float endAlpha, float seconds);
+  Tween ToAlpha(std::function<glm::vec4()> get, std::function<void(glm::vec4)> set, float endAlpha,
+                float seconds);
   /// Moves along a path through `points` at constant speed.
   Tween ToPath(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set,
                std::vector<glm::vec3> points, float seconds, PathOptions options = {});
   /// `jumps` parabolic hops `power` high on Y while X and Z ease to `end`; lands on `end`.
-  Tween ToJump(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set,
-               glm::vec3 end, float power, int jumps, float seconds);
+  Tween ToJump(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set, glm::vec3 end,
+               float power, int jumps, float seconds);
   /// Calls `fn` after `seconds`; Kill() on the handle cancels it.
   Tween DelayedCall(float seconds, std::function<void()> fn, bool ignoreTimeScale = false);
   /// An empty sequence to fill with Append, Join, Insert...

@@ -7,7 +7,9 @@
 namespace eng {
 
 TweenPath::TweenPath(std::vector<glm::vec3> points, PathType type, int resolution, bool closed)
-    : points_(std::move(points)), type_(type), resolution_(std::max(resolution, 1)),
+    : points_(std::move(points)),
+      type_(type),
+      resolution_(std::max(resolution, 1)),
       closed_(closed && points_.size() > 2) {
   if (points_.empty()) return;
   const int segments = SegmentCount();

@@ -13,10 +13,10 @@ namespace eng {
 /// How a path tween builds and follows its path.
 struct PathOptions {
   PathType type = PathType::CatmullRom;
-  int resolution = 10;        ///< samples per segment for the arc-length table
-  bool closed = false;        ///< join the last point back to the first
-  bool includeStart = true;   ///< the path starts at the value's position when the tween starts
-  float lookAhead = -1.0f;    ///< fraction of the path to look ahead for orientation; < 0: off
+  int resolution = 10;       ///< samples per segment for the arc-length table
+  bool closed = false;       ///< join the last point back to the first
+  bool includeStart = true;  ///< the path starts at the value's position when the tween starts
+  float lookAhead = -1.0f;   ///< fraction of the path to look ahead for orientation; < 0: off
   glm::vec3 up{0.0f, 1.0f, 0.0f};
   std::function<void(glm::quat)> orient;  ///< receives the facing rotation (+Z along the path)
 };

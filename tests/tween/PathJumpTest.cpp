@@ -12,8 +12,7 @@ namespace {
 
 using eng::Ease;
 
-const std::vector<glm::vec3> kPoints = {
-    {0, 0, 0}, {2, 0, 6}, {10, 1, 6}, {12, 0, 0}, {13, 2, -1}};
+const std::vector<glm::vec3> kPoints = {{0, 0, 0}, {2, 0, 6}, {10, 1, 6}, {12, 0, 0}, {13, 2, -1}};
 
 TEST(TweenPath, PassesThroughEveryPoint) {
   for (auto type : {eng::PathType::CatmullRom, eng::PathType::Linear}) {
@@ -42,8 +41,7 @@ TEST_F(TweenFixture, PathTweenMovesAtConstantSpeedThroughItsPoints) {
   eng::PathOptions options;
   options.resolution = 20;
   std::vector<glm::vec3> waypoints(kPoints.begin() + 1, kPoints.end());
-  tweens
-      .ToPath([&] { return pos; }, [&](glm::vec3 p) { pos = p; }, waypoints, 2.0f, options)
+  tweens.ToPath([&] { return pos; }, [&](glm::vec3 p) { pos = p; }, waypoints, 2.0f, options)
       .SetEase(Ease::Linear)
       .OnUpdate([&] { trail.push_back(pos); });
   for (int i = 0; i < 400; ++i) tweens.Update(1.0f / 200.0f, 1.0f / 200.0f);

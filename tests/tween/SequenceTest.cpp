@@ -27,16 +27,25 @@ class SequenceTest : public TweenFixture {
 
 TEST_F(SequenceTest, AppendJoinInsertIntervalCallbackTiming) {
   auto seq = tweens.NewSequence();
-  seq.Append(Lin(x, 1.0f, 1.0f))                               // a: 0.5 .. 1.5 after prepend
-      .Join(Lin(y, 1.0f, 0.5f))                                // b: 0.5 .. 1.0
-      .AppendInterval(0.5f)                                    // gap to 2.0
-      .AppendCallback([&] { fired.push_back({"end of gap", now}); })
-      .Insert(2.0f, Lin(z, 1.0f, 0.5f))                        // c: 2.5 .. 3.0
-      .InsertCallback(0.25f, [&] { fired.push_back({"quarter", now}); })
-      .Append(Lin(x, 3.0f, 1.0f))                              // d: 3.0 .. 4.0
+  seq.Append(Lin(x, 1.0f, 1.0f))  // a: 0.5 .. 1.5 after prepend
+      .Join(Lin(y, 1.0f, 0.5f))   // b: 0.5 .. 1.0
+      .AppendInterval(0.5f)       // gap to 2.0
+      .AppendCallback([&] {
+        fired.push_back({"end of gap", now});
+      })
+      .Insert(2.0f, Lin(z, 1.0f, 0.5f))  // c: 2.5 .. 3.0
+      .InsertCallback(0.25f,
+                      [&] {
+                        fired.push_back({"quarter", now});
+                      })
+      .Append(Lin(x, 3.0f, 1.0f))  // d: 3.0 .. 4.0
       .PrependInterval(0.5f)
-      .PrependCallback([&] { fired.push_back({"start", now}); })
-      .OnComplete([&] { fired.push_back({"complete", now}); });
+      .PrependCallback([&] {
+        fired.push_back({"start", now});
+      })
+      .OnComplete([&] {
+        fired.push_back({"complete", now});
+      });
   EXPECT_FLOAT_EQ(seq.TimelineDuration(), 4.0f);
 
   RunTo(0.5f);

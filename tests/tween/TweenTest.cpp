@@ -52,9 +52,8 @@ TEST_F(TweenFixture, KillWithoutCompletingLeavesTheValue) {
 
 TEST_F(TweenFixture, KillCompletingJumpsToTheEnd) {
   int completed = 0, killed = 0;
-  auto t = ToX(10.0f, 1.0f).SetDelay(5.0f).OnComplete([&] { ++completed; }).OnKill([&] {
-    ++killed;
-  });
+  auto t =
+      ToX(10.0f, 1.0f).SetDelay(5.0f).OnComplete([&] { ++completed; }).OnKill([&] { ++killed; });
   Run(1);
   t.Kill(true);
   EXPECT_EQ(x, 10.0f);
@@ -159,7 +158,8 @@ TEST_F(TweenFixture, IgnoringTheTimeScaleStepsWithUnscaledTime) {
   tweens.To([&] { return menu; }, [&](float v) { menu = v; }, 10.0f, 1.0f)
       .SetEase(Ease::Linear)
       .SetUpdate(true);
-  tweens.DelayedCall(0.45f, [&] { callFired = true; }, /*ignoreTimeScale=*/true);
+  tweens.DelayedCall(
+      0.45f, [&] { callFired = true; }, /*ignoreTimeScale=*/true);
   Run(5, 0.0f, 0.1f);  // game paused: time scale 0
   EXPECT_EQ(x, 0.0f);
   EXPECT_NEAR(menu, 5.0f, 1e-4f);
@@ -183,8 +183,7 @@ TEST_F(TweenFixture, TweensMadeDuringUpdateStartNextStep) {
   float y = 0.0f;
   eng::Tween late;
   ToX(1.0f, 0.1f).OnComplete([&] {
-    late = tweens.To([&] { return y; }, [&](float v) { y = v; }, 10.0f, 1.0f)
-               .SetEase(Ease::Linear);
+    late = tweens.To([&] { return y; }, [&](float v) { y = v; }, 10.0f, 1.0f).SetEase(Ease::Linear);
   });
   Run(1);
   EXPECT_EQ(x, 1.0f);
@@ -198,8 +197,9 @@ TEST_F(TweenFixture, KillingOthersDuringUpdateIsSafe) {
   std::vector<float> values(50, 0.0f);
   std::vector<eng::Tween> handles;
   for (size_t i = 0; i < values.size(); ++i) {
-    handles.push_back(tweens.To([&, i] { return values[i]; }, [&, i](float v) { values[i] = v; },
-                                1.0f, 1.0f).SetTarget(&values));
+    handles.push_back(
+        tweens.To([&, i] { return values[i]; }, [&, i](float v) { values[i] = v; }, 1.0f, 1.0f)
+            .SetTarget(&values));
   }
   // The first tween kills everything on its first update, itself included.
   handles[0].OnUpdate([&] { tweens.Kill(&values); });
@@ -255,8 +255,9 @@ TEST_F(TweenFixture, EulerFastTakesTheShortWayBeyond360SpinsAsGiven) {
   EXPECT_NEAR(e.y, 370.0f, 1e-3f);  // same heading as 10
 
   glm::vec3 s{0.0f};
-  tweens.ToEuler([&] { return s; }, [&](glm::vec3 v) { s = v; }, {0, 720, 0}, 1.0f,
-                 eng::RotateMode::FastBeyond360)
+  tweens
+      .ToEuler([&] { return s; }, [&](glm::vec3 v) { s = v; }, {0, 720, 0}, 1.0f,
+               eng::RotateMode::FastBeyond360)
       .SetEase(Ease::Linear);
   Run(5);
   EXPECT_NEAR(s.y, 360.0f, 1e-3f);

@@ -36,13 +36,13 @@ class TweenCore {
   /// Delay plus all loops; infinity for infinite loops.
   float TotalDuration() const;
 
-  float delay = 0.0f;              ///< seconds before the first loop starts
-  int loops = 1;                   ///< loop count, -1 for infinite
+  float delay = 0.0f;  ///< seconds before the first loop starts
+  int loops = 1;       ///< loop count, -1 for infinite
   LoopType loopType = LoopType::Restart;
   Ease ease = Ease::OutQuad;
-  const void* target = nullptr;    ///< key for kill-by-target, never dereferenced here
-  bool ignoreTimeScale = false;    ///< step with unscaled time
-  bool autoKill = true;            ///< removed by the manager once complete
+  const void* target = nullptr;  ///< key for kill-by-target, never dereferenced here
+  bool ignoreTimeScale = false;  ///< step with unscaled time
+  bool autoKill = true;          ///< removed by the manager once complete
   bool paused = false;
   std::function<void()> onComplete, onUpdate, onKill, onStepComplete, onStart;
   /// When set and false, the tween is killed (without completing) before it draws again:
@@ -52,7 +52,7 @@ class TweenCore {
   bool killed_ = false;
   bool completed_ = false;
   bool started_ = false;
-  SequenceCore* owner = nullptr;   ///< the sequence that owns this tween, if nested
+  SequenceCore* owner = nullptr;  ///< the sequence that owns this tween, if nested
   TweenManager* manager = nullptr;
   float position() const { return static_cast<float>(position_); }
   int completedLoops() const { return loop_; }

@@ -84,7 +84,10 @@ void EulerTweener::OnStart() {
 
 PathTweener::PathTweener(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set,
                          std::vector<glm::vec3> pts, float seconds, PathOptions opts)
-    : getter(std::move(get)), setter(std::move(set)), points(std::move(pts)), duration(seconds),
+    : getter(std::move(get)),
+      setter(std::move(set)),
+      points(std::move(pts)),
+      duration(seconds),
       options(std::move(opts)) {}
 
 void PathTweener::OnStart() {

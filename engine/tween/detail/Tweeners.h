@@ -86,8 +86,12 @@ class JumpTweener : public TweenCore {
  public:
   JumpTweener(std::function<glm::vec3()> get, std::function<void(glm::vec3)> set,
               glm::vec3 endValue, float power, int jumps, float seconds)
-      : getter(std::move(get)), setter(std::move(set)), endValue(endValue), power(power),
-        jumps(jumps < 1 ? 1 : jumps), duration(seconds) {}
+      : getter(std::move(get)),
+        setter(std::move(set)),
+        endValue(endValue),
+        power(power),
+        jumps(jumps < 1 ? 1 : jumps),
+        duration(seconds) {}
 
   float LoopDuration() const override { return duration; }
 

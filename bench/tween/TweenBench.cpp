@@ -35,5 +35,3 @@ BENCHMARK(BM_StepRunningFloatTweens)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -144,6 +144,19 @@ TEST_F(SequenceTest, TimelineIsFixedOnceStarted) {
   EXPECT_GT(y, 0.0f);  // refused by the sequence, so it runs on its own
 }
 
+TEST_F(SequenceTest, SequenceCannotContainItselfOrItsOwner) {
+  auto outer = tweens.NewSequence();
+  auto inner = tweens.NewSequence();
+  inner.Append(Lin(x, 1.0f, 1.0f));
+  outer.Append(inner);
+  inner.Append(outer);
+  outer.Append(outer);
+  EXPECT_FLOAT_EQ(outer.TimelineDuration(), 1.0f);
+  RunTo(1.5f);
+  EXPECT_EQ(x, 1.0f);
+  EXPECT_EQ(tweens.Count(), 0);
+}
+
 TEST_F(SequenceTest, NestedSequenceAndDelay) {
   auto inner = tweens.NewSequence();
   inner.Append(Lin(y, 1.0f, 0.5f)).AppendInterval(0.5f);

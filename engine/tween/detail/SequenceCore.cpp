@@ -17,9 +17,16 @@ bool SequenceCore::Editable(const char* what) const {
 
 bool SequenceCore::Insert(float time, std::shared_ptr<TweenCore> tween) {
   if (!Editable("adding a tween")) return false;
-  if (!tween || tween->killed_ || tween->started_ || tween->owner || tween.get() == this) {
+  if (!tween || tween->killed_ || tween->started_ || tween->owner) {
     log::Warn("tween: a killed, started or already nested tween cannot join a sequence");
     return false;
+  }
+  // A sequence holding itself or one of its own owners would draw itself forever.
+  for (const TweenCore* s = this; s != nullptr; s = s->owner) {
+    if (s == tween.get()) {
+      log::Warn("tween: a sequence cannot contain itself");
+      return false;
+    }
   }
   if (tween->loops < 0) {
     log::Warn("tween: infinite loops inside a sequence play once");

@@ -8,6 +8,7 @@
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/time/Time.h"
 
 namespace vireon {
@@ -35,6 +36,7 @@ App::App(Options options)
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   loop_.Add(Phase::Update, [this] { world_.Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
+  eng::TweenManager::Default().Attach(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });
 }

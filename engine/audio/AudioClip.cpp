@@ -9,6 +9,7 @@
 #include <map>
 
 #include "engine/io/Log.h"
+#include "engine/io/Resources.h"
 
 namespace eng {
 
@@ -67,6 +68,11 @@ void AudioClip::SetResourceResolver(Resolver resolver) {
 
 AudioClip::Resolver AudioClip::RootsResolver(std::vector<std::filesystem::path> roots) {
   return [roots = std::move(roots)](std::string_view name) -> std::optional<std::filesystem::path> {
+    // Names can come from downloaded level content: never let one leave its root.
+    const std::filesystem::path rel(name);
+    if (rel.is_absolute() || name.find('\\') != std::string_view::npos) return std::nullopt;
+    for (const auto& part : rel)
+      if (part == "..") return std::nullopt;
     for (const auto& root : roots) {
       for (const char* ext : {".ogg", ".wav"}) {
         auto file = root / (std::string(name) + ext);
@@ -83,14 +89,17 @@ std::shared_ptr<AudioClip> AudioClip::LoadResource(std::string_view name) {
   if (auto it = loaded.find(name); it != loaded.end()) {
     if (auto clip = it->second.lock()) return clip;
   }
-  if (!CurrentResolver()) {
+  std::optional<std::filesystem::path> file;
+  if (CurrentResolver()) {
+    file = CurrentResolver()(name);
+  } else {
+    // The game's content roots; before the app has set them, the source tree's content/.
+    static constexpr std::string_view kExtensions[] = {".ogg", ".wav"};
+    file = Resources::Shared().ResolvePath(name, kExtensions);
 #ifdef VIREON_CONTENT_DIR
-    CurrentResolver() = RootsResolver({VIREON_CONTENT_DIR});
-#else
-    CurrentResolver() = RootsResolver({"content"});
+    if (!file) file = RootsResolver({VIREON_CONTENT_DIR})(name);
 #endif
   }
-  const auto file = CurrentResolver()(name);
   if (!file) {
     log::Warn("AudioClip: no sound resource {}", name);
     return nullptr;

@@ -22,13 +22,15 @@ class AudioClip {
 
   /// Finds the file of a built-in sound resource ("Audios/Effs/tap", no extension).
   using Resolver = std::function<std::optional<std::filesystem::path>(std::string_view name)>;
-  /// Replaces the lookup (the app points it at its resource roots). The default looks in the
-  /// source tree's content/ folder for name + ".ogg", then ".wav".
+  /// Replaces the lookup (tests; null restores the default). The default asks
+  /// eng::Resources::Shared() for name + ".ogg", then ".wav", and falls back to the source
+  /// tree's content/ folder.
   static void SetResourceResolver(Resolver resolver);
   /// Loads a sound resource by name; nullptr (and one log line) when there is none. Clips
   /// still in use are shared: the same name gives the same clip.
   static std::shared_ptr<AudioClip> LoadResource(std::string_view name);
-  /// A resolver looking for name + ".ogg" or ".wav" under each root in turn.
+  /// A resolver looking for name + ".ogg" or ".wav" under each root in turn; names that are
+  /// absolute or climb out with ".." find nothing.
   static Resolver RootsResolver(std::vector<std::filesystem::path> roots);
 
   /// The file name without folder and extension ("tap" for ".../Effs/tap.ogg").

@@ -38,9 +38,12 @@ TEST_F(AudioSourceTest, ResourcesByNameAreShared) {
   ASSERT_NE(a, nullptr);
   EXPECT_NEAR(a->length(), 1.0, 1e-3);
   EXPECT_EQ(AudioClip::LoadResource("Audios/Effs/tap"), a);
-  log::ClearRecent();
-  EXPECT_EQ(AudioClip::LoadResource("Audios/Effs/none"), nullptr);
-  EXPECT_EQ(log::Recent().size(), 1u);
+  for (const char* bad : {"Audios/Effs/none", "../source/Audios/Effs/tap", "/etc/passwd"}) {
+    SCOPED_TRACE(bad);
+    log::ClearRecent();
+    EXPECT_EQ(AudioClip::LoadResource(bad), nullptr);
+    EXPECT_EQ(log::Recent().size(), 1u);
+  }
 }
 
 TEST_F(AudioSourceTest, FollowsItsObjectsLifecycle) {

@@ -45,14 +45,20 @@ LevelScene::LevelScene(int tiles) {
   int run = 0, runLength = 6;
   for (int i = 0; i < tiles; ++i) {
     path.push_back(p);
-    statics.push_back({cube, (i / 2) % 2 ? tileA : tileB, Box(p - glm::vec3(0, 0.5f, 0), {1, 1, 1})});
+    statics.push_back(
+        {cube, (i / 2) % 2 ? tileA : tileB, Box(p - glm::vec3(0, 0.5f, 0), {1, 1, 1})});
     const glm::vec3 side = alongZ ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1);
-    if (i % 3 == 0) statics.push_back({cube, wall, Box(p + side * 2.5f + glm::vec3(0, 0.2f, 0), {0.6f, 1.4f, 0.6f})});
+    if (i % 3 == 0)
+      statics.push_back(
+          {cube, wall, Box(p + side * 2.5f + glm::vec3(0, 0.2f, 0), {0.6f, 1.4f, 0.6f})});
     if (i % 7 == 0) {
-      statics.push_back({cone, tree, Box(p - side * 3.0f + glm::vec3(0, 0.0f, 0), {0.9f, 1.8f, 0.9f})});
-      statics.push_back({cylinder, wall, Box(p - side * 3.0f + glm::vec3(0, -0.3f, 0), {0.3f, 0.3f, 0.3f})});
+      statics.push_back(
+          {cone, tree, Box(p - side * 3.0f + glm::vec3(0, 0.0f, 0), {0.9f, 1.8f, 0.9f})});
+      statics.push_back(
+          {cylinder, wall, Box(p - side * 3.0f + glm::vec3(0, -0.3f, 0), {0.3f, 0.3f, 0.3f})});
     }
-    if (i % 11 == 5) statics.push_back({sphere, gem, Box(p + glm::vec3(0, 0.6f, 0), {0.4f, 0.4f, 0.4f})});
+    if (i % 11 == 5)
+      statics.push_back({sphere, gem, Box(p + glm::vec3(0, 0.6f, 0), {0.4f, 0.4f, 0.4f})});
     if (++run >= runLength) {
       run = 0;
       runLength = 4 + (i * 7) % 8;
@@ -72,7 +78,8 @@ eng::CameraState LevelScene::Frame(float t, eng::DrawList& list) {
   const float pos = std::min(t * 10.0f, float(path.size() - 1));
   const int index = int(pos);
   const glm::vec3 head = glm::mix(path[index], path[std::min<size_t>(index + 1, path.size() - 1)],
-                                  pos - float(index)) + glm::vec3(0, 0.5f, 0);
+                                  pos - float(index)) +
+                         glm::vec3(0, 0.5f, 0);
   list.items.push_back({cube, line, Box(head, {1, 1, 1})});
   int corner = index;
   glm::vec3 segEnd = head;

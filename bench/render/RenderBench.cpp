@@ -37,13 +37,15 @@ void RunFrames(benchmark::State& state, eng::Renderer& renderer, bool finish) {
     eng::CameraState cam = scene.Frame(t, list);
     if (overview) {
       cam.position = glm::vec3(-150, 420, -150);
-      cam.rotation = glm::quatLookAtLH(glm::normalize(glm::vec3(420, -420, 420)), glm::vec3(0, 1, 0));
+      cam.rotation =
+          glm::quatLookAtLH(glm::normalize(glm::vec3(420, -420, 420)), glm::vec3(0, 1, 0));
       cam.farClip = 2000.0f;
       eng::RenderSettings::Get().fog = false;
     }
     renderer.Render(list, cam);
     if (finish) glFinish();  // count the GPU's (llvmpipe's) work, not just the submission
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
     t += 1.0f / 60.0f;
   }
   std::sort(ms.begin(), ms.end());

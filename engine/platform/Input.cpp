@@ -30,7 +30,9 @@ void Input::MoveTo(glm::vec2 position) {
   position_ = position;
 }
 
-void Input::PressKey(Key key) { keys_[static_cast<int>(key)] = true; }
+void Input::PressKey(Key key) {
+  keys_[static_cast<int>(key)] = true;
+}
 
 void Input::FingerDown(long long id, glm::vec2 p) {
   if (!fingers_.empty() && !multiTouch_) return;

@@ -17,13 +17,13 @@ class Input;
 
 struct WindowDesc {
   std::string title = "Vireon";
-  int width = 720;         ///< Design width, points
-  int height = 1280;       ///< Design height, points
+  int width = 720;    ///< Design width, points
+  int height = 1280;  ///< Design height, points
   bool resizable = true;
   bool highDpi = true;
-  bool hidden = false;     ///< No visible window (tests, screenshots)
+  bool hidden = false;  ///< No visible window (tests, screenshots)
   bool vsync = true;
-  int maxFps = 60;         ///< Frame cap on top of vsync; 0 for none
+  int maxFps = 60;           ///< Frame cap on top of vsync; 0 for none
   bool fitToDisplay = true;  ///< Shrink (keeping the aspect) when the display is smaller
 };
 

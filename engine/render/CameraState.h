@@ -12,13 +12,13 @@ namespace eng {
 enum DepthTextureMode : int { kDepthNone = 0, kDepthTexture = 1, kDepthNormals = 2 };
 
 struct CameraState {
-  glm::vec3 position{0.0f};                      ///< World position
-  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};    ///< World rotation
-  float fieldOfView = 60.0f;                     ///< Vertical, degrees
-  float nearClip = 0.3f;                         ///< World units
-  float farClip = 1000.0f;                       ///< World units
+  glm::vec3 position{0.0f};                          ///< World position
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};        ///< World rotation
+  float fieldOfView = 60.0f;                         ///< Vertical, degrees
+  float nearClip = 0.3f;                             ///< World units
+  float farClip = 1000.0f;                           ///< World units
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};  ///< The sky: the clear colour
-  int depthTextureMode = kDepthNone;             ///< DepthTextureMode flags
+  int depthTextureMode = kDepthNone;                 ///< DepthTextureMode flags
 
   /// World to view (view space: +X right, +Y up, +Z forward).
   glm::mat4 ViewMatrix() const;

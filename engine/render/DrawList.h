@@ -25,12 +25,12 @@ struct ParticleInstance {
 
 /// A quad of the 2D pass, in framebuffer pixels with the origin at the top left, y down.
 struct UiQuad {
-  glm::vec4 rect{0.0f};        ///< x, y, width, height (pixels)
+  glm::vec4 rect{0.0f};  ///< x, y, width, height (pixels)
   Color color = colors::kWhite;
-  TextureId texture = 0;       ///< 0 draws the colour alone
-  glm::vec4 uv{0, 0, 1, 1};    ///< u0, v0 (bottom), u1, v1 (top) in texture space
-  bool clip = false;           ///< Restrict to `clipRect`
-  glm::ivec4 clipRect{0};      ///< x, y, width, height (pixels, top-left origin)
+  TextureId texture = 0;     ///< 0 draws the colour alone
+  glm::vec4 uv{0, 0, 1, 1};  ///< u0, v0 (bottom), u1, v1 (top) in texture space
+  bool clip = false;         ///< Restrict to `clipRect`
+  glm::ivec4 clipRect{0};    ///< x, y, width, height (pixels, top-left origin)
 };
 
 struct DrawList {

@@ -101,7 +101,8 @@ void FramePlan::Build(const DrawList& list, const CameraState& camera, float asp
     const UiQuad& q = list.ui[i];
     if (!ui.empty()) {
       UiBatch& last = ui.back();
-      if (last.texture == q.texture && last.clip == q.clip && (!q.clip || last.clipRect == q.clipRect)) {
+      if (last.texture == q.texture && last.clip == q.clip &&
+          (!q.clip || last.clipRect == q.clipRect)) {
         ++last.count;
         continue;
       }

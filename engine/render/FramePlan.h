@@ -34,11 +34,11 @@ struct UiBatch {
 };
 
 struct FrameStats {
-  int drawCalls = 0;      ///< Scene batches + particle pass + UI batches
+  int drawCalls = 0;  ///< Scene batches + particle pass + UI batches
   int sceneBatches = 0;
   int uiBatches = 0;
-  int instances = 0;      ///< Items drawn after culling
-  int culled = 0;         ///< Items outside the view
+  int instances = 0;  ///< Items drawn after culling
+  int culled = 0;     ///< Items outside the view
   int particles = 0;
   int64_t triangles = 0;
 };

@@ -151,7 +151,7 @@ bool GlRenderer::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   // Particles: one quad, per-instance centre+size and colour.
-  const float corners[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0,
+  const float corners[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f,  0.5f, 0,
                            -0.5f, -0.5f, 0, 0.5f, 0.5f,  0, -0.5f, 0.5f, 0};
   glGenVertexArrays(1, &particleVao_);
   glBindVertexArray(particleVao_);
@@ -388,10 +388,9 @@ void GlRenderer::DrawParticles(const DrawList& list, const FramePlan& plan,
                      glm::value_ptr(plan.view));
   glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uProjection"), 1, GL_FALSE,
                      glm::value_ptr(plan.projection));
-  glUniform3f(glGetUniformLocation(particleProgram_, "uFog"), s.fogStartDistance,
-              s.fogEndDistance, s.fog ? 1.0f : 0.0f);
-  glUniform4fv(glGetUniformLocation(particleProgram_, "uFogColor"), 1,
-               glm::value_ptr(s.fogColor));
+  glUniform3f(glGetUniformLocation(particleProgram_, "uFog"), s.fogStartDistance, s.fogEndDistance,
+              s.fog ? 1.0f : 0.0f);
+  glUniform4fv(glGetUniformLocation(particleProgram_, "uFogColor"), 1, glm::value_ptr(s.fogColor));
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   glBufferData(GL_ARRAY_BUFFER, list.particles.size() * sizeof(ParticleInstance),
@@ -496,8 +495,8 @@ bool GlRenderer::SaveScreenshot(const std::filesystem::path& file) {
     std::memcpy(&rows[size_t(y) * stride], &pixels[size_t(size.y - 1 - y) * stride], stride);
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      rows.data(), size.x, size.y, 32, int(stride), SDL_PIXELFORMAT_ABGR8888);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), size.x, size.y, 32,
+                                                            int(stride), SDL_PIXELFORMAT_ABGR8888);
   const bool ok = surface && IMG_SavePNG(surface, file.string().c_str()) == 0;
   if (!ok) log::Error("screenshot {} failed: {}", file.string(), SDL_GetError());
   SDL_FreeSurface(surface);

@@ -4,24 +4,23 @@ namespace eng::glsl {
 
 // Fog over view depth. start == end (an exposure flash closing the fog to nothing) means
 // everything beyond the start is fog.
-#define VIREON_FOG_FUNCTION                                        \
-  "uniform vec3 uFog;\n" /* start, end, enabled */                 \
-  "float FogFactor(float d) {\n"                                   \
-  "  if (uFog.z < 0.5) return 1.0;\n"                              \
-  "  float range = uFog.y - uFog.x;\n"                             \
-  "  if (abs(range) < 1e-4) return d < uFog.x ? 1.0 : 0.0;\n"      \
-  "  return clamp((uFog.y - d) / range, 0.0, 1.0);\n"              \
+#define VIREON_FOG_FUNCTION                                   \
+  "uniform vec3 uFog;\n" /* start, end, enabled */            \
+  "float FogFactor(float d) {\n"                              \
+  "  if (uFog.z < 0.5) return 1.0;\n"                         \
+  "  float range = uFog.y - uFog.x;\n"                        \
+  "  if (abs(range) < 1e-4) return d < uFog.x ? 1.0 : 0.0;\n" \
+  "  return clamp((uFog.y - d) / range, 0.0, 1.0);\n"         \
   "}\n"
 
 // DEPTH_ON takes fog per fragment from the interpolated view depth; DEPTH_OFF (devices without
 // depth textures) takes it per vertex. Neither keyword behaves like DEPTH_ON.
-#define VIREON_FOG_VARIANT                                         \
-  "#if defined(DEPTH_OFF) && !defined(DEPTH_ON)\n"                 \
-  "#define FOG_PER_VERTEX 1\n"                                     \
+#define VIREON_FOG_VARIANT                         \
+  "#if defined(DEPTH_OFF) && !defined(DEPTH_ON)\n" \
+  "#define FOG_PER_VERTEX 1\n"                     \
   "#endif\n"
 
-const char* const kSceneVertex =
-    VIREON_FOG_VARIANT VIREON_FOG_FUNCTION
+const char* const kSceneVertex = VIREON_FOG_VARIANT VIREON_FOG_FUNCTION
     "layout(location = 0) in vec3 aPosition;\n"
     "layout(location = 1) in vec3 aNormal;\n"
     "layout(location = 2) in vec2 aUv;\n"
@@ -55,8 +54,7 @@ const char* const kSceneVertex =
     "  gl_Position = uProjection * viewPos;\n"
     "}\n";
 
-const char* const kSceneFragment =
-    VIREON_FOG_VARIANT VIREON_FOG_FUNCTION
+const char* const kSceneFragment = VIREON_FOG_VARIANT VIREON_FOG_FUNCTION
     "in vec2 vUv;\n"
     "in vec4 vColor;\n"
     "in float vFogOrDepth;\n"
@@ -73,8 +71,7 @@ const char* const kSceneFragment =
     "  oColor = vec4(mix(uFogColor.rgb, c.rgb, f), c.a);\n"
     "}\n";
 
-const char* const kParticleVertex =
-    VIREON_FOG_FUNCTION
+const char* const kParticleVertex = VIREON_FOG_FUNCTION
     "layout(location = 0) in vec3 aPosition;\n"
     "layout(location = 3) in vec4 iCentreSize;\n"
     "layout(location = 4) in vec4 iColor;\n"

@@ -12,8 +12,7 @@ class NullRenderer final : public Renderer {
   std::string_view backend() const override { return "null"; }
 
   bool SaveScreenshot(const std::filesystem::path& file) override {
-    log::Error("screenshot {} needs a GL context (this run has the null renderer)",
-               file.string());
+    log::Error("screenshot {} needs a GL context (this run has the null renderer)", file.string());
     return false;
   }
 
@@ -40,6 +39,8 @@ class NullRenderer final : public Renderer {
 
 }  // namespace
 
-std::unique_ptr<Renderer> MakeNullRenderer() { return std::make_unique<NullRenderer>(); }
+std::unique_ptr<Renderer> MakeNullRenderer() {
+  return std::make_unique<NullRenderer>();
+}
 
 }  // namespace eng

@@ -40,7 +40,8 @@ void ParticleSystem::Update(float dt) {
 void ParticleSystem::AppendTo(DrawList& list) const {
   for (const Particle& p : particles_) {
     float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    list.particles.push_back({p.position, glm::mix(p.size, p.endSize, t), glm::mix(p.color, p.endColor, t)});
+    list.particles.push_back(
+        {p.position, glm::mix(p.size, p.endSize, t), glm::mix(p.color, p.endColor, t)});
   }
 }
 

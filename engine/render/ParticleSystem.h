@@ -10,18 +10,18 @@
 namespace eng {
 
 struct ParticleBurst {
-  glm::vec3 position{0.0f};       ///< World origin of the burst
+  glm::vec3 position{0.0f};  ///< World origin of the burst
   int count = 16;
-  float speed = 3.0f;             ///< Initial speed, world units per second
-  float speedJitter = 0.5f;       ///< Share of speed randomised (0..1)
-  float upward = 0.0f;            ///< 0 throws in all directions, 1 only upward (a puff)
-  float lifetime = 0.6f;          ///< Seconds
-  float size = 0.25f;             ///< Start edge length, world units
-  float endSize = 0.0f;           ///< Edge length at the end of life
+  float speed = 3.0f;        ///< Initial speed, world units per second
+  float speedJitter = 0.5f;  ///< Share of speed randomised (0..1)
+  float upward = 0.0f;       ///< 0 throws in all directions, 1 only upward (a puff)
+  float lifetime = 0.6f;     ///< Seconds
+  float size = 0.25f;        ///< Start edge length, world units
+  float endSize = 0.0f;      ///< Edge length at the end of life
   Color color = colors::kWhite;
   Color endColor{1, 1, 1, 0};
-  float gravity = -9.8f;          ///< World units per second squared along Y
-  float drag = 1.5f;              ///< Velocity lost per second (fraction)
+  float gravity = -9.8f;  ///< World units per second squared along Y
+  float drag = 1.5f;      ///< Velocity lost per second (fraction)
 };
 
 class ParticleSystem {

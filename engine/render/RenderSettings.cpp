@@ -7,7 +7,9 @@ RenderSettings& RenderSettings::Get() {
   return settings;
 }
 
-void RenderSettings::EnableKeyword(std::string_view keyword) { keywords_.emplace(keyword); }
+void RenderSettings::EnableKeyword(std::string_view keyword) {
+  keywords_.emplace(keyword);
+}
 
 void RenderSettings::DisableKeyword(std::string_view keyword) {
   if (auto it = keywords_.find(keyword); it != keywords_.end()) keywords_.erase(it);
@@ -17,6 +19,8 @@ bool RenderSettings::IsKeywordEnabled(std::string_view keyword) const {
   return keywords_.find(keyword) != keywords_.end();
 }
 
-void RenderSettings::Reset() { *this = RenderSettings(); }
+void RenderSettings::Reset() {
+  *this = RenderSettings();
+}
 
 }  // namespace eng

@@ -17,14 +17,14 @@ class RenderSettings {
   /// The process-wide settings.
   static RenderSettings& Get();
 
-  bool fog = false;                      ///< Distance fog on (never applied to the sky)
-  FogMode fogMode = FogMode::Linear;     ///< Only linear fog is offered
-  float fogStartDistance = 0.0f;         ///< View depth where fog begins (world units)
-  float fogEndDistance = 300.0f;         ///< View depth where fog is complete (world units)
+  bool fog = false;                   ///< Distance fog on (never applied to the sky)
+  FogMode fogMode = FogMode::Linear;  ///< Only linear fog is offered
+  float fogStartDistance = 0.0f;      ///< View depth where fog begins (world units)
+  float fogEndDistance = 300.0f;      ///< View depth where fog is complete (world units)
   Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
 
-  glm::vec3 lightDirection{0.35f, -0.8f, 0.5f};  ///< Direction the light travels (world)
-  Color lightColor{0.5f, 0.5f, 0.5f, 1.0f};      ///< Added on lit faces
+  glm::vec3 lightDirection{0.35f, -0.8f, 0.5f};   ///< Direction the light travels (world)
+  Color lightColor{0.5f, 0.5f, 0.5f, 1.0f};       ///< Added on lit faces
   Color ambientColor{0.55f, 0.55f, 0.58f, 1.0f};  ///< Every face gets at least this
 
   /// Global shader keywords ("DEPTH_ON", "DEPTH_OFF", ...); shaders compile one variant per set.

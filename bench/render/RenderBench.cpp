@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "LevelScene.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 
 namespace {
@@ -80,6 +85,39 @@ void BM_LevelFrameNull(benchmark::State& state) {
   RunFrames(state, *renderer, false);
 }
 BENCHMARK(BM_LevelFrameNull)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+
+// The same scene as scene objects: what the render system adds on top (walking the live
+// renderers, reading transforms and materials) with the null backend.
+void BM_WorldFrameNull(benchmark::State& state) {
+  Configure();
+  eng::RegisterRenderComponents();
+  bench::LevelScene scene;
+  eng::World world;
+  for (const eng::DrawItem& item : scene.statics) {
+    eng::GameObject* go = world.CreateObject("Tile");
+    go->transform().SetPosition(glm::vec3(item.model[3]));
+    go->transform().SetLocalScale({glm::length(glm::vec3(item.model[0])),
+                                   glm::length(glm::vec3(item.model[1])),
+                                   glm::length(glm::vec3(item.model[2]))});
+    auto* r = go->AddComponent<eng::MeshRenderer>();
+    r->SetMesh(eng::MeshLibrary::Get().name(item.mesh));
+    for (const auto& m : scene.materials)
+      if (m.get() == item.material) r->SetSharedMaterial(m);
+  }
+  eng::DrawList list;
+  const eng::CameraState cs = scene.Frame(4.0f, list);
+  eng::GameObject* camObj = world.CreateObject("MainCamera");
+  camObj->SetTag("MainCamera");
+  camObj->transform().SetPosition(cs.position);
+  camObj->transform().SetRotation(cs.rotation);
+  camObj->AddComponent<eng::Camera>();
+  auto renderer = eng::MakeNullRenderer();
+  eng::RenderSystem system(*renderer);
+  for (auto _ : state) system.RenderFrame(world);
+  state.counters["draw_calls"] = renderer->lastFrame().stats.drawCalls;
+  state.counters["objects"] = double(world.objectCount());
+}
+BENCHMARK(BM_WorldFrameNull)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -45,6 +45,11 @@ class Renderer {
 
   const FrameRecord& lastFrame() const { return last_; }
 
+  /// The device can render depth textures (what the fog's "DEPTH_ON" variant stands for).
+  bool supportsDepthTexture() const { return depthTextures_; }
+  /// Headless runs and tests can play a device without them.
+  void SetSupportsDepthTexture(bool on) { depthTextures_ = on; }
+
   /// Writes the last rendered frame as a PNG; false (and a log line) when it cannot.
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
 
@@ -69,6 +74,7 @@ class Renderer {
   TextureId MaterialTexture(const Material& m);
 
   glm::ivec2 viewport_{720, 1280};
+  bool depthTextures_ = true;
   FrameRecord last_;
   FramePlan plan_;
   Resolver resolver_;

@@ -97,7 +97,10 @@ eng::CameraState LevelScene::Frame(float t, eng::DrawList& list) {
 
   if (index % 11 == 5 && particles.alive() < 64) {
     eng::ParticleBurst burst;
-    burst.position = path[index] + glm::vec3(0, 0.6f, 0);
+    burst.position = path[index] + glm::vec3(0, 1.2f, 0);
+    burst.speed = 6.0f;
+    burst.upward = 0.8f;
+    burst.size = 0.35f;
     burst.color = materials[4]->color();
     particles.Emit(burst);
   }

@@ -117,4 +117,17 @@ TEST_F(GlFrame, UiQuadsUsePixelsFromTheTopLeftAndTexturesKeepTheirTopRowUp) {
   renderer_->DestroyTexture(tex);
 }
 
+TEST_F(GlFrame, ParticlesDrawAsRoundBillboards) {
+  list.items.clear();
+  list.particles.push_back({{0, 0, 10}, 3.0f, {1, 1, 0, 1}});
+  renderer_->Render(list, camera);
+  const auto file = Shot("particles.png");
+  const SDL_Color centre = PixelOf(file, 45, 80);
+  EXPECT_EQ(centre.r, 255);
+  EXPECT_EQ(centre.g, 255);
+  EXPECT_EQ(centre.b, 0);
+  EXPECT_EQ(PixelOf(file, 2, 2).b, 255);
+  EXPECT_EQ(renderer_->lastFrame().stats.drawCalls, 1);
+}
+
 }  // namespace

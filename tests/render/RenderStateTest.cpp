@@ -2,7 +2,14 @@
 // depth flag, shader variant, material colours, and the same draw-call counts.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+
 #include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/io/Log.h"
 
 #include "engine/render/MaterialSlot.h"
 #include "engine/render/ParticleSystem.h"
@@ -139,6 +146,36 @@ TEST_F(NullRender, BatchesByMeshAndTextureAndCullsWhatIsOutOfView) {
   EXPECT_EQ(st.sceneBatches, 3);
   EXPECT_EQ(st.uiBatches, 2);  // the clipped quad breaks the run
   EXPECT_EQ(st.drawCalls, 3 + 2 + 1);
+}
+
+TEST_F(NullRender, MaterialTexturesLoadOncePerPathAndMissingOnesDrawWhite) {
+  const auto dir = std::filesystem::path(VIREON_BINARY_DIR) / "test-output" / "render";
+  std::filesystem::create_directories(dir);
+  SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 32, SDL_PIXELFORMAT_ABGR8888);
+  ASSERT_EQ(IMG_SavePNG(img, (dir / "tile.png").string().c_str()), 0);
+  SDL_FreeSurface(img);
+  renderer->SetTextureResolver([&](std::string_view p) { return dir / std::string(p); });
+
+  eng::Material tile, missing;
+  tile.SetMainTexture("tile");  // no extension: ".png" is tried
+  missing.SetMainTexture("nowhere/none");
+  list.items.push_back(CubeAt({0, 0, 10}, &tile));
+  list.items.push_back(CubeAt({1, 0, 10}, &tile));
+  list.items.push_back(CubeAt({2, 0, 10}, &missing));
+  eng::log::ClearRecent();
+  renderer->Render(list, camera);
+  renderer->Render(list, camera);
+
+  const eng::TextureId id = renderer->LoadTexture("tile");
+  EXPECT_NE(id, 0);
+  EXPECT_EQ(renderer->TextureSize(id), glm::ivec2(8, 4));
+  EXPECT_EQ(renderer->LoadTexture("nowhere/none"), 0);
+  // Textured cubes and the white one are separate draws; the missing file is told once.
+  EXPECT_EQ(renderer->lastFrame().stats.sceneBatches, 2);
+  int told = 0;
+  for (const auto& line : eng::log::Recent())
+    told += line.find("nowhere/none") != std::string::npos;
+  EXPECT_EQ(told, 1);
 }
 
 TEST(FramePlan, BlendedItemsDrawFarToNearAfterOpaqueOnes) {

@@ -13,6 +13,7 @@
 
 #include "engine/render/MaterialSlot.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderDump.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderVariant.h"
 
@@ -66,6 +67,11 @@ TEST_F(NullRender, KeepsFogAndCameraStateAsTheyAreSet) {
   EXPECT_EQ(renderer->lastFrame().fogColor, eng::Color(1, 1, 1, 1));
   EXPECT_EQ(renderer->lastFrame().camera.backgroundColor, eng::Color(1, 1, 1, 1));
   EXPECT_EQ(renderer->lastFrame().frame, 2);
+
+  const std::string dump = eng::DumpRenderState(*renderer);
+  EXPECT_NE(dump.find("\"fogEnd\":0.0"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"backgroundColor\":[1.0,1.0,1.0,1.0]"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"fieldOfView\":42.0"), std::string::npos) << dump;
 }
 
 TEST_F(NullRender, KeywordsPickTheShaderVariant) {

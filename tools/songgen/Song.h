@@ -41,14 +41,16 @@ struct Song {
   static constexpr int kTicksPerBeat = 480;
 
   std::string title, composer, year, source;
-  double bpm = 120;           ///< beats per minute as written
-  int usPerBeat = 500000;     ///< MIDI tempo actually used (microseconds per beat)
-  int beatsPerBar = 4;        ///< the beat is a quarter note
-  int64_t leadTicks = 0;      ///< silence before the first beat
-  double tailSeconds = 3;     ///< ring-out after the last bar
-  int previewFirstBar = -1;   ///< loop excerpt, first bar counted from 0; -1: none
+  double bpm = 120;             ///< beats per minute as written
+  int usPerBeat = 500000;       ///< MIDI tempo actually used (microseconds per beat)
+  int beatsPerBar = 4;          ///< the beat is a quarter note
+  int64_t leadTicks = 0;        ///< silence before the first beat
+  double tailSeconds = 3;       ///< ring-out after the last bar
+  double fadeOutSeconds = 1.5;  ///< fade at the very end of the audio
+  double peakDb = -1;           ///< level the loudest sample is brought to, dBFS
+  int previewFirstBar = -1;     ///< loop excerpt, first bar counted from 0; -1: none
   int previewBars = 0;
-  int64_t beatCount = 0;      ///< beats of music from the first beat to the end of the last bar
+  int64_t beatCount = 0;  ///< beats of music from the first beat to the end of the last bar
   std::vector<TrackInfo> tracks;
   std::vector<NoteEvent> notes;
   std::vector<Section> sections;

@@ -25,8 +25,10 @@ std::vector<std::string> SplitWords(std::string_view s) {
 }
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -64,9 +66,9 @@ struct PatternNote {
 
 struct PatternTrack {
   std::vector<PatternNote> notes;
-  double length = 0;           // beats written so far
-  double duration = 1;         // sticky duration
-  int velocity = -1;           // sticky velocity, -1: the track's default
+  double length = 0;    // beats written so far
+  double duration = 1;  // sticky duration
+  int velocity = -1;    // sticky velocity, -1: the track's default
 };
 
 struct Pattern {
@@ -84,7 +86,8 @@ class Parser {
     line_ = number;
     auto hash = raw.find('#');
     // '#' is also a sharp; a comment starts only at line start or after a space.
-    while (hash != std::string_view::npos && hash > 0 && raw[hash - 1] != ' ' && raw[hash - 1] != '\t')
+    while (hash != std::string_view::npos && hash > 0 && raw[hash - 1] != ' ' &&
+           raw[hash - 1] != '\t')
       hash = raw.find('#', hash + 1);
     std::string_view text = Trim(raw.substr(0, hash));
     if (text.empty()) return;
@@ -98,15 +101,20 @@ class Parser {
     }
     auto sp = text.find_first_of(" \t");
     std::string key(text.substr(0, sp));
-    std::string_view rest = sp == std::string_view::npos ? std::string_view{} : Trim(text.substr(sp));
+    std::string_view rest =
+        sp == std::string_view::npos ? std::string_view{} : Trim(text.substr(sp));
     auto words = SplitWords(rest);
     auto need = [&](size_t n) {
       if (words.size() != n) throw ParseError{key + " takes " + std::to_string(n) + " value(s)"};
     };
-    if (key == "title") song_.title = rest;
-    else if (key == "composer") song_.composer = rest;
-    else if (key == "year") song_.year = rest;
-    else if (key == "source") song_.source = rest;
+    if (key == "title")
+      song_.title = rest;
+    else if (key == "composer")
+      song_.composer = rest;
+    else if (key == "year")
+      song_.year = rest;
+    else if (key == "source")
+      song_.source = rest;
     else if (key == "bpm") {
       need(1);
       if (started_) throw ParseError{"bpm must come before the play list"};
@@ -125,7 +133,18 @@ class Parser {
     } else if (key == "tail") {
       need(1);
       song_.tailSeconds = ParseNumber(words[0], "tail");
-      if (song_.tailSeconds < 0 || song_.tailSeconds > 30) throw ParseError{"tail out of range 0..30 s"};
+      if (song_.tailSeconds < 0 || song_.tailSeconds > 30)
+        throw ParseError{"tail out of range 0..30 s"};
+    } else if (key == "fadeout") {
+      need(1);
+      song_.fadeOutSeconds = ParseNumber(words[0], "fadeout");
+      if (song_.fadeOutSeconds < 0 || song_.fadeOutSeconds > 30)
+        throw ParseError{"fadeout out of range 0..30 s"};
+    } else if (key == "level") {
+      need(1);
+      song_.peakDb = ParseNumber(words[0], "level");
+      if (song_.peakDb < -40 || song_.peakDb > 0)
+        throw ParseError{"level out of range -40..0 dBFS"};
     } else if (key == "preview") {
       need(2);
       song_.previewFirstBar = ParseInt(words[0], "preview bar", 0, 10000);
@@ -173,16 +192,23 @@ class Parser {
       }
       if (i + 1 >= w.size()) throw ParseError{"track option '" + k + "' needs a value"};
       const std::string& v = w[++i];
-      if (k == "program") t.program = ParseInt(v, "program", 0, 127);
-      else if (k == "vol") t.volume = ParseInt(v, "vol", 0, 127);
-      else if (k == "pan") t.pan = ParseInt(v, "pan", 0, 127);
-      else if (k == "reverb") t.reverb = ParseInt(v, "reverb", 0, 127);
-      else if (k == "chorus") t.chorus = ParseInt(v, "chorus", 0, 127);
-      else if (k == "vel") t.velocity = ParseInt(v, "vel", 1, 127);
+      if (k == "program")
+        t.program = ParseInt(v, "program", 0, 127);
+      else if (k == "vol")
+        t.volume = ParseInt(v, "vol", 0, 127);
+      else if (k == "pan")
+        t.pan = ParseInt(v, "pan", 0, 127);
+      else if (k == "reverb")
+        t.reverb = ParseInt(v, "reverb", 0, 127);
+      else if (k == "chorus")
+        t.chorus = ParseInt(v, "chorus", 0, 127);
+      else if (k == "vel")
+        t.velocity = ParseInt(v, "vel", 1, 127);
       else if (k == "gate") {
         t.gate = ParseNumber(v, "gate");
         if (t.gate <= 0 || t.gate > 1) throw ParseError{"gate must be in (0, 1]"};
-      } else throw ParseError{"unknown track option '" + k + "'"};
+      } else
+        throw ParseError{"unknown track option '" + k + "'"};
     }
     if (t.drums) {
       t.channel = 9;
@@ -248,15 +274,18 @@ class Parser {
     }
     if (auto c = s.find(':'); c != std::string_view::npos) {
       pt.duration = ParseNumber(s.substr(c + 1), "duration");
-      if (pt.duration <= 0 || pt.duration > 64) throw ParseError{"duration out of range in '" + w + "'"};
+      if (pt.duration <= 0 || pt.duration > 64)
+        throw ParseError{"duration out of range in '" + w + "'"};
       s = s.substr(0, c);
     }
     if (s != "r") {
       size_t start = 0;
       while (start <= s.size()) {
         size_t plus = s.find('+', start);
-        std::string_view name = s.substr(start, plus == std::string_view::npos ? s.npos : plus - start);
-        std::optional<int> key = info.drums ? SongParser::DrumKey(name) : SongParser::PitchKey(name);
+        std::string_view name =
+            s.substr(start, plus == std::string_view::npos ? s.npos : plus - start);
+        std::optional<int> key =
+            info.drums ? SongParser::DrumKey(name) : SongParser::PitchKey(name);
         if (!key) {
           throw ParseError{std::string(info.drums ? "unknown drum '" : "bad pitch '") +
                            std::string(name) + "' in '" + w + "'"};
@@ -296,7 +325,8 @@ class Parser {
     int transpose = 0;
     if (auto pos = w.find_first_of("+-", 1); pos != std::string::npos) {
       name = w.substr(0, pos);
-      transpose = ParseInt(std::string_view(w).substr(pos + (w[pos] == '+' ? 1 : 0)), "transpose", -48, 48);
+      transpose =
+          ParseInt(std::string_view(w).substr(pos + (w[pos] == '+' ? 1 : 0)), "transpose", -48, 48);
     }
     auto it = patterns_.find(name);
     if (it == patterns_.end()) throw ParseError{"unknown pattern '" + name + "'"};
@@ -311,7 +341,8 @@ class Parser {
       const TrackInfo& info = song_.tracks[index];
       for (const auto& n : t.notes) {
         int key = info.drums ? n.key : n.key + transpose;
-        if (key < 0 || key > 127) throw ParseError{"transposed note out of MIDI range in '" + w + "'"};
+        if (key < 0 || key > 127)
+          throw ParseError{"transposed note out of MIDI range in '" + w + "'"};
         int64_t on = base + std::llround(n.beat * Song::kTicksPerBeat);
         int64_t len = std::max<int64_t>(1, std::llround(n.length * n.gate * Song::kTicksPerBeat));
         song_.notes.push_back(NoteEvent{on, len, info.channel, key, n.velocity});
@@ -347,7 +378,8 @@ std::optional<Song> SongParser::Parse(std::string_view text, std::string& error)
     size_t start = 0;
     while (start <= text.size()) {
       size_t nl = text.find('\n', start);
-      std::string_view line = text.substr(start, nl == std::string_view::npos ? text.npos : nl - start);
+      std::string_view line =
+          text.substr(start, nl == std::string_view::npos ? text.npos : nl - start);
       parser.Line(++number, line);
       if (nl == std::string_view::npos) break;
       start = nl + 1;

@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -36,7 +36,9 @@ bool Run(const std::vector<std::string>& args) {
   return true;
 }
 
-std::string Samples(int64_t n) { return std::to_string(n) + "s"; }
+std::string Samples(int64_t n) {
+  return std::to_string(n) + "s";
+}
 
 bool WriteFile(const std::filesystem::path& path, const void* data, size_t size) {
   std::error_code ec;
@@ -75,7 +77,8 @@ std::string SongRenderer::MetaJson(const Song& song, int sampleRate) {
   j["firstBeatSeconds"] = song.FirstBeatSeconds();
   j["beatCount"] = song.beatCount;
   j["barCount"] = song.beatCount / song.beatsPerBar;
-  j["lastBeatSeconds"] = song.FirstBeatSeconds() + double(song.beatCount - 1) * song.SecondsPerBeat();
+  j["lastBeatSeconds"] =
+      song.FirstBeatSeconds() + double(song.beatCount - 1) * song.SecondsPerBeat();
   j["lengthSeconds"] = double(samples) / sampleRate;
   j["lengthSamples"] = samples;
   j["sampleRate"] = sampleRate;
@@ -112,13 +115,32 @@ bool SongRenderer::Render(const Song& song, const RenderSettings& s) {
 
   // Exact length: pad past the end first so a short render cannot shorten the song.
   const int64_t samples = LengthSamples(song, s.sampleRate);
-  const int64_t fade = std::min<int64_t>(samples, std::llround(s.fadeOutSeconds * s.sampleRate));
-  if (!Run({s.sox, "-q", raw.string(), "-e", "floating-point", "-b", "32", level.string(), "pad",
-            "0", "10", "trim", "0", Samples(samples), "gain", "-n", std::to_string(s.peakDb),
-            "fade", "t", "0", Samples(samples), Samples(fade)}))
+  const int64_t fade = std::min<int64_t>(samples, std::llround(song.fadeOutSeconds * s.sampleRate));
+  if (!Run({s.sox,
+            "-V1",
+            raw.string(),
+            "-e",
+            "floating-point",
+            "-b",
+            "32",
+            level.string(),
+            "pad",
+            "0",
+            "10",
+            "trim",
+            "0",
+            Samples(samples),
+            "gain",
+            "-n",
+            std::to_string(song.peakDb),
+            "fade",
+            "t",
+            "0",
+            Samples(samples),
+            Samples(fade)}))
     return false;
 
-  std::vector<std::string> enc = {s.sox, "-q", level.string()};
+  std::vector<std::string> enc = {s.sox, "-V1", level.string()};
   for (auto& a : Encoding(s.out, s.oggQuality)) enc.push_back(a);
   enc.push_back(s.out.string());
   if (s.out.has_parent_path()) std::filesystem::create_directories(s.out.parent_path(), ec);
@@ -135,8 +157,9 @@ bool SongRenderer::Render(const Song& song, const RenderSettings& s) {
     const int64_t length = std::llround(song.previewBars * barSeconds * s.sampleRate);
     const int64_t fadeIn = s.sampleRate / 100;
     const int64_t fadeOut = std::llround(s.previewFadeSeconds * s.sampleRate);
-    if (s.preview.has_parent_path()) std::filesystem::create_directories(s.preview.parent_path(), ec);
-    std::vector<std::string> cut = {s.sox, "-q", level.string()};
+    if (s.preview.has_parent_path())
+      std::filesystem::create_directories(s.preview.parent_path(), ec);
+    std::vector<std::string> cut = {s.sox, "-V1", level.string()};
     for (auto& a : Encoding(s.preview, s.oggQuality)) cut.push_back(a);
     for (std::string a : {s.preview.string(), std::string("trim"), Samples(start), Samples(length),
                           std::string("fade"), std::string("t"), Samples(fadeIn), Samples(length),

@@ -18,8 +18,6 @@ struct RenderSettings {
   std::filesystem::path meta;        ///< beat metadata JSON; empty: none
   std::filesystem::path keepMidi;    ///< also keep the MIDI file here; empty: no
   int sampleRate = 44100;            ///< Hz
-  double peakDb = -1.0;              ///< level the loudest sample is brought to, dBFS
-  double fadeOutSeconds = 1.5;       ///< fade at the very end of the song
   double previewFadeSeconds = 0.35;  ///< fade-out at the end of a preview (fade-in is 10 ms)
   int oggQuality = 4;                ///< vorbis quality 0..10
 };

@@ -25,16 +25,26 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--out") settings.out = value();
-    else if (a == "--preview") settings.preview = value();
-    else if (a == "--meta") settings.meta = value();
-    else if (a == "--midi") settings.keepMidi = value();
-    else if (a == "--work") settings.workDir = value();
-    else if (a == "--sf2") settings.soundFont = value();
-    else if (a == "--fluidsynth") settings.fluidsynth = value();
-    else if (a == "--sox") settings.sox = value();
-    else if (a == "--check") check = true;
-    else if (!a.empty() && a[0] != '-' && songPath.empty()) songPath = a;
+    if (a == "--out")
+      settings.out = value();
+    else if (a == "--preview")
+      settings.preview = value();
+    else if (a == "--meta")
+      settings.meta = value();
+    else if (a == "--midi")
+      settings.keepMidi = value();
+    else if (a == "--work")
+      settings.workDir = value();
+    else if (a == "--sf2")
+      settings.soundFont = value();
+    else if (a == "--fluidsynth")
+      settings.fluidsynth = value();
+    else if (a == "--sox")
+      settings.sox = value();
+    else if (a == "--check")
+      check = true;
+    else if (!a.empty() && a[0] != '-' && songPath.empty())
+      songPath = a;
     else {
       std::cerr << "songgen: unknown argument " << a << "\n";
       return 2;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,7 +104,7 @@ double RmsDb(const std::vector<float>& s, size_t from, size_t count) {
 // bass), searched over +-150 ms. Near zero means the metadata's beats are where they sound.
 int BestGridOffsetMs(const Audio& a, double firstBeat, double secondsPerBeat, int64_t beats) {
   // Two one-pole low-passes near 120 Hz, then 5 ms RMS frames and their positive rises.
-  const double k = 1 - std::exp(-2 * M_PI * 120.0 / a.rate);
+  const double k = 1 - std::exp(-2 * std::numbers::pi * 120.0 / a.rate);
   double y1 = 0, y2 = 0;
   const int hop = a.rate / 200;
   std::vector<double> env;

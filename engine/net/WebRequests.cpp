@@ -93,7 +93,9 @@ std::unique_ptr<WebRequest> WebRequests::Send(HttpRequest request, WebRequestCal
         });
       return true;
     };
-    if (state->callbacks.onBlock) {
+    if (state->callbacks.discardBody) {
+      rx.onBlock = [](std::string_view) { return true; };
+    } else if (state->callbacks.onBlock) {
       rx.onBlock = [&](std::string_view block) {
         if (state->cancel) return false;
         {

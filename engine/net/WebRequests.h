@@ -21,6 +21,8 @@ struct WebRequestCallbacks {
   /// Each body block in order; return false to stop the request (it then ends Stopped).
   /// When empty, the body is collected into the final response's body.
   std::function<bool(std::string_view block)> onBlock;
+  /// Read the body but neither keep nor deliver it (for checks that only want the status).
+  bool discardBody = false;
   /// Once, last, with the outcome. Not called after Abort().
   std::function<void(const HttpResponse& result)> onDone;
 };

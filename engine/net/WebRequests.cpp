@@ -14,6 +14,7 @@ struct WebRequest::State {
   std::atomic<bool> aborted{false};  // set on the draining thread; posted actions check it
   std::atomic<bool> cancel{false};   // read by the transfer
   std::atomic<bool> done{false};
+  bool refused = false;               // a block receiver said stop (draining thread only)
   std::mutex mutex;  // guards queuedBytes with cv
   std::condition_variable cv;
   size_t queuedBytes = 0;
@@ -103,7 +104,10 @@ std::unique_ptr<WebRequest> WebRequests::Send(HttpRequest request, WebRequestCal
           state->queuedBytes += block.size();
         }
         post([state, data = std::string(block)] {
-          if (!state->aborted && !state->callbacks.onBlock(data)) state->cancel = true;
+          if (!state->aborted && !state->refused && !state->callbacks.onBlock(data)) {
+            state->refused = true;
+            state->cancel = true;
+          }
           std::lock_guard lock(state->mutex);
           state->queuedBytes -= data.size();
           state->cv.notify_all();
@@ -116,13 +120,13 @@ std::unique_ptr<WebRequest> WebRequests::Send(HttpRequest request, WebRequestCal
       };
     }
     HttpResponse result = HttpClient::Perform(request, rx, &state->cancel);
-    if (result.result == HttpResult::Cancelled && !state->aborted) {
-      // Cancelled from inside: a block receiver returned false.
-      result.result = HttpResult::Stopped;
-      result.error = "stopped by the receiver";
-    }
-    post([state, result = std::move(result)] {
+    post([state, result = std::move(result)]() mutable {
       if (state->aborted) return;
+      if (state->refused) {
+        // Decided on this thread, so it holds even when the body had already arrived whole.
+        result.result = HttpResult::Stopped;
+        result.error = "stopped by the receiver";
+      }
       state->done = true;
       if (state->callbacks.onDone) state->callbacks.onDone(result);
     });

@@ -140,7 +140,8 @@ TEST_P(net_transfer, UnknownSizeNeverPassesPartialFileAsWhole) {
   EXPECT_EQ(unit->size, static_cast<int32_t>(kSize));
 }
 
-INSTANTIATE_TEST_SUITE_P(server, net_transfer, ::testing::Values("content_server", "nginx"));
+INSTANTIATE_TEST_SUITE_P(server, net_transfer, ::testing::Values("content_server", "nginx"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Faults only our content server can inject.
 class net_faults : public ::testing::Test {

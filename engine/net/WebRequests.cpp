@@ -14,8 +14,8 @@ struct WebRequest::State {
   std::atomic<bool> aborted{false};  // set on the draining thread; posted actions check it
   std::atomic<bool> cancel{false};   // read by the transfer
   std::atomic<bool> done{false};
-  bool refused = false;               // a block receiver said stop (draining thread only)
-  std::mutex mutex;  // guards queuedBytes with cv
+  bool refused = false;  // a block receiver said stop (draining thread only)
+  std::mutex mutex;      // guards queuedBytes with cv
   std::condition_variable cv;
   size_t queuedBytes = 0;
 };

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr size_t kWriteBufferLen = 64 * 1024;
+
 struct FileCloser {
   void operator()(std::FILE* f) const {
     if (f) std::fclose(f);
@@ -124,6 +126,9 @@ bool DownloadFileMac::Download() {
     return true;
   }
 
+  // A fixed write buffer for the temporary file: 16 KiB network blocks written one syscall each
+  // cost a tenth of the loopback throughput. Declared before `temp`, so it outlives the stream.
+  std::unique_ptr<char[]> writeBuffer(new char[kWriteBufferLen]);
   File temp;
   int64_t offset = 0;
   try {
@@ -151,6 +156,7 @@ bool DownloadFileMac::Download() {
     return false;
   }
 
+  setvbuf(temp.get(), writeBuffer.get(), _IOFBF, kWriteBufferLen);
   try {
     eng::HttpRequest req;
     req.url = u.downUrl;

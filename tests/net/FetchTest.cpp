@@ -19,7 +19,8 @@ int Fetch(std::vector<std::string> args) {
 TEST(net_fetch, ExitCodesFollowTheDownload) {
   TempDir dir;
   const std::string data = WriteRandomFile(dir.path() / "root" / "v.txt", 5000, 1);
-  const std::string md5 = vireon::DownloadFileMac::GetMD5HashFromFile((dir.path() / "root" / "v.txt").string());
+  const std::string md5 =
+      vireon::DownloadFileMac::GetMD5HashFromFile((dir.path() / "root" / "v.txt").string());
   auto server = StartContentServer(dir.path() / "root");
   const std::string url = server->base() + "/v.txt";
   const fs::path out = dir.path() / "out" / "v.txt";

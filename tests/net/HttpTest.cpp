@@ -45,9 +45,7 @@ class LocalQueue {
 
 class net_http : public ::testing::Test {
  protected:
-  void SetUp() override {
-    data_ = WriteRandomFile(dir_.path() / "root" / "f.bin", 300000, 9);
-  }
+  void SetUp() override { data_ = WriteRandomFile(dir_.path() / "root" / "f.bin", 300000, 9); }
   template <class F>
   bool DrainUntil(F done, std::chrono::milliseconds limit = 10s) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -116,11 +114,14 @@ TEST_F(net_http, RefusedConnectionAndUntrustedCertificateFail) {
 
   // A self-signed certificate must fail verification.
   const fs::path key = dir_.path() / "key.pem", cert = dir_.path() / "cert.pem";
-  const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
-                          key.string() + " -out " + cert.string() + " >/dev/null 2>&1";
+  const std::string cmd =
+      "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
+      key.string() + " -out " + cert.string() + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   httplib::SSLServer tls(cert.c_str(), key.c_str());
-  tls.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+  tls.Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("hi", "text/plain");
+  });
   const int port = tls.bind_to_any_port("127.0.0.1");
   std::thread t([&] { tls.listen_after_bind(); });
   get.url = "https://127.0.0.1:" + std::to_string(port) + "/";

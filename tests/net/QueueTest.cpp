@@ -24,16 +24,21 @@ struct Event {
 
 class net_queue : public ::testing::Test {
  protected:
-  std::shared_ptr<DownloadUnit> Unit(const std::string& path, const std::string& save, int32_t size = 0) {
+  std::shared_ptr<DownloadUnit> Unit(const std::string& path, const std::string& save,
+                                     int32_t size = 0) {
     auto u = std::make_shared<DownloadUnit>();
     u->name = save;
     u->downUrl = server_->base() + path;
     u->savePath = (dir_.path() / "out" / save).string();
     u->size = size;
     auto* log = &events_[u.get()];
-    u->progressFun = [log](DownloadUnit&, int32_t cur, int32_t all) { log->push_back({"progress", cur, all}); };
+    u->progressFun = [log](DownloadUnit&, int32_t cur, int32_t all) {
+      log->push_back({"progress", cur, all});
+    };
     u->completeFun = [log](DownloadUnit&) { log->push_back({"complete"}); };
-    u->errorFun = [log](DownloadUnit&, const std::string& m) { log->push_back({"error", 0, 0, m}); };
+    u->errorFun = [log](DownloadUnit&, const std::string& m) {
+      log->push_back({"error", 0, 0, m});
+    };
     return u;
   }
   // Runs frames until `done` or the time limit; returns whether `done` became true.
@@ -152,12 +157,15 @@ TEST_F(net_queue, ThrowingCompletionHandlerIsLoggedAndDeliveryGoesOn) {
   a->completeFun = [](DownloadUnit&) { throw std::runtime_error("boom"); };
   mgr_.DownloadAsync(a);
   mgr_.DownloadAsync(b);
-  ASSERT_TRUE(Frames([&] { return !events_[b.get()].empty() && events_[b.get()].back().kind == "complete"; }));
-  Frames([&] {
-    for (auto& l : eng::log::Recent())
-      if (l.find("UpdateComplete boom") != std::string::npos) return true;
-    return false;
-  }, 2s);
+  ASSERT_TRUE(Frames(
+      [&] { return !events_[b.get()].empty() && events_[b.get()].back().kind == "complete"; }));
+  Frames(
+      [&] {
+        for (auto& l : eng::log::Recent())
+          if (l.find("UpdateComplete boom") != std::string::npos) return true;
+        return false;
+      },
+      2s);
   bool logged = false;
   for (auto& l : eng::log::Recent()) logged |= l.find("UpdateComplete boom") != std::string::npos;
   EXPECT_TRUE(logged);

@@ -63,8 +63,10 @@ TEST_F(net_reach, TermsDocumentDecidesInternetConnection) {
   };
   for (const Case c : {Case{false, false}, Case{true, true}, Case{false, false}}) {
     const fs::path tos = dir_.path() / "root" / "protocol" / "tos.txt";
-    if (c.present) WriteAll(tos, "terms\n");
-    else fs::remove(tos);
+    if (c.present)
+      WriteAll(tos, "terms\n");
+    else
+      fs::remove(tos);
     bool done = false;
     auto req = NetworkTool::CheckInternetConnection(web_, [&](bool) { done = true; });
     Wait(done);

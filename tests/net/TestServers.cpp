@@ -72,7 +72,8 @@ class ContentServer : public TestServer {
  public:
   ContentServer(const fs::path& root, const std::vector<std::string>& flags, const fs::path& log) {
     log_ = log;
-    std::vector<std::string> args = {VIREON_BINARY_DIR "/tools/content-server/vireon-content-server",
+    std::vector<std::string> args = {VIREON_BINARY_DIR
+                                     "/tools/content-server/vireon-content-server",
                                      "--root", root.string(), "--port", "0"};
     args.insert(args.end(), flags.begin(), flags.end());
     pid_ = Spawn(args, log_);
@@ -114,8 +115,8 @@ class Nginx : public TestServer {
       << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << root.string()
       << ";\n    location / { }\n  }\n}\n";
     c.close();
-    pid_ = Spawn({"/usr/sbin/nginx", "-p", work.string(), "-e", (work / "error.log").string(),
-                  "-c", conf.string()},
+    pid_ = Spawn({"/usr/sbin/nginx", "-p", work.string(), "-e", (work / "error.log").string(), "-c",
+                  conf.string()},
                  work / "nginx.out");
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -181,8 +182,8 @@ bool TestServer::WaitFor(const std::string& needle, size_t n, int ms) const {
 std::unique_ptr<TestServer> StartContentServer(const fs::path& root,
                                                const std::vector<std::string>& flags) {
   static int serial = 0;
-  const fs::path log = fs::temp_directory_path() /
-                       ("vireon-cs-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".log");
+  const fs::path log = fs::temp_directory_path() / ("vireon-cs-" + std::to_string(getpid()) + "-" +
+                                                    std::to_string(serial++) + ".log");
   return std::make_unique<ContentServer>(root, flags, log);
 }
 

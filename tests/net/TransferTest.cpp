@@ -108,7 +108,8 @@ TEST_P(net_transfer, MissingFileNeverCreatesFinalFile) {
     DownloadFileMac job(Unit(server_->base() + "/missing.bin", save_, size));
     job.Run();
     EXPECT_EQ(job.state(), DownloadMacState::Error);
-    EXPECT_EQ(job.error(), size == 0 ? "Request File Length Error HTTP 404" : "Download Error HTTP 404");
+    EXPECT_EQ(job.error(),
+              size == 0 ? "Request File Length Error HTTP 404" : "Download Error HTTP 404");
     EXPECT_FALSE(fs::exists(save_));
   }
 }
@@ -193,7 +194,8 @@ TEST_F(net_faults, ErrorStatusesFailEveryAttemptWithoutFinalFile) {
     auto unit = Unit(url_, save_, 0);
     EXPECT_FALSE(mgr_.DownloadSync(unit)) << status;
     EXPECT_FALSE(fs::exists(save_)) << status;
-    EXPECT_EQ(server_->Count(std::string("status=") + status), 3u) << status;  // three size requests
+    EXPECT_EQ(server_->Count(std::string("status=") + status), 3u)
+        << status;  // three size requests
   }
 }
 

@@ -137,8 +137,16 @@ bool DownloadFileMac::Download() {
       if (!temp) ThrowErrno("cannot open", tempPath);
       if (fseeko(temp.get(), 0, SEEK_END) != 0) ThrowErrno("cannot seek", tempPath);
       offset = ftello(temp.get());
+      if (u.size > 0 && offset > u.size) {
+        // Longer than the file can be: not a prefix of it, so it would pass corrupt data.
+        eng::log::Warn("{}: temporary file of {} bytes exceeds size {}, restarting", u.name, offset,
+                       u.size);
+        temp.reset(std::freopen(tempPath.c_str(), "w+b", temp.release()));
+        if (!temp) ThrowErrno("cannot create", tempPath);
+        offset = 0;
+      }
       // Only a known size can say the file is whole; with an unknown one (-1) it is resumed.
-      if (u.size > 0 && u.size <= offset) {
+      if (u.size > 0 && u.size == offset) {
         CloseChecked(temp, tempPath);
         ReplaceFinal(tempPath);
         _curSize = static_cast<int32_t>(offset);

@@ -115,7 +115,7 @@ TEST_P(net_transfer, MissingFileNeverCreatesFinalFile) {
 }
 
 TEST_P(net_transfer, WholeFilesOnDiskNeedNoTransfer) {
-  // A temporary file at least as long as the size is moved into place.
+  // A temporary file as long as the size is moved into place.
   WriteAll(Temp(), data_);
   DownloadFileMac fromTemp(Unit(url_, save_, static_cast<int32_t>(kSize), md5_));
   fromTemp.Run();
@@ -139,6 +139,17 @@ TEST_P(net_transfer, UnknownSizeNeverPassesPartialFileAsWhole) {
   EXPECT_TRUE(ReadAll(save_) == data_);
   EXPECT_TRUE(server_->WaitFor("range=bytes=1000- status=206", 1));
   EXPECT_EQ(unit->size, static_cast<int32_t>(kSize));
+}
+
+TEST_P(net_transfer, OverlongTemporaryFileStartsOver) {
+  // Longer than the file: it cannot be a prefix of it, so it is never taken as whole.
+  for (int32_t size : {static_cast<int32_t>(kSize), 0}) {
+    WriteAll(Temp(), data_ + "tail");
+    auto unit = Unit(url_, save_, size);
+    EXPECT_TRUE(mgr_.DownloadSync(unit)) << size;
+    EXPECT_TRUE(ReadAll(save_) == data_) << size;
+    fs::remove(save_);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(server, net_transfer, ::testing::Values("content_server", "nginx"),

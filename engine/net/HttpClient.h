@@ -20,8 +20,9 @@ struct HttpReceiver {
 
 class HttpClient {
  public:
-  /// Runs one exchange on this thread and returns when it ends. `cancel`, when given, is polled
-  /// about every 50 ms and from every block; raising it ends the exchange with Cancelled.
+  /// Runs one exchange on this thread and returns when it ends. `cancel`, when given, is checked
+  /// on every block and from curl's progress callback (at least about once a second); raising it
+  /// ends the exchange with Cancelled.
   static HttpResponse Perform(const HttpRequest& request, const HttpReceiver& receiver = {},
                               const std::atomic<bool>* cancel = nullptr);
 };

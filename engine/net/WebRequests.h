@@ -47,7 +47,8 @@ class WebRequest {
 
 class WebRequests {
  public:
-  /// `post` delivers every callback; typically MainThreadQueue::Post.
+  /// `post` delivers every callback; typically MainThreadQueue::Post. The poster must outlive
+  /// this object; Send, Abort and the destructor belong to the draining thread.
   explicit WebRequests(Poster post);
   /// Cancels every running request and joins its thread; pending callbacks are dropped.
   ~WebRequests();

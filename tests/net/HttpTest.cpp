@@ -4,44 +4,17 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 #include "TestServers.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/WebRequests.h"
+#include "engine/platform/MainThreadQueue.h"
 
 using namespace nettest;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A stand-in for the main-thread queue: FIFO, drained by the test thread.
-class LocalQueue {
- public:
-  void Post(std::function<void()> f) {
-    std::lock_guard lock(mutex_);
-    actions_.push_back(std::move(f));
-  }
-  size_t Drain() {
-    std::deque<std::function<void()>> now;
-    {
-      std::lock_guard lock(mutex_);
-      now.swap(actions_);
-    }
-    for (auto& f : now) f();
-    return now.size();
-  }
-  size_t pending() {
-    std::lock_guard lock(mutex_);
-    return actions_.size();
-  }
-
- private:
-  std::mutex mutex_;
-  std::deque<std::function<void()>> actions_;
-};
 
 class net_http : public ::testing::Test {
  protected:
@@ -59,7 +32,7 @@ class net_http : public ::testing::Test {
 
   TempDir dir_;
   std::string data_;
-  LocalQueue queue_;
+  eng::MainThreadQueue queue_;  // constructed here: this test thread is its main thread
 };
 
 TEST_F(net_http, BlockingGetRangeAndHead) {

@@ -11,6 +11,7 @@
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/tween/TweenManager.h"
+#include "game/net/DownloadMgr.h"
 #include "engine/time/Time.h"
 
 namespace vireon {
@@ -39,6 +40,7 @@ App::App(Options options)
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   loop_.Add(Phase::Update, [this] { world_.Update(); });
+  loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
   eng::AudioSystem::AttachTo(loop_);

@@ -26,17 +26,20 @@ Pose PoseOf(const Transform& t) {
 
 }  // namespace
 
-// What the physics world was last told about one collider, to push only changes.
+// What the physics world was last told about one collider, to push only changes. The raw
+// pointers are safe: every way an object or component goes away runs OnDisable first, which
+// unregisters it. Messages still go through handles, since handlers may destroy things.
 struct PhysicsSystem::Entry {
-  ColliderId id;
-  Handle<BoxCollider> collider;
+  ColliderId id;  // invalid: free slot
+  Transform* transform = nullptr;
+  BoxCollider* collider = nullptr;
+  Rigidbody* body = nullptr;
   Handle<GameObject> object;
-  Handle<Rigidbody> body;
   bool fixed = false;  // object marked static: its pose is read once
-  glm::mat4 matrix{0.f};
-  glm::vec3 center{0.f}, size{1.f};
   bool isTrigger = false;
   bool kinematic = false;
+  glm::mat4 matrix{0.f};
+  glm::vec3 center{0.f}, size{1.f};
 };
 
 PhysicsSystem::PhysicsSystem(World& world, const WorldDesc& desc) : world_(world), physics_(desc) {
@@ -51,8 +54,8 @@ PhysicsSystem::PhysicsSystem(World& world, const WorldDesc& desc) : world_(world
 }
 
 PhysicsSystem::~PhysicsSystem() {
-  for (auto& e : entries_) {
-    if (e && e->collider.get()) e->collider->physicsId_ = {};
+  for (Entry& e : entries_) {
+    if (e.collider) e.collider->physicsId_ = {};
   }
   auto it = Systems().find(&world_);
   if (it != Systems().end() && it->second == this) Systems().erase(it);
@@ -74,8 +77,8 @@ int PhysicsSystem::Install(FrameLoop& loop) {
 
 PhysicsSystem::Entry* PhysicsSystem::EntryOf(ColliderId id) {
   if (id.index == 0 || id.index > entries_.size()) return nullptr;
-  Entry* e = entries_[id.index - 1].get();
-  return e && e->id == id ? e : nullptr;
+  Entry& e = entries_[id.index - 1];
+  return e.id == id ? &e : nullptr;
 }
 
 void PhysicsSystem::Register(BoxCollider& collider) {
@@ -89,16 +92,18 @@ void PhysicsSystem::Register(BoxCollider& collider) {
   const ColliderId id = physics_.AddCollider(desc);
   collider.physicsId_ = id;
   if (entries_.size() < id.index) entries_.resize(id.index);
-  auto e = std::make_unique<Entry>();
-  e->id = id;
-  e->collider = &collider;
-  e->object = &go;
-  e->fixed = go.isStatic;
-  e->matrix = go.transform().localToWorldMatrix();
-  e->center = collider.center;
-  e->size = collider.size;
-  e->isTrigger = collider.isTrigger;
-  entries_[id.index - 1] = std::move(e);
+  Entry& e = entries_[id.index - 1];
+  e = Entry{};
+  e.id = id;
+  e.transform = &go.transform();
+  e.collider = &collider;
+  e.object = &go;
+  e.fixed = go.isStatic;
+  e.matrix = go.transform().localToWorldMatrix();
+  e.center = collider.center;
+  e.size = collider.size;
+  e.isTrigger = collider.isTrigger;
+  listsDirty_ = true;
   BodyChanged(go);
 }
 
@@ -106,8 +111,9 @@ void PhysicsSystem::Unregister(BoxCollider& collider) {
   Entry* e = EntryOf(collider.physicsId_);
   if (!e) return;
   physics_.RemoveCollider(e->id);
-  entries_[e->id.index - 1].reset();
+  *e = Entry{};
   collider.physicsId_ = {};
+  listsDirty_ = true;
 }
 
 void PhysicsSystem::BodyChanged(GameObject& go) {
@@ -128,8 +134,9 @@ void PhysicsSystem::BodyChanged(GameObject& go) {
       break;
     }
   }
-  if (body == e.body.get()) return;
+  if (body == e.body) return;
   e.body = body;
+  listsDirty_ = true;
   if (!body) {
     physics_.DetachBody(e.id);
     return;
@@ -141,13 +148,11 @@ void PhysicsSystem::BodyChanged(GameObject& go) {
 }
 
 void PhysicsSystem::Sync(Entry& e) {
-  BoxCollider* c = e.collider.get();
-  GameObject* go = e.object.get();
-  if (!c || !go) return;
-  const glm::mat4& m = go->transform().localToWorldMatrix();
+  BoxCollider* c = e.collider;
+  const glm::mat4& m = e.transform->localToWorldMatrix();
   if (m != e.matrix) {
     e.matrix = m;
-    physics_.SetPose(e.id, PoseOf(go->transform()));
+    physics_.SetPose(e.id, PoseOf(*e.transform));
   }
   if (c->center != e.center || c->size != e.size) {
     e.center = c->center;
@@ -158,7 +163,7 @@ void PhysicsSystem::Sync(Entry& e) {
     e.isTrigger = c->isTrigger;
     physics_.SetTrigger(e.id, c->isTrigger);
   }
-  Rigidbody* rb = e.body.get();
+  Rigidbody* rb = e.body;
   if (!rb) return;
   if (rb->isKinematic != e.kinematic) {
     e.kinematic = rb->isKinematic;
@@ -176,21 +181,31 @@ void PhysicsSystem::Sync(Entry& e) {
   rb->pendingForce_ = rb->pendingAcceleration_ = glm::vec3(0.f);
 }
 
-void PhysicsSystem::Sync() {
-  for (auto& e : entries_) {
-    if (e && !e->fixed) Sync(*e);
+void PhysicsSystem::RebuildLists() {
+  moving_.clear();
+  bodies_.clear();
+  for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+    const Entry& e = entries_[slot];
+    if (!e.id.valid()) continue;
+    if (!e.fixed) moving_.push_back(slot);
+    if (e.body) bodies_.push_back(slot);
   }
+  listsDirty_ = false;
+}
+
+void PhysicsSystem::Sync() {
+  if (listsDirty_) RebuildLists();
+  for (std::uint32_t slot : moving_) Sync(entries_[slot]);
 }
 
 void PhysicsSystem::WriteBack() {
-  for (auto& e : entries_) {
-    if (!e || e->fixed) continue;
-    Rigidbody* rb = e->body.get();
-    GameObject* go = e->object.get();
-    if (!rb || !go || rb->isKinematic) continue;
-    go->transform().SetPosition(physics_.GetPose(e->id).position);
-    e->matrix = go->transform().localToWorldMatrix();
-    rb->velocity = physics_.GetVelocity(e->id);
+  if (listsDirty_) RebuildLists();
+  for (std::uint32_t slot : bodies_) {
+    Entry& e = entries_[slot];
+    if (e.body->isKinematic) continue;
+    e.transform->SetPosition(physics_.GetPose(e.id).position);
+    e.matrix = e.transform->localToWorldMatrix();
+    e.body->velocity = physics_.GetVelocity(e.id);
   }
 }
 
@@ -254,8 +269,8 @@ std::vector<PhysicsSystem::Hit> PhysicsSystem::RayCastAll(glm::vec3 origin, glm:
   std::vector<Hit> hits;
   for (const RayHit& h : physics_.RayCastAll(origin, direction, maxDistance, hitTriggers)) {
     Entry* e = EntryOf(h.collider);
-    if (!e || !e->object.get()) continue;
-    hits.push_back({e->object.get(), e->collider.get(), h.distance, h.point, h.normal});
+    if (!e) continue;
+    hits.push_back({&e->transform->gameObject(), e->collider, h.distance, h.point, h.normal});
   }
   return hits;
 }

@@ -72,11 +72,14 @@ class PhysicsSystem {
   void Sync(Entry& e);
   void WriteBack();
   void Dispatch();
+  void RebuildLists();
 
   World& world_;
   PhysicsWorld physics_;
-  std::vector<std::unique_ptr<Entry>> entries_;  // by collider slot
-  std::vector<ContactEvent> events_;
+  std::vector<Entry> entries_;         // by collider slot
+  std::vector<std::uint32_t> moving_;  // slots read every step (not marked static)
+  std::vector<std::uint32_t> bodies_;  // slots carrying a body
+  bool listsDirty_ = false;
   float accumulator_ = 0.f;
 };
 

@@ -203,9 +203,12 @@ void PhysicsSystem::WriteBack() {
   for (std::uint32_t slot : bodies_) {
     Entry& e = entries_[slot];
     if (e.body->isKinematic) continue;
-    e.transform->SetPosition(physics_.GetPose(e.id).position);
-    e.matrix = e.transform->localToWorldMatrix();
     e.body->velocity = physics_.GetVelocity(e.id);
+    // A resting body leaves its transform alone, so nothing downstream sees it as moved.
+    const glm::vec3 position = physics_.GetPose(e.id).position;
+    if (position == e.transform->position()) continue;
+    e.transform->SetPosition(position);
+    e.matrix = e.transform->localToWorldMatrix();
   }
 }
 

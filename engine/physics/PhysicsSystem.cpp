@@ -42,7 +42,8 @@ struct PhysicsSystem::Entry {
   glm::vec3 center{0.f}, size{1.f};
 };
 
-PhysicsSystem::PhysicsSystem(World& world, const WorldDesc& desc) : world_(world), physics_(desc) {
+PhysicsSystem::PhysicsSystem(World& world, const WorldDesc& desc)
+    : fixedDeltaTime(Time::fixedDeltaTime), world_(world), physics_(desc) {
   PhysicsSystem*& slot = Systems()[&world];
   if (slot) log::Warn("physics: a second system for one world replaces the first");
   slot = this;

@@ -42,8 +42,8 @@ class PhysicsSystem {
   /// One fixed step of `dt` seconds: sync, step, write back, send messages.
   void Step(float dt);
 
-  float fixedDeltaTime = 1.f / 60.f;  ///< seconds per physics step
-  int maxStepsPerFrame = 8;           ///< a long frame's excess time is dropped
+  float fixedDeltaTime;      ///< seconds per physics step; Time::fixedDeltaTime at creation
+  int maxStepsPerFrame = 8;  ///< a long frame's excess time is dropped
 
   /// Every collider a ray crosses within maxDistance, nearest first, with its object.
   struct Hit {

@@ -36,9 +36,13 @@ App::App(Options options)
   }
   eng::AudioSystem::Start({.headless = options_.headless});
   eng::RegisterAudioComponents();
+  eng::PhysicsSystem::RegisterComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
+  physics_ = std::make_unique<eng::PhysicsSystem>(world_);
+  physics_->fixedDeltaTime = static_cast<float>(options_.dt);
+  physics_->Install(loop_);
   loop_.Add(Phase::Update, [this] { world_.Update(); });
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });

@@ -7,6 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/PrefsStore.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/time/Clock.h"
 #include "engine/time/FrameLoop.h"
 
@@ -32,6 +33,7 @@ class App {
   eng::FrameLoop& loop() { return loop_; }
   /// The preferences store in the data folder (loaded at Boot).
   eng::PrefsStore& prefs() { return prefs_; }
+  eng::PhysicsSystem& physics() { return *physics_; }
   /// The wall clock the game reads; settable in headless runs (the driver's `now`).
   eng::ManualWallClock* manualClock() { return manualClock_.get(); }
 
@@ -46,6 +48,7 @@ class App {
   std::unique_ptr<eng::ManualWallClock> manualClock_;
   eng::FrameLoop loop_;
   eng::PrefsStore prefs_;
+  std::unique_ptr<eng::PhysicsSystem> physics_;
   std::vector<std::function<void()>> atExit_;
 };
 

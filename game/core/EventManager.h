@@ -2,21 +2,22 @@
 // The typed event bus. Each instantiation is its own bus with its own registry:
 //   EventManager<DataEvent>                 callbacks (sender)
 //   EventManager<MainSceneEvent, bool>      callbacks (sender, flag)
-// Registrations belong to an owner held weakly; a dead owner's callbacks are skipped, and the
-// registry forgets them on every scene unload, so subscribers never unregister.
+// Registrations belong to an owning component held by a weak handle; a dead owner's callbacks
+// are skipped, and the registry forgets them on every scene unload, so subscribers never
+// unregister.
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <vector>
 
-#include "game/core/ListenerOwner.h"
-#include "game/core/SceneUnloadSignal.h"
-
-namespace eng {
-class Component;
-}
+#include "engine/core/Component.h"
+#include "game/core/SceneUnloadLink.h"
 
 namespace vireon {
+namespace detail {
+/// The owner exists and has not been destroyed (nullptr counts as dead).
+bool OwnerAlive(const eng::Component* owner);
+}  // namespace detail
 
 template <class Etype, class... Param>
 class EventManager {
@@ -27,23 +28,24 @@ class EventManager {
   using Action = std::function<void(eng::Component* sender, Param...)>;
 
   struct ListenerInfo {
-    ListenerOwner owner;
+    eng::Handle<eng::Component> owner;
     Action action;
   };
 
-  /// Appends (owner, action) to the value's list; no duplicate check.
-  static void AddListener(Etype value, ListenerOwner owner, Action action) {
-    Instance().listeners[value].push_back({std::move(owner), std::move(action)});
+  /// Appends (owner, action) to the value's list; no duplicate check. The owner is not kept
+  /// alive; with no owner the action is never called.
+  static void AddListener(Etype value, const eng::Component* owner, Action action) {
+    Instance().listeners[value].push_back({eng::Handle<eng::Component>(owner), std::move(action)});
   }
 
   /// Removes every registration of `owner` from every list; emptied lists stay.
-  static void RemoveListener(const ListenerOwner& owner) {
+  static void RemoveListener(const eng::Component* owner) {
     for (auto& [value, list] : Instance().listeners) EraseOwner(list, owner);
   }
 
   /// Removes the owner's registrations from one value's list. Throws std::out_of_range when the
   /// value never had a list: that is a caller error.
-  static void RemoveCallback(Etype value, const ListenerOwner& owner) {
+  static void RemoveCallback(Etype value, const eng::Component* owner) {
     EraseOwner(Instance().listeners.at(value), owner);
   }
 
@@ -53,7 +55,7 @@ class EventManager {
     for (auto& [value, list] : Instance().listeners) {
       std::vector<ListenerInfo> live;
       for (auto& info : list)
-        if (info.owner.alive()) live.push_back(std::move(info));
+        if (detail::OwnerAlive(info.owner.get())) live.push_back(std::move(info));
       if (!live.empty()) kept.emplace(value, std::move(live));
     }
     Instance().listeners = std::move(kept);
@@ -68,7 +70,7 @@ class EventManager {
     // Walk a copy: a callback that registers or sweeps must not pull the list from under us.
     const std::vector<ListenerInfo> list = it->second;
     for (const auto& info : list)
-      if (info.owner.alive() && info.action) info.action(sender, param...);
+      if (detail::OwnerAlive(info.owner.get()) && info.action) info.action(sender, param...);
   }
 
   /// True when the value has a list (possibly empty).
@@ -91,8 +93,8 @@ class EventManager {
     return *m_instance;
   }
 
-  static void EraseOwner(std::vector<ListenerInfo>& list, const ListenerOwner& owner) {
-    std::erase_if(list, [&](const ListenerInfo& info) { return info.owner == owner; });
+  static void EraseOwner(std::vector<ListenerInfo>& list, const eng::Component* owner) {
+    std::erase_if(list, [&](const ListenerInfo& info) { return info.owner.get() == owner; });
   }
 
   std::map<Etype, std::vector<ListenerInfo>> listeners;

@@ -1,36 +1,28 @@
 #pragma once
-// Base of the long-lived services that SDKManager adds: one instance per service type, with an
-// initialise and a release hook.
+// Base of the long-lived services that SDKManager adds to its root object: one instance per
+// service type, with an initialise and a release hook. A service still declares its own
+// ENG_COMPONENT(Name).
+#include "engine/core/Component.h"
 
 namespace vireon {
 
-/// What SDKManager needs of any service, whatever its type.
-class Service {
+template <class T>
+class Singleton : public eng::Component {
  public:
-  virtual ~Service() = default;
+  /// The instance of T, or nullptr (also once it was destroyed). Owned by its object.
+  static T* GetInstance() { return _instance.get(); }
+  /// Makes `t` the instance only if T has none yet.
+  static void SetInstance(T* t) {
+    if (!_instance.get()) _instance = t;
+  }
+
   /// Called once, right after the service was added and made its type's instance.
   virtual void Init() {}
   /// Called once at application quit, in reverse order of addition.
   virtual void Release() {}
-};
-
-template <class T>
-class Singleton : public Service {
- public:
-  /// The instance of T, or nullptr. Not owned by the caller.
-  static T* GetInstance() { return _instance; }
-  /// Makes `t` the instance only if T has none yet.
-  static void SetInstance(T* t) {
-    if (!_instance) _instance = t;
-  }
-
- protected:
-  ~Singleton() override {
-    if (_instance == this) _instance = nullptr;
-  }
 
  private:
-  static inline T* _instance = nullptr;
+  static inline eng::Handle<T> _instance;
 };
 
 }  // namespace vireon

@@ -1,16 +1,11 @@
 #include "game/core/TimeUtil.h"
 
-#include <chrono>
-
 #include <fmt/format.h>
+
+#include "engine/time/Clock.h"
 
 namespace vireon {
 namespace {
-
-TimeUtil::Clock& InstalledClock() {
-  static TimeUtil::Clock clock;
-  return clock;
-}
 
 // A leading "0" for anything up to 9, negatives included: "0-1" makes a negative countdown
 // long enough to be dropped below.
@@ -20,18 +15,8 @@ std::string Part(int v) {
 
 }  // namespace
 
-int64_t TimeUtil::SystemNow() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 int64_t TimeUtil::GetCurrentTime() {
-  const Clock& clock = InstalledClock();
-  return clock ? clock() : SystemNow();
-}
-
-void TimeUtil::SetClock(Clock clock) {
-  InstalledClock() = std::move(clock);
+  return eng::WallClock::Current().NowMs();
 }
 
 int64_t TimeUtil::GetTomorrowBegin(int64_t time) {

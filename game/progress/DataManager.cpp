@@ -1,16 +1,15 @@
 #include "game/progress/DataManager.h"
 
+#include <optional>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Content.h"
 #include "engine/io/Log.h"
 
 namespace vireon {
 namespace {
-
-DataManager::TextLoader& Loader() {
-  static DataManager::TextLoader loader;
-  return loader;
-}
 
 int IntMember(const nlohmann::json& obj, const char* key) {
   const auto& v = obj.at(key);
@@ -31,25 +30,12 @@ std::vector<int> IntList(const nlohmann::json& obj, const char* key) {
 }
 
 std::optional<std::string> Load(const char* path) {
-  if (!Loader()) {
-    eng::log::Error("DataManager: no resource loader set, cannot load {}", path);
-    return std::nullopt;
-  }
-  auto text = Loader()(path);
+  auto text = eng::ReadResourceText(path);
   if (!text) eng::log::Error("DataManager: resource {} not found", path);
   return text;
 }
 
 }  // namespace
-
-DataManager& DataManager::Instance() {
-  static DataManager manager;
-  return manager;
-}
-
-void DataManager::SetTextLoader(TextLoader loader) {
-  Loader() = std::move(loader);
-}
 
 bool DataManager::ParseTaskData(std::string_view text, std::vector<TaskData>& out) {
   const auto doc = nlohmann::json::parse(text, nullptr, false);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/time/Clock.h"
+
 namespace vireon {
 namespace {
 
@@ -44,12 +46,14 @@ TEST(TimeUtilTest, CountdownText) {
     EXPECT_EQ(TimeUtil::FormatLongToTimeStr(c.ms), c.text) << "ms " << c.ms;
 }
 
-TEST(TimeUtilTest, ClockIsInjectable) {
-  TimeUtil::SetClock([] { return int64_t{1'234'567}; });
+TEST(TimeUtilTest, ReadsTheEngineWallClock) {
+  eng::ManualWallClock clock(1'234'567);
+  eng::WallClock::SetCurrent(&clock);
   EXPECT_EQ(TimeUtil::GetCurrentTime(), 1'234'567);
-  TimeUtil::SetClock({});
-  const int64_t now = TimeUtil::GetCurrentTime();
-  EXPECT_GT(now, 1'700'000'000'000);  // the system clock again
+  clock.Advance(1'000);
+  EXPECT_EQ(TimeUtil::GetCurrentTime(), 1'235'567);
+  eng::WallClock::SetCurrent(nullptr);
+  EXPECT_GT(TimeUtil::GetCurrentTime(), 1'700'000'000'000);  // the system clock again
 }
 
 }  // namespace

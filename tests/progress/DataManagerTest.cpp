@@ -1,28 +1,25 @@
 #include "game/progress/DataManager.h"
 
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
-#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include "engine/core/Content.h"
+#include "engine/core/World.h"
 
 namespace vireon {
 namespace {
 
-std::optional<std::string> ReadContent(std::string_view path) {
-  std::ifstream in(std::filesystem::path(VIREON_CONTENT_DIR) / (std::string(path) + ".json"));
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The shipped tables, checked against what the achievement screen assumes of them.
 TEST(DataManagerTest, ShippedTablesFitTheAchievementScreen) {
-  DataManager::SetTextLoader(ReadContent);
-  DataManager dm;
-  dm.LoadTaskList();
+  eng::World world;
+  DataManager* tables = DataManager::Instance();
+  ASSERT_NE(tables, nullptr);
+  EXPECT_EQ(tables->gameObject()->name(), "DataManager");
+  tables->LoadTaskList();
+  const DataManager& dm = *tables;
 
   ASSERT_EQ(dm.taskDatas.size(), 4u);  // one per counter: crowns, revives, videos, diamonds
   for (const TaskData& t : dm.taskDatas) {
@@ -58,7 +55,6 @@ TEST(DataManagerTest, ShippedTablesFitTheAchievementScreen) {
 }
 
 TEST(DataManagerTest, LoadingTwiceAppendsTwice) {
-  DataManager::SetTextLoader(ReadContent);
   DataManager dm;
   dm.LoadTaskList();
   dm.LoadTaskList();
@@ -86,9 +82,10 @@ TEST(DataManagerTest, MalformedTablesAddNothing) {
       R"([{"ID": 0, "Score": 50, "RewardType": [1, "x"], "RewardNum": [1]}])", stages));
   EXPECT_TRUE(stages.empty());
 
-  DataManager::SetTextLoader([](std::string_view) { return std::nullopt; });
+  eng::SetTextReader([](std::string_view) -> std::optional<std::string> { return std::nullopt; });
   DataManager dm;
   dm.LoadTaskList();  // missing resources: logged, empty tables, no crash
+  eng::SetTextReader({});
   EXPECT_TRUE(dm.taskDatas.empty());
 }
 

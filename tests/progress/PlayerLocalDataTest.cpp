@@ -9,12 +9,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/World.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
 #include "tests/progress/MemoryStore.h"
 
 namespace vireon {
 namespace {
+
+class Counter : public eng::Component {
+  ENG_COMPONENT(Counter)
+};
 
 using P = PlayerLocalData;
 using DataBus = EventManager<DataEvent>;
@@ -31,15 +36,17 @@ class PlayerLocalDataTest : public ::testing::Test {
     store.saves = 0;
   }
   void TearDown() override {
-    owner.reset();
+    world.reset();
     DataBus::RemoveRedundancies();
   }
+  eng::Component* MakeOwner() { return world->CreateObject("Panel")->AddComponent<Counter>(); }
   nlohmann::ordered_json Stored() const {
     return nlohmann::ordered_json::parse(store.Durable(kKey));
   }
 
   testing::MemoryStore store;
-  std::shared_ptr<int> owner = std::make_shared<int>(0);
+  std::unique_ptr<eng::World> world = std::make_unique<eng::World>();
+  eng::Component* owner = MakeOwner();
   int refreshes = 0;
   int skinPosts = 0;
 };
@@ -254,8 +261,7 @@ TEST_F(PlayerLocalDataTest, ResetFreeDialTimeWaitsForTheNextSave) {
 }
 
 TEST_F(PlayerLocalDataTest, AFailingListenerDoesNotCostTheSave) {
-  auto other = std::make_shared<int>(0);
-  DataBus::AddListener(DataEvent::Refresh, other,
+  DataBus::AddListener(DataEvent::Refresh, MakeOwner(),
                        [](eng::Component*) { throw std::runtime_error("panel broke"); });
   EXPECT_THROW(P::ModifDiamond(50), std::runtime_error);
   EXPECT_EQ(Stored()["Diamond"], 50);

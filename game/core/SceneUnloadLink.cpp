@@ -1,6 +1,9 @@
-#include "game/core/SceneUnloadSignal.h"
+#include "game/core/SceneUnloadLink.h"
 
+#include <string>
 #include <vector>
+
+#include "engine/core/SceneManager.h"
 
 namespace vireon {
 namespace {
@@ -17,11 +20,19 @@ void OnSceneUnloaded(std::function<void()> action) {
 }
 
 void RaiseSceneUnloaded() {
-  // By index: an action may subscribe another one (a bus created during a sweep).
+  // By index and by copy: an action may subscribe another one (a bus created during a sweep).
   for (size_t i = 0; i < Actions().size(); ++i) {
     auto action = Actions()[i];
     action();
   }
+}
+
+SceneUnloadLink::SceneUnloadLink(eng::SceneManager& scenes)
+    : scenes_(scenes),
+      id_(scenes.AddSceneUnloadedListener([](const std::string&) { RaiseSceneUnloaded(); })) {}
+
+SceneUnloadLink::~SceneUnloadLink() {
+  scenes_.RemoveSceneUnloadedListener(id_);
 }
 
 }  // namespace vireon

@@ -72,5 +72,3 @@ void BM_SerialiseRecord(benchmark::State& state) {
 BENCHMARK(BM_SerialiseRecord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -176,6 +176,15 @@ void GameConfig::Setup(const GameConfigOptions& options) {
     // An explicit --config that cannot be read is worth a warning; a missing default is normal.
     eng::log::Warn("config {}: cannot be read, using the local defaults", file.string());
   }
+  if (!options.contentUrl.empty()) {
+    if (IsHttpUrl(options.contentUrl)) {
+      v.hosts.contentServer = options.contentUrl;
+      if (v.hosts.contentServer.back() != '/') v.hosts.contentServer += '/';
+    } else {
+      eng::log::Warn("config: content URL '{}' is not an http(s) URL, using {}", options.contentUrl,
+                     v.hosts.contentServer);
+    }
+  }
   const std::string data = v.dataDir.generic_string();
   v.scenelistURL = v.hosts.contentServer + "Vireon2/";
   v.versionURL = v.scenelistURL + "1.0.3/VireonVersion.json";

@@ -43,6 +43,7 @@ struct HostSettings {
 struct GameConfigOptions {
   std::filesystem::path dataDir;     ///< persistent data folder; default $XDG_DATA_HOME/vireon
   std::filesystem::path configFile;  ///< default $XDG_CONFIG_HOME/vireon/config.json
+  std::string contentUrl;  ///< replaces the file's content server for this run (--content-url)
 };
 
 class GameConfig {

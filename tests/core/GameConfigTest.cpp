@@ -71,6 +71,8 @@ TEST(GameConfigTest, LocalDefaultsWithoutAFile) {
   for (const auto& site : GameConfig::hosts().probeSites)
     EXPECT_TRUE(site.find("127.0.0.1") != std::string::npos ||
                 site.find("localhost") != std::string::npos);
+  GameConfig::Setup({.dataDir = dir, .contentUrl = "http://127.0.0.1:9123"});
+  EXPECT_EQ(GameConfig::versionURL(), "http://127.0.0.1:9123/Vireon2/1.0.3/VireonVersion.json");
   // Malformed text: defaults, one line said so.
   const HostSettings h = GameConfig::ParseHostSettings("{not json", "test");
   EXPECT_EQ(h.contentServer, HostSettings{}.contentServer);

@@ -6,6 +6,7 @@
 #include "apps/vireon/Options.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/io/PrefsStore.h"
 #include "engine/time/Clock.h"
 #include "engine/time/FrameLoop.h"
 
@@ -29,6 +30,8 @@ class App {
   eng::World& world() { return world_; }
   eng::SceneManager& scenes() { return scenes_; }
   eng::FrameLoop& loop() { return loop_; }
+  /// The preferences store in the data folder (loaded at Boot).
+  eng::PrefsStore& prefs() { return prefs_; }
   /// The wall clock the game reads; settable in headless runs (the driver's `now`).
   eng::ManualWallClock* manualClock() { return manualClock_.get(); }
 
@@ -42,6 +45,7 @@ class App {
   std::unique_ptr<eng::FrameClock> frameClock_;
   std::unique_ptr<eng::ManualWallClock> manualClock_;
   eng::FrameLoop loop_;
+  eng::PrefsStore prefs_;
   std::vector<std::function<void()>> atExit_;
 };
 

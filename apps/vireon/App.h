@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "game/core/SceneUnloadLink.h"
 #include "engine/time/Clock.h"
 #include "engine/time/FrameLoop.h"
 
@@ -44,6 +45,7 @@ class App {
   Options options_;
   eng::World world_;
   eng::SceneManager scenes_{world_};
+  SceneUnloadLink sceneUnload_{scenes_};  // sweeps the event bus when a scene goes
   std::unique_ptr<eng::FrameClock> frameClock_;
   std::unique_ptr<eng::ManualWallClock> manualClock_;
   eng::FrameLoop loop_;

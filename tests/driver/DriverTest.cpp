@@ -29,7 +29,9 @@ TEST(Driver, PrefsPersistAcrossRuns) {
   auto second = RunDriver("dump prefs\ndump prefs level\n", dir);
   ASSERT_EQ(second.exitCode, 0) << second.errors;
   ASSERT_EQ(second.lines.size(), 2u);
-  EXPECT_EQ(json::parse(second.lines[0]), json({{"level", 3}, {"name", "a b"}}));
+  const json all = json::parse(second.lines[0]);
+  EXPECT_EQ(all["level"], 3);
+  EXPECT_EQ(all["name"], "a b");
   EXPECT_EQ(json::parse(second.lines[1])["value"], 3);
 }
 

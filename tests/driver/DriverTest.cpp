@@ -45,3 +45,16 @@ TEST(Driver, SeedPrefsAndWallClock) {
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(json::parse(run.lines[0])["value"], "下载");
 }
+
+TEST(Driver, FreshDataFolderStoresTheNewPlayerAtOnce) {
+  const std::string dir = FreshDataDir("fresh-record");
+  auto run = RunDriver("dump record\n", dir);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  // A second run without any change reads back exactly what the first one stored.
+  auto again = RunDriver("dump prefs Vireon2_0530\n", dir);
+  ASSERT_EQ(again.exitCode, 0) << again.errors;
+  const std::string stored = json::parse(again.lines[0])["value"];
+  EXPECT_EQ(stored, run.lines[0]);
+  EXPECT_EQ(stored.rfind("{\"CurrentLevel\":0,\"UnlockLevel\":[0],", 0), 0u);
+  EXPECT_NE(stored.find("\"newPlayer\":true}"), std::string::npos);
+}

@@ -9,6 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 
@@ -115,6 +116,28 @@ TEST_F(GlFrame, UiQuadsUsePixelsFromTheTopLeftAndTexturesKeepTheirTopRowUp) {
   EXPECT_EQ(bottom.r, 0);
   EXPECT_EQ(PixelOf(file, 40, 3).b, 255);  // right of the quad: sky
   renderer_->DestroyTexture(tex);
+}
+
+TEST_F(GlFrame, WindowEventsReachInputThroughTheEventQueue) {
+  eng::Input input;
+  input.BeginFrame();
+  window_->PollEvents(input);  // drain whatever the window produced on creation
+  input.BeginFrame();
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 10;
+  e.button.y = 20;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  window_->PollEvents(input);
+  EXPECT_TRUE(input.pointerDown());
+  EXPECT_TRUE(input.keyDown(eng::Key::Space));
+  const glm::vec2 scale = glm::vec2(window_->drawableSize()) / glm::vec2(window_->size());
+  EXPECT_EQ(input.pointerPosition(), glm::vec2(10, 20) * scale);
 }
 
 TEST_F(GlFrame, ParticlesDrawAsRoundBillboards) {

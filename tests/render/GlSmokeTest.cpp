@@ -70,15 +70,19 @@ class GlFrame : public ::testing::Test {
 };
 
 TEST_F(GlFrame, DrawsTheCubeOverTheSkyAndSavesAPng) {
-  renderer_->Render(list, camera);
-  const auto file = Shot("cube.png");
-  const SDL_Color centre = PixelOf(file, 45, 80), corner = PixelOf(file, 2, 2);
-  EXPECT_GT(centre.r, 100);  // lit red: ambient plus some light
-  EXPECT_EQ(centre.g, 0);
-  EXPECT_EQ(centre.b, 0);
-  EXPECT_EQ(corner.r, 0);
-  EXPECT_EQ(corner.b, 255);
-  EXPECT_EQ(renderer_->lastFrame().stats.drawCalls, 1);
+  // A camera asking for a depth texture draws into a depth-texture target: same picture.
+  for (int mode : {int(eng::kDepthNone), int(eng::kDepthTexture)}) {
+    camera.depthTextureMode = mode;
+    renderer_->Render(list, camera);
+    const auto file = Shot("cube.png");
+    const SDL_Color centre = PixelOf(file, 45, 80), corner = PixelOf(file, 2, 2);
+    EXPECT_GT(centre.r, 100) << mode;  // lit red: ambient plus some light
+    EXPECT_EQ(centre.g, 0) << mode;
+    EXPECT_EQ(centre.b, 0) << mode;
+    EXPECT_EQ(corner.r, 0) << mode;
+    EXPECT_EQ(corner.b, 255) << mode;
+    EXPECT_EQ(renderer_->lastFrame().stats.drawCalls, 1);
+  }
 }
 
 TEST_F(GlFrame, FogCoversObjectsButNeverTheSkyInBothDepthVariants) {

@@ -1,5 +1,11 @@
 # Shared helpers for every room.
 
+# Libraries many rooms use, found once for the whole tree.
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(fmt REQUIRED)
+find_package(Threads REQUIRED)
+
 set(VIREON_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
 
 # vireon_library(NAME SOURCES ... [DEPS ...]): a static library for one room.

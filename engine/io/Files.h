@@ -1,0 +1,48 @@
+#pragma once
+// Whole-file reads, durable atomic replacement, MD5 and a path join that stays inside its base.
+// Shared by the preferences store, the download manager and level packages.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eng::Files {
+
+/// The whole file as bytes; nullopt if it is missing or cannot be read (nothing is logged:
+/// a missing file is often expected).
+std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
+/// Replaces `path` with `bytes` so that a crash at any moment leaves either the old file or the
+/// new one, and a crash after this returned true keeps the new one: a temporary file in the
+/// same folder is written, flushed and fsynced, renamed over `path`, then the folder is
+/// fsynced. Creates the folder if needed. On failure logs one line, removes the temporary
+/// file, leaves the old file untouched and returns false.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+/// Moves an unreadable file aside as "<name>.broken-<ms since 1970>" (copies it when
+/// `keepOriginal`), so it is never overwritten without a copy. Returns the copy's path, or
+/// nullopt after logging why it could not be made.
+std::optional<std::filesystem::path> SetAside(const std::filesystem::path& path,
+                                              bool keepOriginal = false);
+
+/// The prefix of the temporary files WriteFileAtomic leaves behind if killed mid-write:
+/// ".<name>.tmp-". Owners of a file may remove such leftovers when they load it.
+std::string TempPrefix(const std::filesystem::path& path);
+
+/// MD5 of the bytes as 32 lowercase hex digits.
+std::string Md5Hex(std::string_view bytes);
+/// MD5 of a file's contents, read in chunks; nullopt if it cannot be read.
+std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path);
+
+/// `base` joined with a relative path given with '/' separators (from a package entry, a URL
+/// or a resource name). Refuses (nullopt) an empty or absolute path, a ".." part, a backslash
+/// or a NUL byte, so the result always lies inside `base`. "." and empty parts are skipped.
+/// Nothing is logged; callers say what they refused.
+std::optional<std::filesystem::path> SafeJoin(const std::filesystem::path& base,
+                                              std::string_view relative);
+
+/// The same check on its own: the normalised relative path ("a/./b//c" -> "a/b/c"), or
+/// nullopt when SafeJoin would refuse it.
+std::optional<std::string> NormalizeRelative(std::string_view relative);
+
+}  // namespace eng::Files

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "apps/vireon/Display.h"
 #include "apps/vireon/Options.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -30,6 +31,8 @@ class App {
   eng::World& world() { return world_; }
   eng::SceneManager& scenes() { return scenes_; }
   eng::FrameLoop& loop() { return loop_; }
+  /// Window (or none), renderer, render system and input hooks (started at Boot).
+  Display& display() { return display_; }
   /// The preferences store in the data folder (loaded at Boot).
   eng::PrefsStore& prefs() { return prefs_; }
   /// The wall clock the game reads; settable in headless runs (the driver's `now`).
@@ -46,6 +49,7 @@ class App {
   std::unique_ptr<eng::ManualWallClock> manualClock_;
   eng::FrameLoop loop_;
   eng::PrefsStore prefs_;
+  Display display_;
   std::vector<std::function<void()>> atExit_;
 };
 

@@ -3,12 +3,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Content.h"
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/tween/TweenManager.h"
+#include "game/net/DownloadMgr.h"
 #include "engine/time/Time.h"
 
 namespace vireon {
@@ -31,18 +34,23 @@ App::App(Options options)
         options_.nowMs.value_or(eng::SystemWallClock().NowMs()));
     eng::WallClock::SetCurrent(manualClock_.get());
   }
+  eng::AudioSystem::Start({.headless = options_.headless});
+  eng::RegisterAudioComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   loop_.Add(Phase::Update, [this] { world_.Update(); });
+  loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
+  eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });
 }
 
 App::~App() {
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
+  eng::AudioSystem::Shutdown();
   eng::WallClock::SetCurrent(nullptr);
   if (gApp == this) gApp = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
 #include "engine/io/Log.h"
+#include "game/net/FetchCommand.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int RunWindow(vireon::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "fetch") return vireon::RunFetchCommand(argc - 1, argv + 1);
   std::string error;
   auto options = vireon::ParseOptions(argc, argv, error);
   if (!options) {

@@ -6,10 +6,20 @@
 
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
+#include "engine/io/Resources.h"
 #include "engine/platform/Input.h"
 #include "engine/time/FrameLoop.h"
 
 namespace vireon {
+namespace {
+
+// Pictures come through the resources, so a level package's textures load like built-in ones.
+std::optional<std::string> ReadPicture(std::string_view path) {
+  static constexpr std::string_view kPictures[] = {".png", ".jpg"};
+  return eng::Resources::Shared().Read(path, kPictures);
+}
+
+}  // namespace
 
 Display::Display() = default;
 
@@ -35,6 +45,7 @@ bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window) {
   } else {
     renderer_ = eng::MakeNullRenderer();
   }
+  renderer_->SetTextureReader(ReadPicture);
   system_ = std::make_unique<eng::RenderSystem>(*renderer_);
 
   using Phase = eng::FrameLoop::Phase;
@@ -69,6 +80,9 @@ bool Display::EnsureShotContext() {
   desc.maxFps = 0;
   shotWindow_ = eng::Window::Create(desc);
   if (shotWindow_) shotRenderer_ = eng::MakeGlRenderer();
+  if (shotRenderer_) {
+    shotRenderer_->SetTextureReader(ReadPicture);
+  }
   return shotRenderer_ != nullptr;
 }
 

@@ -11,7 +11,12 @@
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/tween/TweenManager.h"
+#include "game/core/GameConfig.h"
+#include "game/core/SDKManager.h"
 #include "game/net/DownloadMgr.h"
+#include "game/audio/AudioManager.h"
+#include "game/progress/PlayerLocalData.h"
+#include "game/progress/ProgressBoot.h"
 #include "engine/time/Time.h"
 
 namespace vireon {
@@ -36,9 +41,13 @@ App::App(Options options)
   }
   eng::AudioSystem::Start({.headless = options_.headless});
   eng::RegisterAudioComponents();
+  eng::PhysicsSystem::RegisterComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
+  physics_ = std::make_unique<eng::PhysicsSystem>(world_);
+  physics_->fixedDeltaTime = static_cast<float>(options_.dt);
+  physics_->Install(loop_);
   loop_.Add(Phase::Update, [this] { world_.Update(); });
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
@@ -49,6 +58,7 @@ App::App(Options options)
 }
 
 App::~App() {
+  SDKManager::OnApplicationQuit();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
   eng::AudioSystem::Shutdown();
   eng::WallClock::SetCurrent(nullptr);
@@ -83,6 +93,10 @@ bool App::Boot() {
     }
     prefs_.Save();
   }
+  GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
+  // The player record comes first: everything after it may read it.
+  LoadProgress(prefs_);
+  AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
 
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) return scenes_.LoadScene(options_.level);

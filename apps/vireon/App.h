@@ -8,6 +8,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/PrefsStore.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "game/core/SceneUnloadLink.h"
 #include "engine/time/Clock.h"
 #include "engine/time/FrameLoop.h"
 
@@ -35,6 +37,7 @@ class App {
   Display& display() { return display_; }
   /// The preferences store in the data folder (loaded at Boot).
   eng::PrefsStore& prefs() { return prefs_; }
+  eng::PhysicsSystem& physics() { return *physics_; }
   /// The wall clock the game reads; settable in headless runs (the driver's `now`).
   eng::ManualWallClock* manualClock() { return manualClock_.get(); }
 
@@ -45,10 +48,12 @@ class App {
   Options options_;
   eng::World world_;
   eng::SceneManager scenes_{world_};
+  SceneUnloadLink sceneUnload_{scenes_};  // sweeps the event bus when a scene goes
   std::unique_ptr<eng::FrameClock> frameClock_;
   std::unique_ptr<eng::ManualWallClock> manualClock_;
   eng::FrameLoop loop_;
   eng::PrefsStore prefs_;
+  std::unique_ptr<eng::PhysicsSystem> physics_;
   Display display_;
   std::vector<std::function<void()>> atExit_;
 };

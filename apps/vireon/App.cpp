@@ -78,6 +78,9 @@ bool App::Boot() {
   resources.AddRoot(VIREON_GENERATED_CONTENT_DIR);
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
+  // Render components must be registered before the first scene loads.
+  if (!display_.Start(loop_, world_, !options_.headless)) return false;
+
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {
     std::ifstream in(options_.seedPrefs, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "apps/vireon/Display.h"
 #include "apps/vireon/Options.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -32,6 +33,8 @@ class App {
   eng::World& world() { return world_; }
   eng::SceneManager& scenes() { return scenes_; }
   eng::FrameLoop& loop() { return loop_; }
+  /// Window (or none), renderer, render system and input hooks (started at Boot).
+  Display& display() { return display_; }
   /// The preferences store in the data folder (loaded at Boot).
   eng::PrefsStore& prefs() { return prefs_; }
   eng::PhysicsSystem& physics() { return *physics_; }
@@ -51,6 +54,7 @@ class App {
   eng::FrameLoop loop_;
   eng::PrefsStore prefs_;
   std::unique_ptr<eng::PhysicsSystem> physics_;
+  Display display_;
   std::vector<std::function<void()>> atExit_;
 };
 

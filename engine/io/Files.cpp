@@ -154,8 +154,7 @@ std::optional<fs::path> SetAside(const fs::path& path, bool keepOriginal) {
     fs::rename(path, aside, ec);
   }
   if (ec) {
-    log::Error("Files: cannot set {} aside as {}: {}", path.string(), aside.string(),
-               ec.message());
+    log::Error("Files: cannot set {} aside as {}: {}", path.string(), aside.string(), ec.message());
     return std::nullopt;
   }
   fsyncFolder(path.parent_path());

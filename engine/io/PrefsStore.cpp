@@ -139,6 +139,7 @@ bool PrefsStore::Load(const fs::path& path) {
 }
 
 bool PrefsStore::Save() {
+  std::lock_guard saving(saveMutex_);
   std::string text;
   fs::path path;
   {
@@ -152,8 +153,7 @@ bool PrefsStore::Save() {
     text = ToJsonLocked();
     path = file_;
   }
-  // Written outside the lock: readers on other threads need not wait for fsync. Two saves
-  // racing each write a complete file; the later rename wins.
+  // Written outside the data lock so Get/Set on other threads need not wait for fsync.
   return Files::WriteFileAtomic(path, text);
 }
 

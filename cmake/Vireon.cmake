@@ -1,5 +1,11 @@
 # Shared helpers for every room.
 
+# Libraries many rooms use, found once for the whole tree.
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(fmt REQUIRED)
+find_package(Threads REQUIRED)
+
 set(VIREON_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
 
 # vireon_library(NAME SOURCES ... [DEPS ...]): a static library for one room.
@@ -22,8 +28,10 @@ function(vireon_test name)
     VIREON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VIREON_CONTENT_DIR="${VIREON_CONTENT_DIR}"
     VIREON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # List values must reach the property with their semicolons escaped.
+  string(REPLACE ";" "\\;" labels "${A_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABELS}"
-    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen")
+    PROPERTIES LABELS "${labels}"
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy\\;SDL_VIDEODRIVER=offscreen")
 endfunction()

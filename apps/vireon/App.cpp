@@ -1,0 +1,105 @@
+#include "apps/vireon/App.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Content.h"
+#include "engine/io/Log.h"
+#include "engine/io/Paths.h"
+#include "engine/io/Resources.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/tween/TweenManager.h"
+#include "game/core/GameConfig.h"
+#include "game/core/SDKManager.h"
+#include "game/net/DownloadMgr.h"
+#include "game/audio/AudioManager.h"
+#include "game/progress/PlayerLocalData.h"
+#include "game/progress/ProgressBoot.h"
+#include "engine/time/Time.h"
+
+namespace vireon {
+namespace {
+App* gApp = nullptr;
+
+std::unique_ptr<eng::FrameClock> MakeFrameClock(const Options& o) {
+  if (o.headless) return std::make_unique<eng::FixedFrameClock>(o.dt);
+  return std::make_unique<eng::SteadyFrameClock>();
+}
+}  // namespace
+
+App::App(Options options)
+    : options_(std::move(options)), frameClock_(MakeFrameClock(options_)), loop_(*frameClock_) {
+  gApp = this;
+  eng::Time::Reset();
+  eng::Time::fixedDeltaTime = static_cast<float>(options_.dt);
+  if (options_.headless || options_.nowMs) {
+    manualClock_ = std::make_unique<eng::ManualWallClock>(
+        options_.nowMs.value_or(eng::SystemWallClock().NowMs()));
+    eng::WallClock::SetCurrent(manualClock_.get());
+  }
+  eng::AudioSystem::Start({.headless = options_.headless});
+  eng::RegisterAudioComponents();
+  eng::PhysicsSystem::RegisterComponents();
+  using Phase = eng::FrameLoop::Phase;
+  loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
+  loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
+  physics_ = std::make_unique<eng::PhysicsSystem>(world_);
+  physics_->fixedDeltaTime = static_cast<float>(options_.dt);
+  physics_->Install(loop_);
+  loop_.Add(Phase::Update, [this] { world_.Update(); });
+  loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
+  loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
+  eng::TweenManager::Default().Attach(loop_);
+  eng::AudioSystem::AttachTo(loop_);
+  loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
+  loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });
+}
+
+App::~App() {
+  SDKManager::OnApplicationQuit();
+  for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
+  eng::AudioSystem::Shutdown();
+  eng::WallClock::SetCurrent(nullptr);
+  if (gApp == this) gApp = nullptr;
+}
+
+App* App::Current() { return gApp; }
+
+bool App::Boot() {
+  eng::MainThreadQueue::Shared().SetMainThread();
+  if (!options_.dataDir.empty()) eng::Paths::SetDataDir(options_.dataDir);
+  eng::Paths::StartLogFile();
+  // Built-in resources: the shipped content/ folder, then what the build generated.
+  auto& resources = eng::Resources::Shared();
+  resources.ClearRoots();
+  resources.AddRoot(VIREON_CONTENT_DIR);
+  resources.AddRoot(VIREON_GENERATED_CONTENT_DIR);
+  eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
+
+  prefs_.Load();
+  if (!options_.seedPrefs.empty()) {
+    std::ifstream in(options_.seedPrefs, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || !prefs_.Merge(text.str(), options_.seedPrefs)) {
+      eng::log::Error("--seed-prefs '{}' is not a JSON object of strings and integers",
+                      options_.seedPrefs);
+      return false;
+    }
+    prefs_.Save();
+  }
+  GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
+  // The player record comes first: everything after it may read it.
+  LoadProgress(prefs_);
+  AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
+
+  if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
+  if (!options_.level.empty()) return scenes_.LoadScene(options_.level);
+  // Until the boot scene exists the plain start runs an empty scene.
+  world_.SetActiveScene(world_.CreateScene("Empty"));
+  return true;
+}
+
+}  // namespace vireon

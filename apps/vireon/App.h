@@ -1,0 +1,57 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "apps/vireon/Options.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "engine/io/PrefsStore.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "game/core/SceneUnloadLink.h"
+#include "engine/time/Clock.h"
+#include "engine/time/FrameLoop.h"
+
+namespace vireon {
+
+/// The running game: engine rooms assembled in frame order, the boot, and the state the
+/// driver reads. One per process.
+class App {
+ public:
+  explicit App(Options options);
+  ~App();
+
+  static App* Current();
+
+  /// Prepares folders, content and the first scene. False if the start cannot go on.
+  bool Boot();
+  /// One frame at the frame clock's step.
+  void Frame() { loop_.Step(); }
+
+  const Options& options() const { return options_; }
+  eng::World& world() { return world_; }
+  eng::SceneManager& scenes() { return scenes_; }
+  eng::FrameLoop& loop() { return loop_; }
+  /// The preferences store in the data folder (loaded at Boot).
+  eng::PrefsStore& prefs() { return prefs_; }
+  eng::PhysicsSystem& physics() { return *physics_; }
+  /// The wall clock the game reads; settable in headless runs (the driver's `now`).
+  eng::ManualWallClock* manualClock() { return manualClock_.get(); }
+
+  /// Work to run when the app shuts down (rooms release what they hold).
+  void AtExit(std::function<void()> fn) { atExit_.push_back(std::move(fn)); }
+
+ private:
+  Options options_;
+  eng::World world_;
+  eng::SceneManager scenes_{world_};
+  SceneUnloadLink sceneUnload_{scenes_};  // sweeps the event bus when a scene goes
+  std::unique_ptr<eng::FrameClock> frameClock_;
+  std::unique_ptr<eng::ManualWallClock> manualClock_;
+  eng::FrameLoop loop_;
+  eng::PrefsStore prefs_;
+  std::unique_ptr<eng::PhysicsSystem> physics_;
+  std::vector<std::function<void()>> atExit_;
+};
+
+}  // namespace vireon

@@ -1,0 +1,51 @@
+// Object model costs: copying a prefab, and one Update pass over many components.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/World.h"
+
+namespace {
+
+struct Spinner : eng::Component {
+  ENG_COMPONENT(Spinner)
+  float speed = 90;
+  float angle = 0;
+  eng::Handle<eng::GameObject> target;
+  void Fields(eng::FieldList& f) override { f("speed", speed)("target", target); }
+  void Update() override { angle += speed * 0.016f; }
+};
+
+// A small prefab: root with a child, two components, one inner reference.
+eng::GameObject* MakeTemplate(eng::World& world) {
+  eng::GameObject* root = world.CreateObject("tile");
+  eng::GameObject* child = world.CreateObject("deco", &root->transform());
+  root->AddComponent<Spinner>()->target = child;
+  child->AddComponent<Spinner>();
+  root->SetActive(false);
+  return root;
+}
+
+void BM_Instantiate10k(benchmark::State& state) {
+  eng::ComponentRegistry::Get().Register<Spinner>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<eng::World>();
+    eng::GameObject* tpl = MakeTemplate(*world);
+    state.ResumeTiming();
+    for (int i = 0; i < 10000; ++i) eng::Instantiate(*tpl);
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Instantiate10k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_Update10k(benchmark::State& state) {
+  eng::World world;
+  for (int i = 0; i < 10000; ++i) world.CreateObject("s")->AddComponent<Spinner>();
+  world.Update();  // Start
+  for (auto _ : state) world.Update();
+}
+BENCHMARK(BM_Update10k)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,560 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldCopy.h"
+#include "engine/io/Log.h"
+#include "engine/time/Time.h"
+
+namespace eng {
+namespace {
+World* gCurrent = nullptr;
+}
+
+World::World() : previous_(gCurrent) {
+  scenes_.push_back({kKeptSceneId, "DontDestroyOnLoad", {}});
+  activeScene_ = CreateScene("Untitled");
+  gCurrent = this;
+}
+
+World::~World() {
+  // Tear down without lifecycle callbacks beyond OnDisable/OnDestroy of live components.
+  for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) {
+    auto roots = it->roots;
+    for (GameObject* r : roots) DestroyNow(r);
+  }
+  for (auto& r : coroutines_) r.h.destroy();
+  ClearPrefabs();
+  if (gCurrent == this) gCurrent = previous_;
+}
+
+World* World::Current() { return gCurrent; }
+
+// Objects ----------------------------------------------------------------------------------------
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+  auto* go = new GameObject(*this, std::move(name));
+  ++objectCount_;
+  go->attached_ = true;
+  if (parent) {
+    go->transform_.parent_ = parent;
+    parent->children_.push_back(&go->transform_);
+    go->activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
+  } else {
+    go->sceneId_ = activeScene_;
+    SceneById(activeScene_)->roots.push_back(go);
+    go->activeInHierarchy_ = true;
+  }
+  return go;
+}
+
+GameObject* World::CreateDetached(std::string name) {
+  ++objectCount_;
+  return new GameObject(*this, std::move(name));
+}
+
+void World::DeleteDetached(GameObject* root) {
+  if (root) DeleteTree(root);
+}
+
+void World::Attach(GameObject* root, int sceneId) {
+  SceneInfo* scene = SceneById(sceneId);
+  if (!scene) scene = SceneById(activeScene_);
+  root->sceneId_ = scene->id;
+  scene->roots.push_back(root);
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->attached_ = true;
+    for (Transform* c : g->transform_.children_) stack.push_back(&c->gameObject());
+  }
+  if (root->activeSelf_) Activate(*root);
+}
+
+namespace {
+void CloneTree(World& world, const GameObject& src, GameObject* parentCopy, GameObject*& rootCopy,
+               std::unordered_map<Object*, Object*>& remap,
+               std::vector<std::pair<Component*, Component*>>& pairs) {
+  GameObject* copy = world.CreateDetached(src.name());
+  copy->SetTag(src.tag());
+  copy->SetActive(src.activeSelf());
+  copy->isStatic = src.isStatic;
+  copy->layer = src.layer;
+  Transform& t = copy->transform();
+  t.SetLocalPosition(src.transform().localPosition());
+  t.SetLocalRotation(src.transform().localRotation());
+  t.SetLocalScale(src.transform().localScale());
+  remap[const_cast<GameObject*>(&src)] = copy;
+  remap[const_cast<Transform*>(&src.transform())] = &t;
+  if (parentCopy) {
+    t.SetParent(&parentCopy->transform(), false);
+  } else {
+    rootCopy = copy;
+  }
+  for (auto& c : src.components()) {
+    if (c->isDestroyed()) continue;
+    auto made = ComponentRegistry::Get().Create(c->typeName());
+    if (!made) {
+      log::Error("Instantiate: component type '{}' of '{}' is not registered", c->typeName(),
+                 src.name());
+      continue;
+    }
+    made->SetEnabled(c->enabled());
+    Component* raw = copy->AddComponent(std::move(made));
+    remap[c.get()] = raw;
+    pairs.emplace_back(c.get(), raw);
+  }
+  for (Transform* child : src.transform().children())
+    CloneTree(world, child->gameObject(), copy, rootCopy, remap, pairs);
+}
+}  // namespace
+
+GameObject* World::CloneDetached(const GameObject& original) {
+  std::unordered_map<Object*, Object*> remap;
+  std::vector<std::pair<Component*, Component*>> pairs;
+  GameObject* root = nullptr;
+  CloneTree(*this, original, nullptr, root, remap, pairs);
+  for (auto& [from, to] : pairs) CopyFields(*from, *to, remap);
+  return root;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+  GameObject* root = CloneDetached(original);
+  if (parent && parent->gameObject().attached_) {
+    root->transform_.SetParent(parent, false);  // attached_ is false: no lifecycle yet
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      g->attached_ = true;
+      for (Transform* c : g->transform_.children_) stack.push_back(&c->gameObject());
+    }
+    if (root->activeSelf_ && parent->gameObject().activeInHierarchy_) Activate(*root);
+  } else {
+    Attach(root, activeScene_);
+  }
+  return root;
+}
+
+void World::MarkDestroyed(GameObject& go) {
+  go.pendingDestroy_ = true;
+  for (auto& c : go.components_) StopCoroutines(*c);
+  for (Transform* c : go.transform_.children_) MarkDestroyed(c->gameObject());
+}
+
+void World::Destroy(GameObject* go) {
+  if (!go || go->pendingDestroy_) return;
+  MarkDestroyed(*go);
+  destroyQueue_.push_back(go);
+}
+
+void World::Destroy(Component* c) {
+  if (!c || c->destroyed_ || c->gameObject_->pendingDestroy_) return;
+  c->destroyed_ = true;
+  StopCoroutines(*c);
+  componentDestroyQueue_.push_back(c);
+}
+
+void World::DestroyImmediate(GameObject* go) {
+  if (!go) return;
+  // Drop it from the deferred queue in case Destroy was called earlier this frame.
+  std::erase(destroyQueue_, go);
+  DestroyNow(go);
+}
+
+void World::DestroyNow(GameObject* go) {
+  if (go->attached_ && go->activeInHierarchy_) Deactivate(*go);
+  MarkDestroyed(*go);
+  std::vector<GameObject*> order{go};
+  for (size_t i = 0; i < order.size(); ++i)
+    for (Transform* c : order[i]->transform_.children_) order.push_back(&c->gameObject());
+  for (GameObject* g : order)
+    for (auto& c : g->components_)
+      if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+      }
+  if (go->transform_.parent_) {
+    go->transform_.DetachFromParent();
+  } else {
+    RemoveRoot(*go);
+  }
+  DeleteTree(go);
+}
+
+void World::DeleteTree(GameObject* go) {
+  // Children's destructors must not touch their parent, which is going too.
+  for (Transform* c : go->transform_.children_) {
+    c->parent_ = nullptr;
+    DeleteTree(&c->gameObject());
+  }
+  go->transform_.children_.clear();
+  for (auto& c : go->components_) {
+    if (c->updateSlot_ != static_cast<size_t>(-1)) {
+      updating_[c->updateSlot_] = nullptr;
+      updatingDirty_ = true;
+    }
+  }
+  std::erase(destroyQueue_, go);
+  --objectCount_;
+  delete go;
+}
+
+void World::FlushDestroys() {
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (Component* c : comps) {
+      GameObject* go = c->gameObject_;
+      if (go->pendingDestroy_) continue;  // goes with its object
+      if (c->live_) DisableComponent(*c);
+      if (c->awoken_) {
+        c->awoken_ = false;
+        c->OnDestroy();
+      }
+      if (c->updateSlot_ != static_cast<size_t>(-1)) {
+        updating_[c->updateSlot_] = nullptr;
+        updatingDirty_ = true;
+      }
+      auto& list = go->components_;
+      list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
+    }
+    if (!destroyQueue_.empty()) {
+      GameObject* go = destroyQueue_.front();
+      destroyQueue_.erase(destroyQueue_.begin());
+      DestroyNow(go);  // also drops queued descendants
+    }
+  }
+}
+
+GameObject* World::CachedPrefab(const std::string& path) const {
+  auto it = prefabs_.find(path);
+  return it == prefabs_.end() ? nullptr : it->second;
+}
+
+void World::CachePrefab(const std::string& path, GameObject* root) {
+  if (GameObject* old = CachedPrefab(path)) DeleteTree(old);
+  prefabs_[path] = root;
+}
+
+void World::ClearPrefabs() {
+  for (auto& [path, root] : prefabs_) DeleteTree(root);
+  prefabs_.clear();
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+  if (!go) return;
+  GameObject* root = &go->transform_.root()->gameObject();
+  if (root->sceneId_ == kKeptSceneId) return;
+  RemoveRoot(*root);
+  root->sceneId_ = kKeptSceneId;
+  SceneById(kKeptSceneId)->roots.push_back(root);
+}
+
+GameObject* World::Find(std::string_view path) const {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  const size_t slash = path.find('/');
+  const std::string_view rootName = path.substr(0, slash);
+  const std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
+  auto search = [&](const SceneInfo& s) -> GameObject* {
+    for (GameObject* r : s.roots) {
+      if (r->name() != rootName) continue;
+      if (Transform* t = r->transform_.Find(rest)) return &t->gameObject();
+    }
+    return nullptr;
+  };
+  if (const SceneInfo* active = GetScene(activeScene_))
+    if (GameObject* g = search(*active)) return g;
+  for (auto& s : scenes_)
+    if (s.id != activeScene_)
+      if (GameObject* g = search(s)) return g;
+  return nullptr;
+}
+
+namespace {
+void CollectTag(GameObject& g, std::string_view tag, std::vector<GameObject*>& out, bool first) {
+  if (!g.activeInHierarchy() || g.isDestroyed()) return;
+  if (g.CompareTag(tag)) {
+    out.push_back(&g);
+    if (first) return;
+  }
+  for (Transform* c : g.transform().children()) {
+    CollectTag(c->gameObject(), tag, out, first);
+    if (first && !out.empty()) return;
+  }
+}
+}  // namespace
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& s : scenes_)
+    for (GameObject* r : s.roots) {
+      CollectTag(*r, tag, out, true);
+      if (!out.empty()) return out.front();
+    }
+  return nullptr;
+}
+
+std::vector<GameObject*> World::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& s : scenes_)
+    for (GameObject* r : s.roots) CollectTag(*r, tag, out, false);
+  return out;
+}
+
+std::vector<GameObject*> World::Roots(int sceneId) const {
+  std::vector<GameObject*> out;
+  for (auto& s : scenes_)
+    if (sceneId < 0 || s.id == sceneId) out.insert(out.end(), s.roots.begin(), s.roots.end());
+  return out;
+}
+
+// Scenes -----------------------------------------------------------------------------------------
+
+int World::CreateScene(std::string name) {
+  const int id = nextSceneId_++;
+  scenes_.push_back({id, std::move(name), {}});
+  return id;
+}
+
+void World::UnloadScene(int sceneId) {
+  if (sceneId == kKeptSceneId) return;
+  SceneInfo* s = SceneById(sceneId);
+  if (!s) return;
+  auto roots = s->roots;
+  for (GameObject* r : roots) DestroyImmediate(r);
+  std::erase_if(scenes_, [sceneId](const SceneInfo& x) { return x.id == sceneId; });
+  if (activeScene_ == sceneId) activeScene_ = scenes_.size() > 1 ? scenes_.back().id : kKeptSceneId;
+}
+
+World::SceneInfo* World::SceneById(int id) {
+  for (auto& s : scenes_)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+const World::SceneInfo* World::GetScene(int id) const {
+  for (auto& s : scenes_)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+const World::SceneInfo* World::FindScene(std::string_view name) const {
+  for (auto& s : scenes_)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+std::vector<int> World::SceneIds() const {
+  std::vector<int> ids;
+  for (auto& s : scenes_) ids.push_back(s.id);
+  return ids;
+}
+
+void World::RemoveRoot(GameObject& go) {
+  if (SceneInfo* s = SceneById(go.sceneId_)) std::erase(s->roots, &go);
+}
+
+void World::OnReparented(GameObject& go, bool wasRoot) {
+  if (!go.attached_) return;
+  if (wasRoot) RemoveRoot(go);
+  if (!go.transform_.parent_) {
+    if (go.sceneId_ == 0 || !SceneById(go.sceneId_)) go.sceneId_ = activeScene_;
+    SceneById(go.sceneId_)->roots.push_back(&go);
+  }
+}
+
+int World::RootSiblingIndex(const GameObject& go) const {
+  if (const SceneInfo* s = GetScene(go.sceneId_)) {
+    auto it = std::find(s->roots.begin(), s->roots.end(), &go);
+    if (it != s->roots.end()) return static_cast<int>(it - s->roots.begin());
+  }
+  return 0;
+}
+
+void World::SetRootSiblingIndex(GameObject& go, int index) {
+  SceneInfo* s = SceneById(go.sceneId_);
+  if (!s) return;
+  std::erase(s->roots, &go);
+  index = std::clamp(index, 0, static_cast<int>(s->roots.size()));
+  s->roots.insert(s->roots.begin() + index, &go);
+}
+
+// Lifecycle --------------------------------------------------------------------------------------
+
+void World::OnComponentAdded(GameObject& go, Component& c) {
+  if (!go.attached_ || !go.activeInHierarchy_ || go.pendingDestroy_) return;
+  c.awoken_ = true;
+  c.Awake();
+  if (c.enabled_ && go.activeInHierarchy_ && !c.destroyed_ && !c.live_) EnableComponent(c);
+}
+
+void World::SetComponentEnabled(Component& c, bool on) {
+  GameObject& go = *c.gameObject_;
+  if (!go.attached_ || !go.activeInHierarchy_ || c.destroyed_ || go.pendingDestroy_) return;
+  if (on && !c.live_) {
+    if (!c.awoken_) {
+      c.awoken_ = true;
+      c.Awake();
+    }
+    EnableComponent(c);
+  } else if (!on && c.live_) {
+    DisableComponent(c);
+  }
+}
+
+void World::EnableComponent(Component& c) {
+  c.live_ = true;
+  c.updateSlot_ = updating_.size();
+  updating_.push_back(&c);
+  if (!c.started_) starting_.emplace_back(&c);
+  c.OnEnable();
+}
+
+void World::DisableComponent(Component& c) {
+  c.live_ = false;
+  if (c.updateSlot_ != static_cast<size_t>(-1)) {
+    updating_[c.updateSlot_] = nullptr;
+    c.updateSlot_ = static_cast<size_t>(-1);
+    updatingDirty_ = true;
+  }
+  std::erase_if(starting_, [&c](const Handle<Component>& h) { return h.get() == &c; });
+  StopCoroutines(c);
+  c.OnDisable();
+}
+
+void World::ApplyActiveChange(GameObject& go) {
+  const Transform* p = go.transform_.parent_;
+  const bool parentActive = p ? p->gameObject().activeInHierarchy_ : true;
+  const bool now = go.activeSelf_ && parentActive;
+  if (now == go.activeInHierarchy_) return;
+  if (now) {
+    Activate(go);
+  } else {
+    Deactivate(go);
+  }
+}
+
+void World::Activate(GameObject& go) {
+  if (go.pendingDestroy_) return;
+  go.activeInHierarchy_ = true;
+  // Callbacks may add components or children; walk copies.
+  std::vector<Component*> comps;
+  for (auto& c : go.components_) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (!go.activeInHierarchy_) return;
+    if (c->destroyed_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (c->enabled_ && !c->live_ && go.activeInHierarchy_ && !c->destroyed_) EnableComponent(*c);
+  }
+  auto children = go.transform_.children_;
+  for (Transform* t : children) {
+    GameObject& child = t->gameObject();
+    if (child.activeSelf_ && !child.activeInHierarchy_ && go.activeInHierarchy_) Activate(child);
+  }
+}
+
+void World::Deactivate(GameObject& go) {
+  go.activeInHierarchy_ = false;
+  for (auto& c : go.components_)
+    if (c->live_) DisableComponent(*c);
+  auto children = go.transform_.children_;
+  for (Transform* t : children) {
+    GameObject& child = t->gameObject();
+    if (child.activeInHierarchy_) Deactivate(child);
+  }
+}
+
+// Frame phases -----------------------------------------------------------------------------------
+
+void World::Update() {
+  auto starting = std::move(starting_);
+  starting_.clear();
+  for (const Handle<Component>& h : starting) {
+    Component* c = h.get();  // null if destroyed by an earlier Start
+    if (c && c->live_ && !c->started_ && !c->gameObject_->pendingDestroy_ && !c->destroyed_) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  const size_t n = updating_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = updating_[i];
+    if (c && c->started_ && !c->destroyed_ && !c->gameObject_->pendingDestroy_) c->Update();
+  }
+}
+
+void World::LateUpdate() {
+  const size_t n = updating_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = updating_[i];
+    if (c && c->started_ && !c->destroyed_ && !c->gameObject_->pendingDestroy_) c->LateUpdate();
+  }
+  if (updatingDirty_) {
+    std::erase(updating_, nullptr);
+    for (size_t i = 0; i < updating_.size(); ++i) updating_[i]->updateSlot_ = i;
+    updatingDirty_ = false;
+  }
+}
+
+// Timed sequences --------------------------------------------------------------------------------
+
+int World::StartCoroutine(Component& owner, Coroutine c) {
+  Running r{nextCoroutineId_++, &owner, c.Release()};
+  if (!r.h) return 0;
+  r.h.resume();  // runs up to its first wait now
+  if (r.h.done()) {
+    r.h.destroy();
+    return r.id;
+  }
+  coroutines_.push_back(r);
+  return r.id;
+}
+
+void World::StopCoroutine(int id) {
+  for (auto& r : coroutines_)
+    if (r.id == id) r.stopped = true;
+}
+
+void World::StopCoroutines(const Component& owner) {
+  for (auto& r : coroutines_)
+    if (r.owner == &owner) r.stopped = true;
+}
+
+bool World::Resume(Running& r) {
+  auto& p = r.h.promise();
+  using W = Coroutine::promise_type::Wait;
+  bool ready = true;
+  switch (p.wait) {
+    case W::None: break;
+    case W::Seconds: ready = Time::time >= p.until - 1e-9; break;
+    case W::Realtime: ready = Time::unscaledTime >= p.until - 1e-9; break;
+    case W::Frames: ready = --p.frames <= 0; break;
+    case W::Until: ready = p.predicate && p.predicate(); break;
+  }
+  if (!ready) return false;
+  p.wait = W::None;
+  r.h.resume();
+  return true;
+}
+
+void World::StepCoroutines() {
+  const size_t n = coroutines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (coroutines_[i].stopped) continue;
+    Running r = coroutines_[i];  // resuming may grow the vector
+    Resume(r);
+    if (r.h.done()) coroutines_[i].stopped = true;
+  }
+  for (auto& r : coroutines_)
+    if (r.stopped) r.h.destroy();
+  std::erase_if(coroutines_, [](const Running& r) { return r.stopped; });
+}
+
+}  // namespace eng

@@ -1,0 +1,25 @@
+#include "engine/platform/FrameLimiter.h"
+
+#include <SDL2/SDL.h>
+
+namespace eng {
+
+void FrameLimiter::SetMaxFps(int maxFps) {
+  maxFps_ = maxFps > 0 ? maxFps : 0;
+  next_ = 0;
+}
+
+void FrameLimiter::Wait() {
+  if (maxFps_ == 0) return;
+  const uint64_t freq = SDL_GetPerformanceFrequency();
+  const uint64_t period = freq / uint64_t(maxFps_);
+  uint64_t now = SDL_GetPerformanceCounter();
+  if (next_ == 0 || now > next_ + period) next_ = now;  // first frame, or we fell behind
+  next_ += period;
+  if (now < next_) {
+    const uint64_t ms = (next_ - now) * 1000 / freq;
+    if (ms > 0) SDL_Delay(static_cast<uint32_t>(ms));
+  }
+}
+
+}  // namespace eng

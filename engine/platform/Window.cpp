@@ -1,0 +1,101 @@
+#include "engine/platform/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/io/Log.h"
+#include "engine/platform/Input.h"
+
+namespace eng {
+
+std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
+  // Touches are handled as touches; no doubled mouse events either way.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    log::Error("video init failed: {}", SDL_GetError());
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+  int w = desc.width, h = desc.height;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool virtualDisplay =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  SDL_Rect usable;
+  if (desc.fitToDisplay && !desc.hidden && !virtualDisplay &&
+      SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    // Leave room for the title bar; keep the portrait aspect.
+    const float scale = std::min({1.0f, usable.w / float(w), (usable.h - 40) / float(h)});
+    w = std::max(1, int(w * scale));
+    h = std::max(1, int(h * scale));
+  }
+
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (desc.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  if (desc.hidden) flags |= SDL_WINDOW_HIDDEN;
+  SDL_Window* sdlWindow = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                           SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!sdlWindow) {
+    log::Error("window creation failed: {}", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+  if (!context) {
+    log::Error("OpenGL 3.3 context failed: {}", SDL_GetError());
+    SDL_DestroyWindow(sdlWindow);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_GL_SetSwapInterval(desc.vsync ? 1 : 0);
+
+  std::unique_ptr<Window> window(new Window());
+  window->window_ = sdlWindow;
+  window->context_ = context;
+  window->limiter_.SetMaxFps(desc.maxFps);
+  const glm::ivec2 d = window->drawableSize();
+  log::Info("window {}x{} points, {}x{} pixels, video driver {}", w, h, d.x, d.y,
+            driver ? driver : "?");
+  return window;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::PollEvents(Input& input) {
+  const glm::ivec2 points = size(), pixels = drawableSize();
+  const glm::vec2 scale(float(pixels.x) / std::max(points.x, 1),
+                        float(pixels.y) / std::max(points.y, 1));
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) input.HandleEvent(e, scale, pixels);
+}
+
+void Window::Present() {
+  SDL_GL_SwapWindow(window_);
+  limiter_.Wait();
+}
+
+glm::ivec2 Window::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {w, h};
+}
+
+glm::ivec2 Window::size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
+}
+
+}  // namespace eng

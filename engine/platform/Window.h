@@ -1,0 +1,57 @@
+#pragma once
+// The game window: an SDL window with an OpenGL 3.3 core context, portrait at the 720×1280
+// design size (scaled down to fit smaller displays), resizable and high-DPI aware. Under
+// SDL_VIDEODRIVER=offscreen it needs no display server and keeps the full design size.
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/platform/FrameLimiter.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+class Input;
+
+struct WindowDesc {
+  std::string title = "Vireon";
+  int width = 720;    ///< Design width, points
+  int height = 1280;  ///< Design height, points
+  bool resizable = true;
+  bool highDpi = true;
+  bool hidden = false;  ///< No visible window (tests, screenshots)
+  bool vsync = true;
+  int maxFps = 60;           ///< Frame cap on top of vsync; 0 for none
+  bool fitToDisplay = true;  ///< Shrink (keeping the aspect) when the display is smaller
+};
+
+class Window {
+ public:
+  /// Opens the window and makes its GL context current; null (and a log line) on failure.
+  static std::unique_ptr<Window> Create(const WindowDesc& desc = {});
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Drains pending SDL events into `input` (call after input.BeginFrame()).
+  void PollEvents(Input& input);
+  /// Shows the frame and waits out the frame cap.
+  void Present();
+
+  /// Framebuffer size in pixels (what the renderer draws).
+  glm::ivec2 drawableSize() const;
+  /// Window size in points.
+  glm::ivec2 size() const;
+  void SetMaxFps(int fps) { limiter_.SetMaxFps(fps); }
+  SDL_Window* handle() const { return window_; }
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  FrameLimiter limiter_;
+};
+
+}  // namespace eng

@@ -1,0 +1,59 @@
+#pragma once
+// A frame turned into draw calls: visible items grouped by mesh and texture so each group is
+// one instanced draw, blended groups sorted back to front, UI quads grouped by texture and clip.
+// Both backends draw (or count) from the same plan, so their draw-call figures agree.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/CameraState.h"
+#include "engine/render/DrawList.h"
+
+namespace eng {
+
+struct InstanceData {
+  glm::mat4 model{1.0f};
+  Color color = colors::kWhite;
+};
+
+struct MeshBatch {
+  MeshId mesh = kNoMesh;
+  TextureId texture = 0;
+  bool transparent = false;
+  uint32_t first = 0;  ///< Into FramePlan::instances
+  uint32_t count = 0;
+};
+
+struct UiBatch {
+  TextureId texture = 0;
+  bool clip = false;
+  glm::ivec4 clipRect{0};
+  uint32_t first = 0;  ///< Into DrawList::ui
+  uint32_t count = 0;
+};
+
+struct FrameStats {
+  int drawCalls = 0;  ///< Scene batches + particle pass + UI batches
+  int sceneBatches = 0;
+  int uiBatches = 0;
+  int instances = 0;  ///< Items drawn after culling
+  int culled = 0;     ///< Items outside the view
+  int particles = 0;
+  int64_t triangles = 0;
+};
+
+struct FramePlan {
+  std::vector<InstanceData> instances;
+  std::vector<MeshBatch> batches;  ///< Opaque first, then blended back to front
+  std::vector<UiBatch> ui;
+  glm::mat4 view{1.0f};
+  glm::mat4 projection{1.0f};
+  FrameStats stats;
+
+  /// Builds the plan; `texture` maps a material to its texture handle.
+  void Build(const DrawList& list, const CameraState& camera, float aspect,
+             const std::function<TextureId(const Material&)>& texture);
+};
+
+}  // namespace eng

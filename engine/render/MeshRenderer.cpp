@@ -1,0 +1,92 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/io/Log.h"
+#include "engine/render/MaterialLibrary.h"
+
+namespace eng {
+namespace {
+std::vector<MeshRenderer*>& LiveList() {
+  static std::vector<MeshRenderer*> live;
+  return live;
+}
+}  // namespace
+
+const std::vector<MeshRenderer*>& MeshRenderer::Live() {
+  return LiveList();
+}
+
+void MeshRenderer::Fields(FieldList& f) {
+  // Dumps and copies show the material as it is now, not as the scene first set it.
+  if (resolved_ && slot_.sharedMaterial()) {
+    const Material& m = *slot_.sharedMaterial();
+    color_ = m.color();
+    texture_ = m.mainTexture();
+  }
+  f("mesh", mesh_)("material", materialName_)("color", color_)("texture", texture_)("transparent",
+                                                                                    transparent_);
+}
+
+void MeshRenderer::Resolve() {
+  if (resolved_) return;
+  resolved_ = true;
+  meshId_ = MeshLibrary::Get().Find(mesh_);
+  if (meshId_ == kNoMesh)
+    log::Warn("MeshRenderer on {}: unknown mesh \"{}\"", gameObject()->name(), mesh_);
+  Material proto(materialName_.empty() ? gameObject()->name() : materialName_);
+  proto.SetColor(color_);
+  proto.SetMainTexture(texture_);
+  proto.SetTransparent(transparent_);
+  if (materialName_.empty())
+    slot_.SetMaterial(std::make_shared<Material>(proto));
+  else
+    slot_.SetSharedMaterial(MaterialLibrary::Get().Shared(materialName_, proto));
+}
+
+const MaterialPtr& MeshRenderer::sharedMaterial() {
+  Resolve();
+  return slot_.sharedMaterial();
+}
+
+void MeshRenderer::SetSharedMaterial(MaterialPtr m) {
+  Resolve();
+  materialName_ = m ? m->name() : std::string();
+  slot_.SetSharedMaterial(std::move(m));
+}
+
+Material& MeshRenderer::material() {
+  Resolve();
+  return slot_.material();
+}
+
+void MeshRenderer::SetMesh(std::string name) {
+  mesh_ = std::move(name);
+  meshId_ = MeshLibrary::Get().Find(mesh_);
+}
+
+MeshId MeshRenderer::meshId() {
+  Resolve();
+  return meshId_;
+}
+
+void MeshRenderer::OnEnable() {
+  auto& live = LiveList();
+  liveIndex_ = live.size();
+  live.push_back(this);
+}
+
+void MeshRenderer::OnDisable() {
+  auto& live = LiveList();
+  if (liveIndex_ >= live.size() || live[liveIndex_] != this) return;
+  // Swap-remove: enable order is not drawing order (depth sorts that out), so O(1) is fine.
+  live[liveIndex_] = live.back();
+  live[liveIndex_]->liveIndex_ = liveIndex_;
+  live.pop_back();
+  liveIndex_ = static_cast<size_t>(-1);
+}
+
+void MeshRenderer::OnDestroy() {
+  OnDisable();
+}
+
+}  // namespace eng

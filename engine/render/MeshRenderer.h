@@ -1,0 +1,54 @@
+#pragma once
+// Draws a named mesh with a material at its object's transform. Scene fields:
+//   "mesh": "Cube" (see MeshLibrary), "material": "Track" (a shared material by name; empty for
+//   one of the object's own), "color": [r,g,b,a], "texture": "Textures/tile", "transparent".
+// With a named material the first renderer that mentions it sets its colour and texture.
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/render/MaterialSlot.h"
+#include "engine/render/Mesh.h"
+
+namespace eng {
+
+class MeshRenderer : public Component {
+  ENG_COMPONENT(MeshRenderer)
+ public:
+  ~MeshRenderer() override { OnDisable(); }
+  void Fields(FieldList& f) override;
+
+  /// The material drawn with; changing it changes every object that shares it.
+  const MaterialPtr& sharedMaterial();
+  void SetSharedMaterial(MaterialPtr m);
+  /// This object's own material (copied from the shared one on first access).
+  Material& material();
+
+  const std::string& mesh() const { return mesh_; }
+  void SetMesh(std::string name);
+  /// Resolved mesh; kNoMesh when the name is unknown.
+  MeshId meshId();
+
+  void Awake() override { Resolve(); }
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  /// Live renderers of every world, in enable order (the render system walks these).
+  static const std::vector<MeshRenderer*>& Live();
+
+ private:
+  void Resolve();
+
+  std::string mesh_ = "Cube";
+  std::string materialName_;
+  Color color_ = colors::kWhite;
+  std::string texture_;
+  bool transparent_ = false;
+
+  MaterialSlot slot_;
+  MeshId meshId_ = kNoMesh;
+  bool resolved_ = false;
+  size_t liveIndex_ = static_cast<size_t>(-1);
+};
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+#pragma once
+// Draws the world each frame: every live MeshRenderer of the world seen by its main camera,
+// the particles, then the 2D overlays (the UI draws through these). Hooked into the frame
+// loop's render phase; the driver's screenshot command goes through Screenshot().
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+class FrameLoop;
+class World;
+
+class RenderSystem {
+ public:
+  /// `renderer` must outlive the system.
+  explicit RenderSystem(Renderer& renderer);
+  ~RenderSystem();
+  RenderSystem(const RenderSystem&) = delete;
+
+  /// The system the running game draws with (the last one made and not yet destroyed).
+  static RenderSystem* Current();
+
+  /// Adds the per-frame draw to the loop's render phase (drawing World::Current()).
+  void Install(FrameLoop& loop);
+  /// Builds and draws one frame of `world`.
+  void RenderFrame(World& world);
+
+  /// Appends 2D quads each frame, after the scene; returns an id for RemoveOverlay. Overlays
+  /// run in the order they were added (lower layers first).
+  int AddOverlay(std::function<void(DrawList&)> overlay);
+  void RemoveOverlay(int id);
+
+  /// Shared particles (pickup bursts, landing puffs), stepped by game time each frame.
+  ParticleSystem& particles() { return particles_; }
+  Renderer& renderer() { return *renderer_; }
+  /// PNG of the last frame drawn; false (and a log line) when the backend cannot.
+  bool Screenshot(const std::filesystem::path& file) { return renderer_->SaveScreenshot(file); }
+  /// Writes a PNG of the first frame drawn at or after `seconds` of game time (the window
+  /// build's screenshot flag).
+  void ScheduleScreenshot(std::filesystem::path file, double seconds);
+  /// The list of the last frame (tests, dumps).
+  const DrawList& lastList() const { return list_; }
+
+ private:
+  Renderer* renderer_;
+  DrawList list_;
+  ParticleSystem particles_;
+  std::map<int, std::function<void(DrawList&)>> overlays_;
+  int nextOverlay_ = 1;
+  int loopHook_ = 0;
+  FrameLoop* loop_ = nullptr;
+  RenderSystem* previous_ = nullptr;
+  bool warnedNoCamera_ = false;
+  std::filesystem::path scheduledFile_;
+  double scheduledAt_ = 0.0;
+};
+
+/// Registers MeshRenderer and Camera with the component registry.
+void RegisterRenderComponents();
+
+}  // namespace eng

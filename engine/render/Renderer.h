@@ -1,0 +1,89 @@
+#pragma once
+// The renderer interface. Render() plans the frame (culling, batching, keyword variant) in
+// common code and hands the plan to the backend, so the GL and null backends keep the same
+// state and the same draw-call counts. Scene-wide fog, light and keywords come from
+// RenderSettings::Get().
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/render/FramePlan.h"
+#include "engine/render/RenderSettings.h"
+
+namespace eng {
+
+/// What the last frame was drawn with, for tests, the driver's dumps and headless runs.
+struct FrameRecord {
+  CameraState camera;
+  bool fog = false;
+  float fogStart = 0.0f;
+  float fogEnd = 0.0f;
+  Color fogColor{0.0f};
+  std::string variant;  ///< Scene shader variant key, e.g. "DEPTH_ON"
+  glm::ivec2 viewport{0};
+  FrameStats stats;
+  int64_t frame = 0;  ///< Frames rendered so far, this one included
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  /// "gl" or "null".
+  virtual std::string_view backend() const = 0;
+
+  /// Draws one frame of `list` seen by `camera` into the current viewport.
+  void Render(const DrawList& list, const CameraState& camera);
+
+  /// Framebuffer size in pixels (the window's drawable size).
+  void SetViewport(int width, int height);
+  glm::ivec2 viewport() const { return viewport_; }
+
+  const FrameRecord& lastFrame() const { return last_; }
+
+  /// The device can render depth textures (what the fog's "DEPTH_ON" variant stands for).
+  bool supportsDepthTexture() const { return depthTextures_; }
+  /// Headless runs and tests can play a device without them.
+  void SetSupportsDepthTexture(bool on) { depthTextures_ = on; }
+
+  /// Writes the last rendered frame as a PNG; false (and a log line) when it cannot.
+  virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
+
+  /// A texture from an image resource, loaded once per path. Returns 0 (and logs once) when the
+  /// image cannot be read. A path without extension tries ".png" then ".jpg".
+  TextureId LoadTexture(std::string_view path);
+  /// A texture from RGBA8 pixels, rows top first. The renderer owns it until DestroyTexture.
+  virtual TextureId CreateTexture(int width, int height, const uint8_t* rgba) = 0;
+  virtual void UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba) = 0;
+  virtual void DestroyTexture(TextureId id) = 0;
+  /// Pixel size of a texture; (0, 0) when unknown.
+  virtual glm::ivec2 TextureSize(TextureId id) const = 0;
+
+  /// Maps a resource path to candidate files (default: the path itself).
+  using Resolver = std::function<std::filesystem::path(std::string_view)>;
+  void SetTextureResolver(Resolver resolver) { resolver_ = std::move(resolver); }
+
+ protected:
+  virtual void Draw(const DrawList& list, const FramePlan& plan, const FrameRecord& frame) = 0;
+
+ private:
+  TextureId MaterialTexture(const Material& m);
+
+  glm::ivec2 viewport_{720, 1280};
+  bool depthTextures_ = true;
+  FrameRecord last_;
+  FramePlan plan_;
+  Resolver resolver_;
+  std::unordered_map<std::string, TextureId> byPath_;
+};
+
+/// The renderer for headless runs: plans and counts every frame, draws nothing.
+std::unique_ptr<Renderer> MakeNullRenderer();
+/// The OpenGL 3.3 renderer; needs a current context. Null (and a log line) when it cannot start.
+std::unique_ptr<Renderer> MakeGlRenderer();
+
+}  // namespace eng

@@ -1,0 +1,33 @@
+#include "engine/time/FrameLoop.h"
+
+#include <algorithm>
+
+#include "engine/time/Clock.h"
+#include "engine/time/Time.h"
+
+namespace eng {
+
+int FrameLoop::Add(Phase phase, std::function<void()> work) {
+  const int id = nextId_++;
+  hooks_[static_cast<int>(phase)].push_back({id, std::move(work)});
+  return id;
+}
+
+void FrameLoop::Remove(int id) {
+  for (auto& list : hooks_) std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+}
+
+void FrameLoop::Step() {
+  Time::Advance(clock_->NextDelta());
+  for (auto& list : hooks_) {
+    // A hook may add hooks; those start next frame.
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) list[i].work();
+  }
+}
+
+void FrameLoop::Run(int frames) {
+  for (int i = 0; i < frames; ++i) Step();
+}
+
+}  // namespace eng

@@ -1,0 +1,133 @@
+// A real frame through OpenGL in a hidden window (SDL_VIDEODRIVER=offscreen needs no display),
+// written to PNG and read back. Skipped where no GL 3.3 context can be made.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+class GlFrame : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    eng::WindowDesc desc;
+    desc.width = 90;
+    desc.height = 160;
+    desc.hidden = true;
+    window_ = eng::Window::Create(desc).release();
+    if (window_) renderer_ = eng::MakeGlRenderer().release();
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete window_;
+  }
+  void SetUp() override {
+    if (!renderer_) GTEST_SKIP() << "no GL 3.3 context here";
+    eng::RenderSettings::Get().Reset();
+    const glm::ivec2 size = window_->drawableSize();
+    renderer_->SetViewport(size.x, size.y);
+    camera.backgroundColor = {0, 0, 1, 1};
+    cube.SetColor({1, 0, 0, 1});
+    // A big cube straight ahead fills the middle of the view.
+    list.items.push_back({eng::MeshLibrary::Get().Find("Cube"), &cube,
+                          glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, 10}), {4, 4, 4})});
+  }
+  void TearDown() override { eng::RenderSettings::Get().Reset(); }
+
+  // Pixel (x, y) from the top left of a PNG written by the renderer.
+  static SDL_Color PixelOf(const std::filesystem::path& png, int x, int y) {
+    SDL_Surface* loaded = IMG_Load(png.string().c_str());
+    EXPECT_NE(loaded, nullptr) << png;
+    if (!loaded) return {};
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    SDL_Color c{p[0], p[1], p[2], p[3]};
+    SDL_FreeSurface(s);
+    return c;
+  }
+
+  std::filesystem::path Shot(const char* name) {
+    auto dir = std::filesystem::path(VIREON_BINARY_DIR) / "test-output" / "render";
+    auto file = dir / name;
+    EXPECT_TRUE(renderer_->SaveScreenshot(file));
+    return file;
+  }
+
+  static inline eng::Window* window_ = nullptr;
+  static inline eng::Renderer* renderer_ = nullptr;
+  eng::CameraState camera;
+  eng::Material cube;
+  eng::DrawList list;
+};
+
+TEST_F(GlFrame, DrawsTheCubeOverTheSkyAndSavesAPng) {
+  renderer_->Render(list, camera);
+  const auto file = Shot("cube.png");
+  const SDL_Color centre = PixelOf(file, 45, 80), corner = PixelOf(file, 2, 2);
+  EXPECT_GT(centre.r, 100);  // lit red: ambient plus some light
+  EXPECT_EQ(centre.g, 0);
+  EXPECT_EQ(centre.b, 0);
+  EXPECT_EQ(corner.r, 0);
+  EXPECT_EQ(corner.b, 255);
+  EXPECT_EQ(renderer_->lastFrame().stats.drawCalls, 1);
+}
+
+TEST_F(GlFrame, FogCoversObjectsButNeverTheSkyInBothDepthVariants) {
+  auto& s = eng::RenderSettings::Get();
+  s.fog = true;
+  s.fogStartDistance = 0;  // an exposure flash: fog closed in to nothing
+  s.fogEndDistance = 0;
+  s.fogColor = {0, 1, 0, 1};
+  for (const char* keyword : {"DEPTH_ON", "DEPTH_OFF"}) {
+    s.DisableKeyword("DEPTH_ON");
+    s.DisableKeyword("DEPTH_OFF");
+    s.EnableKeyword(keyword);
+    renderer_->Render(list, camera);
+    EXPECT_EQ(renderer_->lastFrame().variant, keyword);
+    const auto file = Shot("fog.png");
+    const SDL_Color centre = PixelOf(file, 45, 80), corner = PixelOf(file, 2, 2);
+    EXPECT_EQ(centre.g, 255) << keyword;
+    EXPECT_EQ(centre.r, 0) << keyword;
+    EXPECT_EQ(corner.b, 255) << keyword;
+    EXPECT_EQ(corner.g, 0) << keyword;
+  }
+}
+
+TEST_F(GlFrame, UiQuadsUsePixelsFromTheTopLeftAndTexturesKeepTheirTopRowUp) {
+  // 1×2 texture: top row white, bottom row black.
+  const uint8_t pixels[] = {255, 255, 255, 255, 0, 0, 0, 255};
+  const eng::TextureId tex = renderer_->CreateTexture(1, 2, pixels);
+  EXPECT_EQ(renderer_->TextureSize(tex), glm::ivec2(1, 2));
+  list.ui.push_back({{0, 0, 20, 40}, {1, 1, 0, 1}, tex});
+  renderer_->Render(list, camera);
+  const auto file = Shot("ui.png");
+  const SDL_Color top = PixelOf(file, 10, 3), bottom = PixelOf(file, 10, 36);
+  EXPECT_EQ(top.r, 255);  // white × yellow
+  EXPECT_EQ(top.g, 255);
+  EXPECT_EQ(bottom.r, 0);
+  EXPECT_EQ(PixelOf(file, 40, 3).b, 255);  // right of the quad: sky
+  renderer_->DestroyTexture(tex);
+}
+
+TEST_F(GlFrame, ParticlesDrawAsRoundBillboards) {
+  list.items.clear();
+  list.particles.push_back({{0, 0, 10}, 3.0f, {1, 1, 0, 1}});
+  renderer_->Render(list, camera);
+  const auto file = Shot("particles.png");
+  const SDL_Color centre = PixelOf(file, 45, 80);
+  EXPECT_EQ(centre.r, 255);
+  EXPECT_EQ(centre.g, 255);
+  EXPECT_EQ(centre.b, 0);
+  EXPECT_EQ(PixelOf(file, 2, 2).b, 255);
+  EXPECT_EQ(renderer_->lastFrame().stats.drawCalls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Scenes drawn through the render system on the null renderer: fields load from scene JSON,
+// the main camera decides the frame's camera state, shared materials are shared by name.
+#include <gtest/gtest.h>
+
+#include "engine/core/SceneFormat.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MaterialLibrary.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+
+namespace {
+
+const char* kScene = R"({"objects": [
+  {"name": "Rig", "children": [
+    {"name": "MainCamera", "tag": "MainCamera", "position": [0, 0, -10],
+     "components": [{"type": "Camera", "fieldOfView": 40, "backgroundColor": [1, 0.5, 0, 1],
+                     "depthTextureMode": 1}]}]},
+  {"name": "Other", "position": [0, 0, -50], "components": [{"type": "Camera", "fieldOfView": 90}]},
+  {"name": "TileA", "position": [0, 0, 0],
+   "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Track", "color": [0, 0, 1, 1]}]},
+  {"name": "TileB", "position": [1, 0, 0],
+   "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "Track"}]},
+  {"name": "Gem", "position": [0, 1, 0],
+   "components": [{"type": "MeshRenderer", "mesh": "Sphere", "color": [0, 1, 1, 1]}]},
+  {"name": "Hidden", "active": false, "components": [{"type": "MeshRenderer"}]}
+]})";
+
+class RenderScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::RegisterRenderComponents();
+    renderer = eng::MakeNullRenderer();
+    system = std::make_unique<eng::RenderSystem>(*renderer);
+    root = eng::LoadObjectsFromText(world, kScene, "render-scene.json", &roots);
+    ASSERT_NE(root, nullptr);
+  }
+  eng::MeshRenderer* Renderer(const char* name) {
+    return world.Find(name)->GetComponent<eng::MeshRenderer>();
+  }
+
+  eng::World world;
+  std::unique_ptr<eng::Renderer> renderer;
+  std::unique_ptr<eng::RenderSystem> system;
+  eng::GameObject* root = nullptr;
+  std::vector<eng::GameObject*> roots;
+};
+
+TEST_F(RenderScene, MainCameraAndRenderersComeFromTheSceneFile) {
+  system->RenderFrame(world);
+  const eng::FrameRecord& f = renderer->lastFrame();
+  EXPECT_FLOAT_EQ(f.camera.fieldOfView, 40);  // the tagged camera, not the first one
+  EXPECT_EQ(f.camera.backgroundColor, eng::Color(1, 0.5f, 0, 1));
+  EXPECT_EQ(f.camera.depthTextureMode, eng::kDepthTexture);
+  EXPECT_FLOAT_EQ(f.camera.position.z, -10);
+  EXPECT_EQ(f.stats.instances, 3);     // the inactive object draws nothing
+  EXPECT_EQ(f.stats.sceneBatches, 2);  // cubes together, the sphere apart
+
+  // A lens writes the camera: the next frame has it.
+  eng::Camera::main(&world)->backgroundColor = {0, 0, 0, 1};
+  world.Find("Gem")->SetActive(false);
+  system->RenderFrame(world);
+  EXPECT_EQ(renderer->lastFrame().camera.backgroundColor, eng::Color(0, 0, 0, 1));
+  EXPECT_EQ(renderer->lastFrame().stats.instances, 2);
+}
+
+TEST_F(RenderScene, NamedMaterialIsSharedAndMaterialMakesAnOwnCopy) {
+  eng::MeshRenderer* a = Renderer("TileA");
+  eng::MeshRenderer* b = Renderer("TileB");
+  ASSERT_EQ(a->sharedMaterial(), b->sharedMaterial());
+  EXPECT_EQ(b->sharedMaterial()->color(), eng::Color(0, 0, 1, 1));  // the first mention sets it
+
+  a->sharedMaterial()->SetColor({1, 0, 0, 1});
+  EXPECT_EQ(b->sharedMaterial()->color(), eng::Color(1, 0, 0, 1));
+  a->material().SetColor({0, 1, 0, 1});
+  EXPECT_EQ(b->sharedMaterial()->color(), eng::Color(1, 0, 0, 1));
+  EXPECT_NE(a->sharedMaterial(), b->sharedMaterial());
+
+  system->RenderFrame(world);
+  EXPECT_EQ(renderer->lastFrame().stats.sceneBatches, 2);  // colours differ, still one cube draw
+
+  // The dump and copies carry the colour as it is now.
+  const std::string dump = eng::DumpObject(*world.Find("TileA"));
+  EXPECT_NE(dump.find("\"color\":[0"), std::string::npos) << dump;
+  eng::GameObject* copy = eng::Instantiate(*world.Find("TileB"));
+  EXPECT_EQ(copy->GetComponent<eng::MeshRenderer>()->sharedMaterial(), b->sharedMaterial());
+}
+
+TEST_F(RenderScene, SharedMaterialsDieWithTheirScene) {
+  for (eng::GameObject* r : roots) world.DestroyImmediate(r);
+  EXPECT_EQ(eng::MaterialLibrary::Get().Find("Track"), nullptr);
+  system->RenderFrame(world);
+  EXPECT_EQ(renderer->lastFrame().stats.instances, 0);
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+#include "engine/audio/SdlAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "engine/io/Log.h"
+
+namespace eng {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+bool g_deviceOpen = false;  // SDL_mixer keeps one mixer per process
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+int ToMixVolume(float gain) {
+  return int(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
+}  // namespace
+
+struct SdlAudioBackend::State {
+  bool open = true;
+  int frequency = 44100;
+  int frameBytes = 4;
+  MusicVoice* music = nullptr;                    // owner of the one song stream
+  std::vector<ChunkVoice*> channels;              // owner of each mixer channel
+  std::vector<ChunkVoice*> chunkVoices;           // every effect voice, for Update
+  std::vector<std::weak_ptr<AudioClip>> decoded;  // clips we attached data to
+
+  void Remember(const std::shared_ptr<AudioClip>& clip) {
+    std::erase_if(decoded, [](const auto& w) { return w.expired(); });
+    decoded.push_back(clip);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class SdlAudioBackend::MusicVoice final : public AudioVoice {
+ public:
+  explicit MusicVoice(std::shared_ptr<State> s) : s_(std::move(s)) {}
+  ~MusicVoice() override { Halt(); }
+
+  void Start(const std::shared_ptr<AudioClip>& clip, double from, bool loop) override {
+    if (!s_->open || !clip) return;
+    auto& native = clip->native();
+    if (!native.music) {
+      Mix_Music* m = Mix_LoadMUS(clip->path().string().c_str());
+      if (!m) {
+        log::Warn("Audio: cannot stream {}: {}", clip->path().string(), Mix_GetError());
+        return;
+      }
+      native.music.reset(m, [](void* p) { Mix_FreeMusic(static_cast<Mix_Music*>(p)); });
+      s_->Remember(clip);
+    }
+    clip_ = clip;
+    loop_ = loop;
+    paused_ = false;
+    s_->music = this;
+    Mix_VolumeMusic(ToMixVolume(gain_));
+    if (Mix_PlayMusic(Raw(), loop ? -1 : 0) != 0) {
+      log::Warn("Audio: cannot play {}: {}", clip->path().string(), Mix_GetError());
+      s_->music = nullptr;
+      return;
+    }
+    if (from > 0) Mix_SetMusicPosition(from);
+  }
+  void Halt() override {
+    if (s_->open && owns()) Mix_HaltMusic();
+    if (owns()) s_->music = nullptr;
+    paused_ = false;
+  }
+  void Pause() override {
+    if (!active()) return;
+    Mix_PauseMusic();
+    paused_ = true;
+  }
+  void Resume() override {
+    if (!active() || !paused_) return;
+    Mix_ResumeMusic();
+    paused_ = false;
+  }
+  bool active() const override {
+    return s_->open && owns() && (paused_ || Mix_PlayingMusic() != 0);
+  }
+  double position() const override {
+    if (!active()) return 0;
+    const double p = Mix_GetMusicPosition(Raw());
+    return p < 0 ? 0 : p;
+  }
+  void Seek(double seconds) override {
+    if (active() && Mix_SetMusicPosition(seconds) != 0)
+      log::Debug("Audio: seek failed: {}", Mix_GetError());
+  }
+  void SetLoop(bool loop) override {
+    if (loop == loop_) return;
+    loop_ = loop;
+    if (!active()) return;
+    // The loop count is fixed when music starts: restart in place with the new count.
+    const double at = position();
+    const bool wasPaused = paused_;
+    Start(clip_, at, loop);
+    if (wasPaused) Pause();
+  }
+  void SetGain(float gain) override {
+    gain_ = gain;
+    if (s_->open && owns()) Mix_VolumeMusic(ToMixVolume(gain));
+  }
+
+ private:
+  bool owns() const { return s_->music == this; }
+  Mix_Music* Raw() const { return static_cast<Mix_Music*>(clip_->native().music.get()); }
+
+  std::shared_ptr<State> s_;
+  std::shared_ptr<AudioClip> clip_;
+  bool loop_ = false;
+  bool paused_ = false;
+  float gain_ = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class SdlAudioBackend::ChunkVoice final : public AudioVoice {
+ public:
+  explicit ChunkVoice(std::shared_ptr<State> s) : s_(std::move(s)) {
+    s_->chunkVoices.push_back(this);
+  }
+  ~ChunkVoice() override {
+    Halt();
+    std::erase(s_->chunkVoices, this);
+  }
+
+  void Start(const std::shared_ptr<AudioClip>& clip, double from, bool loop) override {
+    Halt();
+    if (!s_->open || !clip) return;
+    auto& native = clip->native();
+    if (!native.chunk) {
+      Mix_Chunk* c = Mix_LoadWAV(clip->path().string().c_str());
+      if (!c) {
+        log::Warn("Audio: cannot decode {}: {}", clip->path().string(), Mix_GetError());
+        return;
+      }
+      native.chunk.reset(c, [](void* p) { Mix_FreeChunk(static_cast<Mix_Chunk*>(p)); });
+      s_->Remember(clip);
+    }
+    clip_ = clip;
+    loop_ = loop;
+    Play(from);
+  }
+  void Halt() override {
+    if (owns()) {
+      if (s_->open) Mix_HaltChannel(channel_);
+      s_->channels[channel_] = nullptr;
+    }
+    channel_ = -1;
+    restartLoop_ = false;
+    paused_ = false;
+    FreePart();
+  }
+  void Pause() override {
+    if (!active() || paused_) return;
+    Mix_Pause(channel_);
+    paused_ = true;
+    pausedAt_ = Clock::now();
+  }
+  void Resume() override {
+    if (!active() || !paused_) return;
+    Mix_Resume(channel_);
+    paused_ = false;
+    started_ += Clock::now() - pausedAt_;
+  }
+  bool active() const override {
+    return s_->open && owns() && (paused_ || restartLoop_ || Mix_Playing(channel_) != 0);
+  }
+  double position() const override {
+    if (!active() || !clip_) return 0;
+    // Mixer channels report no position: count from the start on our own clock.
+    const double length = clip_->length();
+    double p = from_ + Seconds((paused_ ? pausedAt_ : Clock::now()) - started_);
+    if (loop_ && length > 0) p = std::fmod(p, length);
+    return std::clamp(p, 0.0, length);
+  }
+  void Seek(double seconds) override {
+    if (!active()) return;
+    const bool wasPaused = paused_;
+    Play(seconds);
+    if (wasPaused) Pause();
+  }
+  void SetLoop(bool loop) override {
+    if (loop == loop_) return;
+    loop_ = loop;
+    if (!active()) return;
+    if (loop) {
+      restartLoop_ = true;  // Update starts the whole chunk looping once this pass ends
+    } else {
+      Seek(position());  // drop the endless loop count
+    }
+  }
+  void SetGain(float gain) override {
+    gain_ = gain;
+    if (owns() && s_->open) Mix_Volume(channel_, ToMixVolume(gain));
+  }
+
+  // A looped clip started from an offset plays its tail once; then the whole clip loops.
+  void Tick() {
+    if (!restartLoop_ || !owns() || paused_ || Mix_Playing(channel_)) return;
+    Play(0);
+  }
+
+ private:
+  bool owns() const {
+    return channel_ >= 0 && channel_ < int(s_->channels.size()) && s_->channels[channel_] == this;
+  }
+
+  void Play(double from) {
+    if (owns()) {
+      Mix_HaltChannel(channel_);
+      s_->channels[channel_] = nullptr;
+    }
+    channel_ = -1;
+    FreePart();
+    auto* whole = static_cast<Mix_Chunk*>(clip_->native().chunk.get());
+    Mix_Chunk* play = whole;
+    const Uint32 offset =
+        std::min<Uint32>(Uint32(std::max(0.0, from) * s_->frequency) * s_->frameBytes,
+                         whole->alen - whole->alen % s_->frameBytes);
+    if (offset > 0) {
+      // A view into the decoded samples: QuickLoad_RAW copies nothing and frees nothing.
+      part_ = Mix_QuickLoad_RAW(whole->abuf + offset, whole->alen - offset);
+      if (part_) play = part_;
+    }
+    const bool loopWhole = loop_ && play == whole;
+    const int ch = Mix_PlayChannel(-1, play, loopWhole ? -1 : 0);
+    if (ch < 0) {
+      log::Debug("Audio: no free channel for {}", clip_->name());
+      FreePart();
+      return;
+    }
+    if (ch >= int(s_->channels.size())) s_->channels.resize(ch + 1, nullptr);
+    if (ChunkVoice* prev = s_->channels[ch]; prev && prev != this) prev->channel_ = -1;
+    s_->channels[ch] = this;
+    channel_ = ch;
+    Mix_Volume(ch, ToMixVolume(gain_));
+    restartLoop_ = loop_ && !loopWhole;
+    paused_ = false;
+    from_ = play == whole ? 0 : double(offset / s_->frameBytes) / s_->frequency;
+    started_ = Clock::now();
+  }
+  void FreePart() {
+    if (part_) Mix_FreeChunk(part_);
+    part_ = nullptr;
+  }
+
+  std::shared_ptr<State> s_;
+  std::shared_ptr<AudioClip> clip_;
+  Mix_Chunk* part_ = nullptr;
+  int channel_ = -1;
+  bool loop_ = false;
+  bool restartLoop_ = false;
+  bool paused_ = false;
+  float gain_ = 1;
+  double from_ = 0;
+  Clock::time_point started_{};
+  Clock::time_point pausedAt_{};
+};
+
+// ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<SdlAudioBackend> SdlAudioBackend::Open(const AudioDeviceSettings& settings,
+                                                       std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (g_deviceOpen) return fail("an audio device is already open");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(SDL_GetError());
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(settings.frequency, MIX_DEFAULT_FORMAT, 2, settings.chunkSize) != 0) {
+    std::string why = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return fail(why);
+  }
+  g_deviceOpen = true;
+  auto state = std::make_shared<State>();
+  Uint16 format = 0;
+  int channels = 0;
+  Mix_QuerySpec(&state->frequency, &format, &channels);
+  state->frameBytes = std::max(1, int(SDL_AUDIO_BITSIZE(format) / 8) * channels);
+  state->channels.assign(Mix_AllocateChannels(settings.mixChannels), nullptr);
+  const char* driver = SDL_GetCurrentAudioDriver();
+  log::Info("Audio: SDL_mixer on the {} driver, {} Hz, {} channels", driver ? driver : "?",
+            state->frequency, settings.mixChannels);
+  return std::shared_ptr<SdlAudioBackend>(new SdlAudioBackend(std::move(state)));
+}
+
+SdlAudioBackend::SdlAudioBackend(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+SdlAudioBackend::~SdlAudioBackend() {
+  Mix_HaltMusic();
+  Mix_HaltChannel(-1);
+  state_->music = nullptr;
+  for (ChunkVoice* v : state_->chunkVoices) v->Halt();
+  std::fill(state_->channels.begin(), state_->channels.end(), nullptr);
+  // Decoded data belongs to this mixer: free it before the mixer closes, even if clips live on.
+  for (auto& w : state_->decoded) {
+    if (auto clip = w.lock()) clip->native() = {};
+  }
+  state_->open = false;
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  g_deviceOpen = false;
+}
+
+std::unique_ptr<AudioVoice> SdlAudioBackend::CreateVoice(VoiceKind kind) {
+  if (kind == VoiceKind::Music) return std::make_unique<MusicVoice>(state_);
+  return std::make_unique<ChunkVoice>(state_);
+}
+
+void SdlAudioBackend::Update(double) {
+  for (ChunkVoice* v : state_->chunkVoices) v->Tick();
+}
+
+}  // namespace eng

@@ -1,0 +1,139 @@
+#include "game/audio/AudioManager.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace vireon {
+
+namespace {
+constexpr std::string_view kEffectFolder = "Audios/Effs/";
+constexpr std::string_view kPreviewFolder = "Audios/Audition/";
+
+std::function<bool()>& MusicSetting() {
+  static std::function<bool()> reader;
+  return reader;
+}
+
+eng::Coroutine LoadMusicSequence(AudioManager& m, std::shared_ptr<eng::AudioClip> clip, bool loop) {
+  m.LoadMusicNow(std::move(clip), loop);
+  co_await eng::NextFrame{};
+}
+}  // namespace
+
+void AudioManager::Fields(eng::FieldList& f) {
+  f("turnBGM", turnBGM)("turnSound", turnSound)("AuditionPlayingID", AuditionPlayingID);
+}
+
+void AudioManager::Awake() {
+  ComponentSingleton::Awake();
+  if (!GetComponent<eng::AudioListener>()) gameObject()->AddComponent<eng::AudioListener>();
+}
+
+void AudioManager::SetMusicSettingReader(std::function<bool()> openBGM) {
+  MusicSetting() = std::move(openBGM);
+}
+
+eng::AudioSource* AudioManager::AddSource(bool streamed) {
+  return gameObject()->AddComponent<eng::AudioSource>(streamed ? eng::VoiceKind::Music
+                                                               : eng::VoiceKind::Effect);
+}
+
+void AudioManager::PlaySound(std::string_view name, bool restart, bool loop) {
+  if (!turnSound) return;
+  auto it = audioDict.find(name);
+  if (it == audioDict.end() || !it->second) {
+    eng::AudioSource* source = AddSource(false);
+    // A missing effect keeps its empty source, so the miss is logged once, not per press.
+    source->SetClip(eng::AudioClip::LoadResource(std::string(kEffectFolder) + std::string(name)));
+    it = audioDict.insert_or_assign(std::string(name), eng::Handle<eng::AudioSource>(source)).first;
+  }
+  eng::AudioSource& s = *it->second;
+  s.SetLoop(loop);
+  if (!s.isPlaying() || restart) s.Play();  // Play starts over from the beginning
+}
+
+void AudioManager::LoadMusic(std::shared_ptr<eng::AudioClip> clip, bool loop) {
+  StartCoroutine(LoadMusicSequence(*this, std::move(clip), loop));
+}
+
+void AudioManager::LoadMusicNow(std::shared_ptr<eng::AudioClip> clip, bool loop) {
+  if (eng::AudioSource* old = BGM.get()) {
+    old->Stop();  // the destroy itself waits for the end of the frame
+    eng::Destroy(old);
+  }
+  if (!AuditionPlayingID.empty()) {
+    if (auto it = Audition.find(AuditionPlayingID); it != Audition.end() && it->second)
+      it->second->Stop();
+  }
+  eng::AudioSource* song = AddSource(true);
+  song->SetClip(std::move(clip));
+  song->SetLoop(loop);
+  BGM = song;
+  if (turnBGM) song->Play();
+}
+
+void AudioManager::PlayMusic(bool loop) {
+  eng::AudioSource* song = BGM.get();
+  if (!song) return;
+  song->SetLoop(loop);
+  song->Stop();  // from 0, also when the song is already running
+  song->Play();
+}
+
+void AudioManager::StopMusic() {
+  if (BGM) BGM->Stop();
+}
+
+void AudioManager::PauseMusic() {
+  if (BGM) BGM->Pause();
+}
+
+float AudioManager::GetMusicTime() const {
+  return BGM ? float(BGM->time()) : 0.f;
+}
+
+void AudioManager::SetMusicTime(float seconds) {
+  if (BGM) BGM->SetTime(seconds);
+}
+
+void AudioManager::PlayAudition(std::string_view name) {
+  if (SongPlaying()) return;  // the level song has priority over previews
+  if (!AuditionPlayingID.empty()) {
+    if (auto it = Audition.find(AuditionPlayingID); it != Audition.end() && it->second)
+      it->second->Stop();
+  }
+  AuditionPlayingID = std::string(name);
+  auto it = Audition.find(name);
+  if (it == Audition.end() || !it->second) {
+    eng::AudioSource* source = AddSource(true);
+    source->SetClip(eng::AudioClip::LoadResource(std::string(kPreviewFolder) + std::string(name)));
+    source->SetLoop(true);
+    it = Audition.insert_or_assign(std::string(name), eng::Handle<eng::AudioSource>(source)).first;
+  }
+  eng::AudioSource& s = *it->second;
+  s.SetTime(0);
+  const bool musicOn = MusicSetting() ? MusicSetting()() : turnBGM;
+  if (musicOn) s.Play();
+}
+
+void AudioManager::StopAudition() {
+  for (auto& [name, source] : Audition) {
+    if (source && source->isPlaying()) {
+      source->Stop();
+      return;
+    }
+  }
+}
+
+void AudioManager::ResumAudition() {
+  if (SongPlaying() || AuditionPlayingID.empty()) return;
+  if (auto it = Audition.find(AuditionPlayingID); it != Audition.end() && it->second)
+    it->second->Play();
+}
+
+bool AudioManager::SongPlaying() const {
+  return BGM && BGM->isPlaying();
+}
+
+}  // namespace vireon

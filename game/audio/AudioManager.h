@@ -1,0 +1,71 @@
+#pragma once
+// The one player of all the game's sound: the level song, effects by name and the level song
+// previews of the menu. The level song is the time base of a run: the line reads and moves its
+// position every frame. Every source is an AudioSource on the manager's own object.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentSingleton.h"
+
+namespace vireon {
+
+class AudioManager : public eng::ComponentSingleton<AudioManager> {
+  ENG_COMPONENT(AudioManager)
+
+ public:
+  /// Music switch: when off, a newly loaded song does not start by itself.
+  bool turnBGM = false;
+  /// Effects switch: when off, PlaySound plays nothing.
+  bool turnSound = false;
+  /// The level song's source, or empty.
+  eng::Handle<eng::AudioSource> BGM;
+  /// One cached source per effect name; never removed.
+  std::map<std::string, eng::Handle<eng::AudioSource>, std::less<>> audioDict;
+  /// One cached, looping source per preview name; never removed.
+  std::map<std::string, eng::Handle<eng::AudioSource>, std::less<>> Audition;
+  /// Name of the last preview started.
+  std::string AuditionPlayingID;
+
+  /// "turnBGM", "turnSound", "AuditionPlayingID".
+  void Fields(eng::FieldList& f) override;
+  /// Registers the instance and puts the game's audio listener on this object.
+  void Awake() override;
+
+  /// Plays the effect "Audios/Effs/" + name (from the start when `restart` or not playing).
+  void PlaySound(std::string_view name, bool restart = true, bool loop = false);
+  /// Replaces the level song with `clip` (stopping the preview); starts it only with music on.
+  /// A one-step timed sequence: its work is done at once, it ends on the next frame.
+  void LoadMusic(std::shared_ptr<eng::AudioClip> clip, bool loop);
+  /// Plays the song from 0 whatever the music switch says (the start of a run).
+  void PlayMusic(bool loop);
+  void StopMusic();
+  void PauseMusic();
+  /// The song's play position in seconds; 0 without a song.
+  float GetMusicTime() const;
+  /// Moves the song's play position (seconds), if there is a song.
+  void SetMusicTime(float seconds);
+  /// Starts the preview "Audios/Audition/" + name from 0, unless the level song is playing.
+  void PlayAudition(std::string_view name);
+  /// Stops the first preview found playing.
+  void StopAudition();
+  /// Starts the last preview again when no song is playing.
+  void ResumAudition();
+
+  /// Reads the player's saved music setting (the record's OpenBGM), asked when a preview
+  /// starts. Unset: the music switch turnBGM is used.
+  static void SetMusicSettingReader(std::function<bool()> openBGM);
+
+  /// LoadMusic's work, without the timed sequence around it.
+  void LoadMusicNow(std::shared_ptr<eng::AudioClip> clip, bool loop);
+
+ private:
+  eng::AudioSource* AddSource(bool streamed);
+  bool SongPlaying() const;
+};
+
+}  // namespace vireon

@@ -29,7 +29,10 @@ TEST(Driver, PrefsPersistAcrossRuns) {
   auto second = RunDriver("dump prefs\ndump prefs level\n", dir);
   ASSERT_EQ(second.exitCode, 0) << second.errors;
   ASSERT_EQ(second.lines.size(), 2u);
-  EXPECT_EQ(json::parse(second.lines[0]), json({{"level", 3}, {"name", "a b"}}));
+  // Every start also keeps the player record in the store.
+  json all = json::parse(second.lines[0]);
+  EXPECT_EQ(all.erase("Vireon2_0530"), 1u);
+  EXPECT_EQ(all, json({{"level", 3}, {"name", "a b"}}));
   EXPECT_EQ(json::parse(second.lines[1])["value"], 3);
 }
 

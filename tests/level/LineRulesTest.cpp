@@ -71,7 +71,8 @@ struct MiniTrack {
                       {"mainObjects.Tail2", 1},
                       {"mainObjects.LandEffect", 3},
                       {"mainObjects.audioClip", "Fixtures/level_song"}}}}});
-    const std::string file = std::string(VIREON_BINARY_DIR) + "/test-data/mini-" + name + ".json";
+    const std::string file =
+        std::string(VIREON_BINARY_DIR) + "/test-data/" + TestScratchName("mini-" + name) + ".json";
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream(file) << json{{"objects", all}}.dump();
     return file;

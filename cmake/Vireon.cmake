@@ -28,8 +28,10 @@ function(vireon_test name)
     VIREON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VIREON_CONTENT_DIR="${VIREON_CONTENT_DIR}"
     VIREON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # List values must reach the property with their semicolons escaped.
+  string(REPLACE ";" "\\;" labels "${A_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABELS}"
-    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen")
+    PROPERTIES LABELS "${labels}"
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy\\;SDL_VIDEODRIVER=offscreen")
 endfunction()

@@ -3,23 +3,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Content.h"
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
-#include "engine/audio/AudioComponents.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenManager.h"
-#include "engine/time/Time.h"
 #include "game/core/GameConfig.h"
-#include "game/core/SceneUnloadLink.h"
-#include "game/level/GameInput.h"
+#include "game/core/SDKManager.h"
+#include "game/net/DownloadMgr.h"
+#include "game/audio/AudioManager.h"
 #include "game/level/RegisterLevelComponents.h"
-#include "game/progress/KeyValueStore.h"
+#include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
+#include "engine/time/Time.h"
 
 namespace vireon {
 namespace {
@@ -31,20 +30,6 @@ std::unique_ptr<eng::FrameClock> MakeFrameClock(const Options& o) {
 }
 }  // namespace
 
-/// The player record's view of the app's preferences store.
-class PrefsRecordStore : public KeyValueStore {
- public:
-  explicit PrefsRecordStore(eng::PrefsStore& prefs) : prefs_(prefs) {}
-  std::string GetString(std::string_view key) const override { return prefs_.GetString(key); }
-  void SetString(std::string_view key, std::string_view value) override { prefs_.SetString(key, value); }
-  bool HasKey(std::string_view key) const override { return prefs_.HasKey(key); }
-  void DeleteKey(std::string_view key) override { prefs_.DeleteKey(key); }
-  bool Save() override { return prefs_.Save(); }
-
- private:
-  eng::PrefsStore& prefs_;
-};
-
 App::App(Options options)
     : options_(std::move(options)), frameClock_(MakeFrameClock(options_)), loop_(*frameClock_) {
   gApp = this;
@@ -55,28 +40,27 @@ App::App(Options options)
         options_.nowMs.value_or(eng::SystemWallClock().NowMs()));
     eng::WallClock::SetCurrent(manualClock_.get());
   }
-  eng::PhysicsSystem::RegisterComponents();
+  eng::AudioSystem::Start({.headless = options_.headless});
   eng::RegisterAudioComponents();
-  eng::RegisterRenderComponents();
+  eng::PhysicsSystem::RegisterComponents();
   RegisterLevelComponents();
   using Phase = eng::FrameLoop::Phase;
-  eng::AudioSystem::Start({.headless = options_.headless});
-  eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   physics_ = std::make_unique<eng::PhysicsSystem>(world_);
+  physics_->fixedDeltaTime = static_cast<float>(options_.dt);
   physics_->Install(loop_);
   loop_.Add(Phase::Update, [this] { world_.Update(); });
+  loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
+  eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });
-  // Presses fed between frames (window events, the driver) are seen by the next frame only.
-  loop_.Add(Phase::EndOfFrame, [] { EndGameInputFrame(); });
-  unloadLink_ = std::make_unique<SceneUnloadLink>(scenes_);
 }
 
 App::~App() {
+  SDKManager::OnApplicationQuit();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
   eng::AudioSystem::Shutdown();
   eng::WallClock::SetCurrent(nullptr);
@@ -96,6 +80,9 @@ bool App::Boot() {
   resources.AddRoot(VIREON_GENERATED_CONTENT_DIR);
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
+  // Render components must be registered before the first scene loads.
+  if (!display_.Start(loop_, world_, !options_.headless)) return false;
+
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {
     std::ifstream in(options_.seedPrefs, std::ios::binary);
@@ -108,11 +95,10 @@ bool App::Boot() {
     }
     prefs_.Save();
   }
-  GameConfig::Setup({.dataDir = eng::Paths::DataDir(),
-                     .configFile = options_.configFile,
-                     .contentUrl = options_.contentUrl});
-  recordStore_ = std::make_unique<PrefsRecordStore>(prefs_);
-  LoadProgress(*recordStore_);
+  GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
+  // The player record comes first: everything after it may read it.
+  LoadProgress(prefs_);
+  AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
 
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) return scenes_.LoadScene(options_.level);

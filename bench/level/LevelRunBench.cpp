@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/vireon/App.h"
-#include "game/level/GameInput.h"
+#include "engine/platform/Input.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
 
@@ -137,8 +137,7 @@ void BM_LevelRun150s(benchmark::State& state) {
     for (int f = 1; f <= frames; ++f) {
       // A tap on each turn: every kSegment units is kSegment / 10 seconds.
       if (f % (kSegment * 6) == 1 && f > 1) {
-        vireon::GameInput().Press();
-        vireon::QueueGameInputRelease();
+        eng::Input::Main().QueueTap();
       }
       const auto t0 = std::chrono::steady_clock::now();
       app.Frame();

@@ -18,16 +18,16 @@ namespace {
 // Length of a WAV through SDL's own parser: it needs no device and knows the compressed
 // WAV variants (ADPCM), which it hands back decoded.
 bool ReadWav(const std::filesystem::path& file, double& length, int& freq, int& channels) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* buffer = nullptr;
   Uint32 bytes = 0;
-  if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &bytes)) return false;
+  if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &bytes)) return false;
   SDL_FreeWAV(buffer);
-  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  if (spec.freq <= 0 || frameBytes <= 0) return false;
-  length = double(bytes / frameBytes) / spec.freq;
-  freq = spec.freq;
-  channels = spec.channels;
+  const int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
+  if (wav.freq <= 0 || frameBytes <= 0) return false;
+  length = double(bytes / frameBytes) / wav.freq;
+  freq = wav.freq;
+  channels = wav.channels;
   return true;
 }
 

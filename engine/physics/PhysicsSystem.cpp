@@ -38,11 +38,20 @@ struct PhysicsSystem::Entry {
   bool fixed = false;  // object marked static: its pose is read once
   bool isTrigger = false;
   bool kinematic = false;
-  glm::mat4 matrix{0.f};
+  std::uint32_t watch = 0;  // index in moving_ when not fixed
+  glm::mat4 matrix{0.f};    // as registered; moving_ holds the live copy
   glm::vec3 center{0.f}, size{1.f};
 };
 
-PhysicsSystem::PhysicsSystem(World& world, const WorldDesc& desc) : world_(world), physics_(desc) {
+// The per-step pose check packed tight: thousands of these are compared every step.
+struct PhysicsSystem::Watch {
+  const Transform* transform;
+  std::uint32_t slot;
+  glm::mat4 matrix;
+};
+
+PhysicsSystem::PhysicsSystem(World& world, const WorldDesc& desc)
+    : fixedDeltaTime(Time::fixedDeltaTime), world_(world), physics_(desc) {
   PhysicsSystem*& slot = Systems()[&world];
   if (slot) log::Warn("physics: a second system for one world replaces the first");
   slot = this;
@@ -147,13 +156,8 @@ void PhysicsSystem::BodyChanged(GameObject& go) {
                                      body->freezeRotation, body->velocity});
 }
 
-void PhysicsSystem::Sync(Entry& e) {
+void PhysicsSystem::SyncFields(Entry& e) {
   BoxCollider* c = e.collider;
-  const glm::mat4& m = e.transform->localToWorldMatrix();
-  if (m != e.matrix) {
-    e.matrix = m;
-    physics_.SetPose(e.id, PoseOf(*e.transform));
-  }
   if (c->center != e.center || c->size != e.size) {
     e.center = c->center;
     e.size = c->size;
@@ -182,20 +186,36 @@ void PhysicsSystem::Sync(Entry& e) {
 }
 
 void PhysicsSystem::RebuildLists() {
+  // Keep what was last pushed for colliders that stay on the list.
+  for (const Watch& w : moving_) {
+    Entry& e = entries_[w.slot];
+    if (e.id.valid() && e.transform == w.transform) e.matrix = w.matrix;
+  }
   moving_.clear();
   bodies_.clear();
   for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
-    const Entry& e = entries_[slot];
+    Entry& e = entries_[slot];
     if (!e.id.valid()) continue;
-    if (!e.fixed) moving_.push_back(slot);
+    if (!e.fixed) {
+      e.watch = static_cast<std::uint32_t>(moving_.size());
+      moving_.push_back({e.transform, slot, e.matrix});
+    }
     if (e.body) bodies_.push_back(slot);
   }
   listsDirty_ = false;
 }
 
-void PhysicsSystem::Sync() {
+void PhysicsSystem::Sync(bool fields) {
   if (listsDirty_) RebuildLists();
-  for (std::uint32_t slot : moving_) Sync(entries_[slot]);
+  for (Watch& w : moving_) {
+    const glm::mat4& m = w.transform->localToWorldMatrix();
+    if (m != w.matrix) {
+      w.matrix = m;
+      physics_.SetPose(entries_[w.slot].id, PoseOf(*w.transform));
+    }
+  }
+  if (!fields) return;
+  for (Watch& w : moving_) SyncFields(entries_[w.slot]);
 }
 
 void PhysicsSystem::WriteBack() {
@@ -203,9 +223,12 @@ void PhysicsSystem::WriteBack() {
   for (std::uint32_t slot : bodies_) {
     Entry& e = entries_[slot];
     if (e.body->isKinematic) continue;
-    e.transform->SetPosition(physics_.GetPose(e.id).position);
-    e.matrix = e.transform->localToWorldMatrix();
     e.body->velocity = physics_.GetVelocity(e.id);
+    // A resting body leaves its transform alone, so nothing downstream sees it as moved.
+    const glm::vec3 position = physics_.GetPose(e.id).position;
+    if (position == e.transform->position()) continue;
+    e.transform->SetPosition(position);
+    moving_[e.watch].matrix = e.transform->localToWorldMatrix();
   }
 }
 
@@ -245,7 +268,7 @@ void PhysicsSystem::Dispatch() {
 }
 
 void PhysicsSystem::Step(float dt) {
-  Sync();
+  Sync(true);
   physics_.Step(dt);
   WriteBack();
   Dispatch();
@@ -265,7 +288,7 @@ void PhysicsSystem::Simulate(float deltaTime) {
 
 std::vector<PhysicsSystem::Hit> PhysicsSystem::RayCastAll(glm::vec3 origin, glm::vec3 direction,
                                                           float maxDistance, bool hitTriggers) {
-  Sync();
+  Sync(false);
   std::vector<Hit> hits;
   for (const RayHit& h : physics_.RayCastAll(origin, direction, maxDistance, hitTriggers)) {
     Entry* e = EntryOf(h.collider);

@@ -42,8 +42,8 @@ class PhysicsSystem {
   /// One fixed step of `dt` seconds: sync, step, write back, send messages.
   void Step(float dt);
 
-  float fixedDeltaTime = 1.f / 60.f;  ///< seconds per physics step
-  int maxStepsPerFrame = 8;           ///< a long frame's excess time is dropped
+  float fixedDeltaTime;      ///< seconds per physics step; Time::fixedDeltaTime at creation
+  int maxStepsPerFrame = 8;  ///< a long frame's excess time is dropped
 
   /// Every collider a ray crosses within maxDistance, nearest first, with its object.
   struct Hit {
@@ -68,16 +68,17 @@ class PhysicsSystem {
  private:
   struct Entry;
   Entry* EntryOf(ColliderId id);
-  void Sync();
-  void Sync(Entry& e);
+  void Sync(bool fields);
+  void SyncFields(Entry& e);
   void WriteBack();
   void Dispatch();
   void RebuildLists();
 
   World& world_;
   PhysicsWorld physics_;
-  std::vector<Entry> entries_;         // by collider slot
-  std::vector<std::uint32_t> moving_;  // slots read every step (not marked static)
+  std::vector<Entry> entries_;  // by collider slot
+  struct Watch;
+  std::vector<Watch> moving_;          // colliders read every step (not marked static)
   std::vector<std::uint32_t> bodies_;  // slots carrying a body
   bool listsDirty_ = false;
   float accumulator_ = 0.f;

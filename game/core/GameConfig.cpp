@@ -1,7 +1,6 @@
 #include "game/core/GameConfig.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/Log.h"
+#include "engine/io/Paths.h"
 
 namespace vireon {
 namespace {
@@ -34,13 +34,6 @@ RunValues& Values() {
     if (Storage().scenelistURL.empty()) GameConfig::Setup({});
   });
   return Storage();
-}
-
-std::filesystem::path EnvDir(const char* var, const char* homeFallback) {
-  if (const char* v = std::getenv(var); v && *v) return std::filesystem::path(v) / "vireon";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / homeFallback / "vireon";
-  return std::filesystem::current_path() / homeFallback / "vireon";
 }
 
 bool IsHttpUrl(const std::string& s) {
@@ -107,11 +100,11 @@ const HostSettings& GameConfig::hosts() {
 }
 
 std::filesystem::path GameConfig::DefaultDataDir() {
-  return EnvDir("XDG_DATA_HOME", ".local/share");
+  return eng::Paths::DataDir();
 }
 
 std::filesystem::path GameConfig::DefaultConfigFile() {
-  return EnvDir("XDG_CONFIG_HOME", ".config") / "config.json";
+  return eng::Paths::ConfigDir() / "config.json";
 }
 
 HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::string_view source) {

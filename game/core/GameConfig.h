@@ -41,8 +41,8 @@ struct HostSettings {
 
 /// Where this run's values come from. Empty members take their defaults.
 struct GameConfigOptions {
-  std::filesystem::path dataDir;     ///< persistent data folder; default $XDG_DATA_HOME/vireon
-  std::filesystem::path configFile;  ///< default $XDG_CONFIG_HOME/vireon/config.json
+  std::filesystem::path dataDir;     ///< persistent data folder; default eng::Paths::DataDir()
+  std::filesystem::path configFile;  ///< default eng::Paths::ConfigDir() / "config.json"
   std::string contentUrl;  ///< replaces the file's content server for this run (--content-url)
 };
 
@@ -99,10 +99,11 @@ class GameConfig {
   /// the defaults for whatever it could not provide.
   static void Setup(const GameConfigOptions& options);
 
-  /// The default data folder: $XDG_DATA_HOME/vireon, else ~/.local/share/vireon.
+  /// The default data folder: eng::Paths::DataDir() (--data-dir, else $XDG_DATA_HOME/vireon,
+  /// else ~/.local/share/vireon).
   static std::filesystem::path DefaultDataDir();
-  /// The default configuration file: $XDG_CONFIG_HOME/vireon/config.json, else
-  /// ~/.config/vireon/config.json.
+  /// The default configuration file: config.json in eng::Paths::ConfigDir()
+  /// ($XDG_CONFIG_HOME/vireon, else ~/.config/vireon).
   static std::filesystem::path DefaultConfigFile();
   /// Reads hosts from a configuration file's text; bad members keep their defaults (logged).
   static HostSettings ParseHostSettings(std::string_view jsonText, std::string_view source);

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/io/Log.h"
+#include "engine/io/PrefsStore.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 struct State {
   PlayerData data;
-  KeyValueStore* store = nullptr;
+  eng::PrefsStore* store = nullptr;
 };
 
 State& S() {
@@ -38,12 +38,16 @@ void PadTo(std::vector<int>& list, size_t size) {
 
 // Keeps an unreadable stored text under the first free backup key, so no later save can
 // overwrite the only copy of it.
-std::string KeepBackup(KeyValueStore& store, const std::string& text) {
+std::string KeepBackup(eng::PrefsStore& store, const std::string& text) {
   const std::string prefix = PlayerLocalData::BackupKeyPrefix();
   for (int n = 1;; ++n) {
     std::string key = fmt::format("{}{}", prefix, n);
     if (!store.HasKey(key)) {
-      store.SetString(key, text);
+      // An integer under the record's key (a hand-written prefs entry) is kept as it was.
+      if (store.TypeOf(RecordKey()) == eng::PrefsStore::Type::Int)
+        store.SetInt(key, store.GetInt(RecordKey()));
+      else
+        store.SetString(key, text);
       return key;
     }
   }
@@ -93,10 +97,17 @@ std::string PlayerLocalData::BackupKeyPrefix() {
   return fmt::format("{}.unreadable.", GameConfig::myLocalId);
 }
 
-void PlayerLocalData::PullData(KeyValueStore& store) {
+void PlayerLocalData::PullData(eng::PrefsStore& store) {
   S().store = &store;
   const std::string text = store.GetString(RecordKey());
-  if (text.empty()) {
+  if (store.TypeOf(RecordKey()) == eng::PrefsStore::Type::Int) {
+    D() = PlayerData{};
+    const std::string backup = KeepBackup(store, text);
+    eng::log::Error(
+        "player record under \"{}\" is a number, not a record; kept it as \"{}\" and starting "
+        "from a new player",
+        RecordKey(), backup);
+  } else if (text.empty()) {
     D() = PlayerData{};
     eng::log::Info("player record: none stored, new player");
   } else {
@@ -132,7 +143,7 @@ void PlayerLocalData::PullData(KeyValueStore& store) {
 }
 
 void PlayerLocalData::Store() {
-  KeyValueStore* store = S().store;
+  eng::PrefsStore* store = S().store;
   if (!store) {
     eng::log::Error("player record: changed before it was loaded; not saved");
     return;
@@ -395,17 +406,6 @@ bool PlayerLocalData::Loaded() {
 
 std::string PlayerLocalData::DumpRecord() {
   return D().ToJson();
-}
-
-std::string PlayerLocalData::DumpPrefs(std::string_view key) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  KeyValueStore* store = S().store;
-  if (store && store->HasKey(key))
-    out[std::string(key)] = store->GetString(key);
-  else
-    out[std::string(key)] = nullptr;
-  // The stored text may hold bytes that are not UTF-8 (a damaged record): show them escaped.
-  return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace vireon

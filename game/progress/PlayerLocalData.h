@@ -8,8 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "game/progress/KeyValueStore.h"
 #include "game/progress/PlayerData.h"
+
+namespace eng {
+class PrefsStore;
+}
 
 namespace vireon {
 
@@ -18,7 +21,7 @@ class PlayerLocalData {
   /// Loads the record from `store` (kept by reference for the rest of the run) or creates a
   /// new player's, and saves it at once. A stored text that cannot be read as the record is
   /// first copied to a backup key (see BackupKeyPrefix).
-  static void PullData(KeyValueStore& store);
+  static void PullData(eng::PrefsStore& store);
   /// Serialises the record, stores it durably, then posts DataEvent::Refresh.
   static void SaveData();
 
@@ -79,10 +82,6 @@ class PlayerLocalData {
 
   /// `dump record`: the record in memory as one JSON line, keys in the saved order.
   static std::string DumpRecord();
-  /// `dump prefs [KEY]`: one JSON line {"KEY": "<text exactly as stored>"} (the record's key
-  /// when none is given); the value is null when the key is absent.
-  static std::string DumpPrefs(std::string_view key = GameConfig::myLocalId);
-
   /// Unreadable records are kept under this prefix + a number ("Vireon2_0530.unreadable.1").
   static std::string BackupKeyPrefix();
 

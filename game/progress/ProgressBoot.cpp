@@ -6,7 +6,7 @@
 
 namespace vireon {
 
-void LoadProgress(KeyValueStore& store) {
+void LoadProgress(eng::PrefsStore& store) {
   // The record first: services started later read its terms flags.
   PlayerLocalData::PullData(store);
   if (DataManager* tables = DataManager::Instance())

@@ -15,7 +15,7 @@
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
 #include "engine/tween/TweenManager.h"
-#include "game/level/GameInput.h"
+#include "engine/platform/Input.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
 #include "game/level/PanelRequests.h"
@@ -44,8 +44,8 @@ class LevelGame {
     EnsureFixtureSong();
     vireon::PanelRequests::Clear();
     eng::TweenManager::Default().KillAll();
-    while (vireon::GameInput().pointerHeld()) vireon::GameInput().Release();
-    vireon::EndGameInputFrame();
+    // The one input of the process: nothing held or queued from an earlier test.
+    eng::Input::Main() = eng::Input();
     const fs::path dir =
         fs::path(VIREON_BINARY_DIR) / "test-data" / TestScratchName("level-" + name);
     fs::remove_all(dir);

@@ -214,6 +214,21 @@ TEST_F(PhysicsSystemTest, SceneFilesLoadColliderAndBodyFields) {
                                                "Line TriggerExit Endding/Untagged"}));
 }
 
+TEST(PhysicsSystemStart, PicksUpCollidersAlreadyInTheWorld) {
+  World world;
+  GameObject* line = world.CreateObject("Line");
+  line->AddComponent<BoxCollider>();
+  line->AddComponent<Rigidbody>()->useGravity = false;
+  GameObject* hidden = world.CreateObject("Hidden");
+  hidden->AddComponent<BoxCollider>();
+  hidden->SetActive(false);
+  PhysicsSystem physics(world);
+  EXPECT_EQ(physics.physicsWorld().colliderCount(), 1u);
+  EXPECT_TRUE(physics.physicsWorld().HasBody(line->GetComponent<BoxCollider>()->physicsId()));
+  hidden->SetActive(true);
+  EXPECT_EQ(physics.physicsWorld().colliderCount(), 2u);
+}
+
 TEST_F(PhysicsSystemTest, FrameLoopRunsFixedStepsInThePhysicsPhase) {
   GameObject* line = Box("Line", {0, 10, 0}, false, false);
   AddBody(line, false);

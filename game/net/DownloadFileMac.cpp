@@ -1,0 +1,284 @@
+#include "game/net/DownloadFileMac.h"
+
+#include <openssl/evp.h>
+
+#include <sys/types.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/io/Log.h"
+#include "engine/net/HttpClient.h"
+
+namespace vireon {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kWriteBufferLen = 64 * 1024;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+[[noreturn]] void ThrowErrno(const std::string& what, const std::string& path) {
+  throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
+}
+
+// Flushes and closes, reporting a failed flush (a full disk shows up here).
+void CloseChecked(File& f, const std::string& path) {
+  std::FILE* raw = f.release();
+  if (raw && std::fclose(raw) != 0) ThrowErrno("cannot write", path);
+}
+
+// Start byte of a "bytes A-B/N" Content-Range value, -1 when it cannot be read.
+int64_t RangeStart(const std::string& value) {
+  long long a = -1;
+  if (std::sscanf(value.c_str(), "bytes %lld-", &a) != 1) return -1;
+  return a;
+}
+
+}  // namespace
+
+DownloadFileMac::DownloadFileMac(std::shared_ptr<DownloadUnit> unit,
+                                 const std::atomic<bool>* cancel)
+    : _downUnit(std::move(unit)), _cancel(cancel), _error() {}
+
+bool DownloadFileMac::IsNeedErrorCall() const {
+  return _tryCount == 3 || _tryCount == 10 || _tryCount == 100;
+}
+
+std::string DownloadFileMac::TakeError() {
+  std::string e = std::move(_error);
+  _error.clear();
+  return e;
+}
+
+void DownloadFileMac::Run() {
+  DownloadUnit& u = *_downUnit;
+  _state = DownloadMacState::ResetSize;
+  ++_tryCount;
+  if (u.size <= 0) {
+    u.size = GetWebFileSize();
+    if (u.size == 0) return;
+  }
+  _curSize = 0;
+  _allSize = u.size;
+
+  _state = DownloadMacState::Download;
+  if (!Download()) return;
+  _state = DownloadMacState::Md5;
+  if (!CheckMd5()) {
+    _state = DownloadMacState::Download;
+    if (!Download()) return;
+    _state = DownloadMacState::Md5;
+    if (!CheckMd5()) return;
+  }
+  _state = DownloadMacState::Complete;
+}
+
+int32_t DownloadFileMac::GetWebFileSize() {
+  eng::HttpRequest req;
+  req.url = _downUnit->downUrl;
+  req.requestTimeoutMs = TimeOutWait;
+  req.readTimeoutMs = ReadWriteTimeOut;
+  eng::HttpReceiver rx;
+  // Only the headers are wanted: stop before the body.
+  rx.onHead = [](const eng::HttpResponse&) { return false; };
+  const eng::HttpResponse r = eng::HttpClient::Perform(req, rx, _cancel);
+  std::string failure;
+  if (r.result != eng::HttpResult::Stopped && r.result != eng::HttpResult::Ok)
+    failure = r.error;
+  else if (r.status >= 400)
+    failure = "HTTP " + std::to_string(r.status);
+  else if (r.contentLength > std::numeric_limits<int32_t>::max())
+    failure = "file of " + std::to_string(r.contentLength) + " bytes is too large";
+  if (!failure.empty()) {
+    _state = DownloadMacState::Error;
+    _error = "Request File Length Error " + failure;
+    return 0;
+  }
+  // -1 when the server declares no length; the transfer then never trusts a partial file.
+  return static_cast<int32_t>(r.contentLength);
+}
+
+void DownloadFileMac::ReplaceFinal(const std::string& tempPath) const {
+  const fs::path finalPath = _downUnit->savePath;
+  // rename() replaces an existing final file in one step.
+  fs::rename(tempPath, finalPath);
+}
+
+bool DownloadFileMac::Download() {
+  DownloadUnit& u = *_downUnit;
+  const std::string tempPath = u.savePath + ".temp";
+  std::error_code ec;
+  if (fs::exists(u.savePath, ec)) {
+    _curSize = u.size > 0 ? u.size : static_cast<int32_t>(fs::file_size(u.savePath, ec));
+    return true;
+  }
+
+  // A fixed write buffer for the temporary file: 16 KiB network blocks written one syscall each
+  // cost a tenth of the loopback throughput. Declared before `temp`, so it outlives the stream.
+  std::unique_ptr<char[]> writeBuffer(new char[kWriteBufferLen]);
+  File temp;
+  int64_t offset = 0;
+  try {
+    if (fs::exists(tempPath)) {
+      temp.reset(std::fopen(tempPath.c_str(), "r+b"));
+      if (!temp) ThrowErrno("cannot open", tempPath);
+      if (fseeko(temp.get(), 0, SEEK_END) != 0) ThrowErrno("cannot seek", tempPath);
+      offset = ftello(temp.get());
+      if (u.size > 0 && offset > u.size) {
+        // Longer than the file can be: not a prefix of it, so it would pass corrupt data.
+        eng::log::Warn("{}: temporary file of {} bytes exceeds size {}, restarting", u.name, offset,
+                       u.size);
+        temp.reset(std::freopen(tempPath.c_str(), "w+b", temp.release()));
+        if (!temp) ThrowErrno("cannot create", tempPath);
+        offset = 0;
+      }
+      // Only a known size can say the file is whole; with an unknown one (-1) it is resumed.
+      if (u.size > 0 && u.size == offset) {
+        CloseChecked(temp, tempPath);
+        ReplaceFinal(tempPath);
+        _curSize = static_cast<int32_t>(offset);
+        eng::log::Info("{} size :{}", u.name, u.size);
+        return true;
+      }
+    } else {
+      const fs::path parent = fs::path(tempPath).parent_path();
+      if (!parent.empty()) fs::create_directories(parent);
+      temp.reset(std::fopen(tempPath.c_str(), "w+b"));
+      if (!temp) ThrowErrno("cannot create", tempPath);
+    }
+  } catch (const std::exception& e) {
+    eng::log::Warn("临时文件操作出错：{}", e.what());
+    return false;
+  }
+
+  setvbuf(temp.get(), writeBuffer.get(), _IOFBF, kWriteBufferLen);
+  try {
+    eng::HttpRequest req;
+    req.url = u.downUrl;
+    req.requestTimeoutMs = TimeOutWait;
+    req.readTimeoutMs = TimeOutWait;
+    req.blockSize = oneReadLen;
+    if (offset > 0) req.rangeFrom = offset;
+
+    int64_t expected = -1;
+    int64_t count = offset;
+    bool whole = false;
+    std::string failure;
+    eng::HttpReceiver rx;
+    // Receivers run inside libcurl: they report failures through `failure`, never by throwing.
+    auto fail = [&](std::string what) {
+      failure = std::move(what);
+      return false;
+    };
+    auto sysFail = [&](const char* what) {
+      return fail(std::string(what) + " " + tempPath + ": " + std::strerror(errno));
+    };
+    rx.onHead = [&](const eng::HttpResponse& head) {
+      if (head.status == 416) {
+        // The temporary file reaches past what the server has: start the next attempt over.
+        if (ftruncate(fileno(temp.get()), 0) != 0) return sysFail("cannot truncate");
+        return fail("HTTP 416, temporary file restarted");
+      }
+      if (head.status >= 400) return fail("HTTP " + std::to_string(head.status));
+      if (offset > 0 && head.status == 200) {
+        // The server ignored the range and sends the whole file: appending would corrupt it.
+        eng::log::Warn("{}: server answered the range with the whole file, restarting", u.name);
+        if (std::fflush(temp.get()) != 0 || ftruncate(fileno(temp.get()), 0) != 0 ||
+            fseeko(temp.get(), 0, SEEK_SET) != 0)
+          return sysFail("cannot truncate");
+        offset = 0;
+        count = 0;
+      } else if (offset > 0 && RangeStart(head.header("content-range")) != offset) {
+        return fail("unexpected Content-Range \"" + head.header("content-range") + "\"");
+      }
+      if (head.contentLength >= 0)
+        expected = offset + head.contentLength;
+      else if (u.size > 0)
+        expected = u.size;
+      if (expected >= 0 && expected == offset) {
+        whole = true;
+        return false;
+      }
+      return true;
+    };
+    rx.onBlock = [&](std::string_view block) {
+      if (std::fwrite(block.data(), 1, block.size(), temp.get()) != block.size())
+        return sysFail("cannot write");
+      count += static_cast<int64_t>(block.size());
+      _curSize = static_cast<int32_t>(count);
+      if (expected >= 0 && count > expected) return fail("more bytes than declared");
+      return true;
+    };
+    const eng::HttpResponse r = eng::HttpClient::Perform(req, rx, _cancel);
+    if (!failure.empty()) throw std::runtime_error(failure);
+    if (!whole) {
+      if (r.result != eng::HttpResult::Ok) throw std::runtime_error(r.error);
+      // A body that ends early without a transport error is still not the whole file.
+      if (expected >= 0 && count != expected)
+        throw std::runtime_error("stream ended after " + std::to_string(count) + " of " +
+                                 std::to_string(expected) + " bytes");
+      if (count > std::numeric_limits<int32_t>::max())
+        throw std::runtime_error("file larger than 2 GiB");
+    }
+    CloseChecked(temp, tempPath);
+    ReplaceFinal(tempPath);
+    _curSize = static_cast<int32_t>(count);
+    // Without any declared length the clean end of the body is the only measure of the whole.
+    if (u.size < 0) u.size = static_cast<int32_t>(count);
+  } catch (const std::exception& e) {
+    eng::log::Warn("下载出错：{}", e.what());
+    _state = DownloadMacState::Error;
+    _error = std::string("Download Error ") + e.what();
+  }
+  return _state != DownloadMacState::Error;
+}
+
+std::string DownloadFileMac::GetMD5HashFromFile(const std::string& path) {
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) ThrowErrno("cannot open", path);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
+    throw std::runtime_error("MD5 unavailable");
+  unsigned char buf[Md5ReadLen];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) EVP_DigestUpdate(ctx.get(), buf, n);
+  if (std::ferror(f.get())) ThrowErrno("cannot read", path);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx.get(), digest, &len);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < len; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+bool DownloadFileMac::CheckMd5() {
+  DownloadUnit& u = *_downUnit;
+  if (u.md5.empty()) return true;
+  // Exact comparison: the digest is written in lowercase, so an uppercase one never matches.
+  if (GetMD5HashFromFile(u.savePath) == u.md5) return true;
+  std::error_code ec;
+  fs::remove(u.savePath, ec);
+  eng::log::Warn("文件MD5校验出错：{}", u.name);
+  _state = DownloadMacState::Error;
+  _error = "Check MD5 Error ";
+  return false;
+}
+
+}  // namespace vireon

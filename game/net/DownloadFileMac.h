@@ -1,0 +1,60 @@
+#pragma once
+// One download job: size request, resuming transfer into savePath + ".temp", MD5 check.
+// Knows nothing of queues or threads.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "game/net/DownloadMacState.h"
+#include "game/net/DownloadUnit.h"
+
+namespace vireon {
+
+class DownloadFileMac {
+ public:
+  static constexpr int oneReadLen = 16384;       ///< bytes per network read
+  static constexpr int Md5ReadLen = 16384;       ///< bytes per read while hashing
+  static constexpr int ReadWriteTimeOut = 2000;  ///< ms, read/write time-out of the size request
+  static constexpr int TimeOutWait = 5000;       ///< ms, request time-out and body read time-out
+
+  /// `cancel`, when given, aborts a running transfer as soon as it is raised (shutdown).
+  explicit DownloadFileMac(std::shared_ptr<DownloadUnit> unit,
+                           const std::atomic<bool>* cancel = nullptr);
+
+  /// One attempt. Throws when the final file vanishes before it can be hashed.
+  void Run();
+  /// True when the attempt count is 3, 10 or 100: the attempts whose failure is reported.
+  bool IsNeedErrorCall() const;
+
+  DownloadUnit& unit() const { return *_downUnit; }
+  const std::shared_ptr<DownloadUnit>& unitPtr() const { return _downUnit; }
+  DownloadMacState state() const { return _state; }
+  int32_t tryCount() const { return _tryCount; }
+  const std::string& error() const { return _error; }
+  /// Moves the last error text out, leaving it empty.
+  std::string TakeError();
+  /// Bytes present so far and bytes expected; safe to read from another thread (display only).
+  int32_t curSize() const { return _curSize.load(std::memory_order_relaxed); }
+  int32_t allSize() const { return _allSize.load(std::memory_order_relaxed); }
+
+  /// MD5 of a file as 32 lowercase hex digits, read in Md5ReadLen blocks. Throws when the file
+  /// cannot be read.
+  static std::string GetMD5HashFromFile(const std::string& path);
+
+ private:
+  int32_t GetWebFileSize();
+  bool Download();
+  bool CheckMd5();
+  void ReplaceFinal(const std::string& tempPath) const;
+
+  std::shared_ptr<DownloadUnit> _downUnit;
+  const std::atomic<bool>* _cancel = nullptr;
+  std::atomic<int32_t> _curSize{0};
+  std::atomic<int32_t> _allSize{0};
+  DownloadMacState _state = DownloadMacState::None;
+  int32_t _tryCount = 0;
+  std::string _error;
+};
+
+}  // namespace vireon

@@ -1,0 +1,239 @@
+#include "game/net/DownloadMgr.h"
+
+#include <filesystem>
+#include <typeinfo>
+
+#include "engine/io/Log.h"
+#include "engine/net/NetReachability.h"
+
+namespace vireon {
+
+namespace fs = std::filesystem;
+
+DownloadMgr& DownloadMgr::Instance() {
+  // Never destroyed: workers may still be running when static destructors run.
+  // libcurl has no per-server connection cap for single transfers, and certificate checks are
+  // always on in eng::HttpClient, so there are no process-wide HTTP settings to make here.
+  static DownloadMgr* instance = new DownloadMgr();
+  return *instance;
+}
+
+DownloadMgr::DownloadMgr(std::function<bool()> networkActive)
+    : _networkActive(networkActive ? std::move(networkActive) : &CheckNetworkActive) {}
+
+DownloadMgr::~DownloadMgr() {
+  _cancel = true;
+  ClearAllDownloads();
+  std::map<int, std::unique_ptr<Worker>> workers;
+  {
+    std::lock_guard lock(_lock);
+    workers.swap(_runningList);
+  }
+  for (auto& [id, w] : workers)
+    if (w->thread.joinable()) w->thread.join();
+}
+
+bool DownloadMgr::DownloadSync(const std::shared_ptr<DownloadUnit>& info) {
+  if (!info) return false;
+  DownloadFileMac job(info, &_cancel);
+  try {
+    job.Run();
+    for (int attempt = 1; attempt < 3 && job.state() != DownloadMacState::Complete; ++attempt)
+      job.Run();
+    return job.state() == DownloadMacState::Complete;
+  } catch (const std::exception& e) {
+    // No portable stack trace in C++20; the exception's type stands in for it.
+    eng::log::Error("Error DownloadSync {} {} {} {}", DownloadMacStateName(job.state()), info->name,
+                    e.what(), typeid(e).name());
+    return false;
+  }
+}
+
+void DownloadMgr::DownloadAsync(std::shared_ptr<DownloadUnit> info) {
+  if (!info) return;
+  auto job = std::make_shared<DownloadFileMac>(std::move(info), &_cancel);
+  {
+    std::lock_guard lock(_lock);
+    _readyList.push_back(std::move(job));
+    if (_runningList.size() >= MAX_THREAD_COUNT) return;
+  }
+  StartWorker();
+}
+
+void DownloadMgr::DeleteDownload(const std::shared_ptr<DownloadUnit>& info) {
+  if (!info) return;
+  std::lock_guard lock(_lock);
+  info->isDelete = true;
+}
+
+void DownloadMgr::ClearAllDownloads() {
+  std::lock_guard lock(_lock);
+  for (auto& job : _readyList) job->unit().isDelete = true;
+  for (auto& [id, w] : _runningList)
+    if (w->job) w->job->unit().isDelete = true;
+  for (auto& unit : _completeList) unit->isDelete = true;
+}
+
+void DownloadMgr::Update() {
+  UpdateComplete();
+  UpdateProgress();
+  UpdateError();
+  UpdateThreads();
+}
+
+int64_t DownloadMgr::checkTempLength(const std::string& saveUrl) {
+  std::error_code ec;
+  const auto n = fs::file_size(saveUrl + ".temp", ec);
+  return ec ? 0 : static_cast<int64_t>(n);
+}
+
+bool DownloadMgr::checkFileExists(const std::string& saveUrl) {
+  std::error_code ec;
+  return fs::exists(saveUrl, ec);
+}
+
+bool DownloadMgr::CheckNetworkActive() {
+  return eng::NetReachability::Get() != eng::Reachability::NotReachable;
+}
+
+size_t DownloadMgr::runningCount() const {
+  std::lock_guard lock(_lock);
+  return _runningList.size();
+}
+
+size_t DownloadMgr::readyCount() const {
+  std::lock_guard lock(_lock);
+  return _readyList.size();
+}
+
+void DownloadMgr::StartWorker() {
+  Worker* w = nullptr;
+  {
+    std::lock_guard lock(_lock);
+    auto worker = std::make_unique<Worker>();
+    w = worker.get();
+    _runningList.emplace(_nextWorkerId++, std::move(worker));
+  }
+  // Started outside the lock; the thread never touches its own std::thread member.
+  w->thread = std::thread([this, w] { WorkerLoop(w); });
+}
+
+void DownloadMgr::WorkerLoop(Worker* w) {
+  try {
+    for (;;) {
+      std::shared_ptr<DownloadFileMac> job;
+      {
+        std::lock_guard lock(_lock);
+        if (_readyList.empty() || _cancel) break;
+        job = std::move(_readyList.front());
+        _readyList.pop_front();
+        w->job = job;
+        if (job->unit().isDelete) {
+          w->job.reset();
+          continue;
+        }
+      }
+      job->Run();
+      const DownloadMacState st = job->state();
+      if (st == DownloadMacState::Complete) {
+        std::lock_guard lock(_lock);
+        _completeList.push_back(job->unitPtr());
+        w->job.reset();
+        continue;
+      }
+      if (st == DownloadMacState::Error) {
+        std::lock_guard lock(_lock);
+        w->job.reset();
+        if (job->IsNeedErrorCall()) _errorList.push_back({job, job->TakeError()});
+        _readyList.push_back(std::move(job));
+        break;
+      }
+      // Left recorded as this worker's job: upkeep puts it back once the thread has ended.
+      eng::log::Error("Error DownloadMacState {} {}", DownloadMacStateName(st), job->unit().name);
+      break;
+    }
+  } catch (...) {
+    // The job stays recorded; upkeep requeues it.
+  }
+  w->alive.store(false, std::memory_order_release);
+}
+
+void DownloadMgr::UpdateComplete() {
+  std::vector<std::shared_ptr<DownloadUnit>> done;
+  {
+    std::lock_guard lock(_lock);
+    if (_completeList.empty()) return;
+    done.swap(_completeList);
+  }
+  for (auto& unit : done) {
+    {
+      std::lock_guard lock(_lock);
+      if (unit->isDelete) continue;
+      unit->isDelete = true;  // reported once
+    }
+    try {
+      if (unit->progressFun) unit->progressFun(*unit, unit->size, unit->size);
+      if (unit->completeFun) unit->completeFun(*unit);
+    } catch (const std::exception& e) {
+      eng::log::Error("UpdateComplete {}", e.what());
+    }
+  }
+}
+
+void DownloadMgr::UpdateProgress() {
+  std::vector<std::shared_ptr<DownloadFileMac>> jobs;
+  {
+    std::lock_guard lock(_lock);
+    if (_runningList.empty()) return;
+    for (auto& [id, w] : _runningList)
+      if (w->job) jobs.push_back(w->job);
+  }
+  for (auto& job : jobs) {
+    DownloadUnit& u = job->unit();
+    if (u.isDelete || !u.progressFun) continue;
+    const int32_t all = job->allSize();
+    const int32_t cur = job->curSize();
+    // The (size, size) call is made once, by completion delivery.
+    if (all <= 0 || cur >= all) continue;
+    u.progressFun(u, cur, all);
+  }
+}
+
+void DownloadMgr::UpdateError() {
+  std::vector<ErrorReport> errors;
+  {
+    std::lock_guard lock(_lock);
+    if (_errorList.empty()) return;
+    errors.swap(_errorList);
+  }
+  for (auto& e : errors) {
+    DownloadUnit& u = e.job->unit();
+    if (u.isDelete || !u.errorFun) continue;
+    u.errorFun(u, e.message);
+  }
+}
+
+void DownloadMgr::UpdateThreads() {
+  std::vector<std::unique_ptr<Worker>> ended;
+  size_t running = 0;
+  bool waiting = false;
+  {
+    std::lock_guard lock(_lock);
+    if (_readyList.empty() && _runningList.empty()) return;
+    for (auto it = _runningList.begin(); it != _runningList.end();) {
+      if (it->second->alive.load(std::memory_order_acquire)) {
+        ++it;
+        continue;
+      }
+      if (it->second->job) _readyList.push_back(std::move(it->second->job));
+      ended.push_back(std::move(it->second));
+      it = _runningList.erase(it);
+    }
+    running = _runningList.size();
+    waiting = !_readyList.empty();
+  }
+  for (auto& w : ended) w->thread.join();
+  if (waiting && running < MAX_THREAD_COUNT && _networkActive()) StartWorker();
+}
+
+}  // namespace vireon

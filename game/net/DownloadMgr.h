@@ -1,0 +1,88 @@
+#pragma once
+// Process-wide download manager: a blocking mode (DownloadSync, up to three attempts on the
+// caller's thread) and a queued mode (DownloadAsync: up to MAX_THREAD_COUNT workers; callbacks
+// delivered on the owner thread by Update, once per frame).
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/net/DownloadFileMac.h"
+#include "game/net/DownloadUnit.h"
+
+namespace vireon {
+
+class DownloadMgr {
+ public:
+  static constexpr int MAX_THREAD_COUNT = 20;  ///< most worker threads alive at once
+
+  /// The process-wide manager, created on first call and never destroyed.
+  static DownloadMgr& Instance();
+
+  /// A separate manager (tests). `networkActive` replaces CheckNetworkActive for worker upkeep.
+  explicit DownloadMgr(std::function<bool()> networkActive = {});
+  /// Aborts running transfers, drops every job and joins the workers.
+  ~DownloadMgr();
+  DownloadMgr(const DownloadMgr&) = delete;
+  DownloadMgr& operator=(const DownloadMgr&) = delete;
+
+  /// Runs one job on this thread, at most three attempts; true when it ends Complete.
+  /// No callbacks are invoked. A null unit gives false.
+  bool DownloadSync(const std::shared_ptr<DownloadUnit>& info);
+  /// Queues a job and starts a worker when fewer than MAX_THREAD_COUNT exist. The unit is
+  /// shared with the manager until it is delivered or dropped. A null unit is ignored.
+  void DownloadAsync(std::shared_ptr<DownloadUnit> info);
+  /// Marks the unit isDelete: a queued job is dropped, a running one loses its callbacks.
+  void DeleteDownload(const std::shared_ptr<DownloadUnit>& info);
+  /// Marks every queued, running and completed-but-undelivered unit isDelete.
+  void ClearAllDownloads();
+  /// Once per frame on the owner thread: completions, progress, errors, worker upkeep.
+  void Update();
+
+  /// Length of saveUrl + ".temp", 0 when there is none.
+  static int64_t checkTempLength(const std::string& saveUrl);
+  /// Whether the final file exists.
+  static bool checkFileExists(const std::string& saveUrl);
+  /// Whether the platform reports the internet reachable (carrier data or local network).
+  static bool CheckNetworkActive();
+
+  /// Worker threads started and not yet reaped.
+  size_t runningCount() const;
+  /// Jobs waiting for a worker.
+  size_t readyCount() const;
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::atomic<bool> alive{true};
+    std::shared_ptr<DownloadFileMac> job;  // guarded by _lock; empty between jobs
+  };
+  struct ErrorReport {
+    std::shared_ptr<DownloadFileMac> job;
+    std::string message;  // taken from the job by its worker, so delivery never races a rerun
+  };
+
+  void StartWorker();
+  void WorkerLoop(Worker* w);
+  void UpdateComplete();
+  void UpdateProgress();
+  void UpdateError();
+  void UpdateThreads();
+
+  mutable std::mutex _lock;  // guards the four collections, Worker::job and isDelete writes
+  std::deque<std::shared_ptr<DownloadFileMac>> _readyList;
+  std::map<int, std::unique_ptr<Worker>> _runningList;
+  std::vector<std::shared_ptr<DownloadUnit>> _completeList;
+  std::vector<ErrorReport> _errorList;
+  int _nextWorkerId = 0;
+  std::function<bool()> _networkActive;
+  std::atomic<bool> _cancel{false};
+};
+
+}  // namespace vireon

@@ -1,0 +1,33 @@
+#pragma once
+// One file to download, filled by the caller. The download manager keeps a reference to it
+// (never a copy) and reports through its callbacks on the owner thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vireon {
+
+struct DownloadUnit;
+
+/// (unit, error text). Several handlers can be chained inside one function object.
+using DonwloadErrorCallBack = std::function<void(DownloadUnit& unit, const std::string& message)>;
+/// (unit, bytes present, bytes expected).
+using DonwloadProgressCallBack =
+    std::function<void(DownloadUnit& unit, int32_t current, int32_t total)>;
+/// (unit) once the final file is in place and verified.
+using DonwloadCompleteCallBack = std::function<void(DownloadUnit& unit)>;
+
+struct DownloadUnit {
+  std::string name;      ///< label for log lines
+  std::string downUrl;   ///< absolute URL fetched with GET
+  std::string savePath;  ///< final file; the transfer writes savePath + ".temp"
+  int32_t size = 0;      ///< expected length in bytes; <= 0: unknown, filled by a size request
+  std::string md5;       ///< expected MD5 as 32 lowercase hex digits; empty skips the check
+  /// Cancellation mark. Set it through DownloadMgr::DeleteDownload while the unit is queued.
+  bool isDelete = false;
+  DonwloadErrorCallBack errorFun;
+  DonwloadProgressCallBack progressFun;
+  DonwloadCompleteCallBack completeFun;
+};
+
+}  // namespace vireon

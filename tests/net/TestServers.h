@@ -1,0 +1,58 @@
+#pragma once
+// Real HTTP servers on 127.0.0.1 for the network tests: our content server, or nginx when it
+// is installed. Each writes one line per request ("GET /f range=bytes=N- status=206").
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nettest {
+
+namespace fs = std::filesystem;
+
+/// A fresh folder under the system temp folder, removed on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+class TestServer {
+ public:
+  virtual ~TestServer();
+  /// "http://127.0.0.1:PORT"
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int port() const { return port_; }
+  /// Request lines logged so far (waits briefly for lines still being written).
+  std::vector<std::string> Requests() const;
+  /// Number of logged requests containing `needle`.
+  size_t Count(const std::string& needle) const;
+  /// Waits up to `ms` for at least `n` lines containing `needle`.
+  bool WaitFor(const std::string& needle, size_t n, int ms = 5000) const;
+  void Stop();
+
+ protected:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  fs::path log_;
+  bool nginx_ = false;
+};
+
+/// Starts tools/content-server over `root` with extra flags; throws when it does not come up.
+std::unique_ptr<TestServer> StartContentServer(const fs::path& root,
+                                               const std::vector<std::string>& flags = {});
+/// Starts nginx over `root` with a configuration of its own in `work`; nullptr when absent.
+std::unique_ptr<TestServer> StartNginx(const fs::path& root, const fs::path& work);
+
+/// Writes `n` pseudo-random bytes (seeded) to `file` and returns them.
+std::string WriteRandomFile(const fs::path& file, size_t n, unsigned seed);
+std::string ReadAll(const fs::path& file);
+void WriteAll(const fs::path& file, const std::string& data);
+
+}  // namespace nettest

@@ -1,0 +1,223 @@
+// One job at a time (DownloadFileMac, DownloadSync) against real servers on loopback: our
+// content server, and again against nginx for everything that needs no fault injection.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "TestServers.h"
+#include "engine/io/Log.h"
+#include "game/net/DownloadFileMac.h"
+#include "game/net/DownloadMgr.h"
+
+using namespace nettest;
+using vireon::DownloadFileMac;
+using vireon::DownloadMacState;
+using vireon::DownloadMgr;
+using vireon::DownloadUnit;
+
+namespace {
+
+constexpr size_t kSize = 256 * 1024;
+
+std::shared_ptr<DownloadUnit> Unit(const std::string& url, const fs::path& save, int32_t size = 0,
+                                   std::string md5 = {}) {
+  auto u = std::make_shared<DownloadUnit>();
+  u->name = "version";
+  u->downUrl = url;
+  u->savePath = save.string();
+  u->size = size;
+  u->md5 = std::move(md5);
+  return u;
+}
+
+class net_transfer : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    data_ = WriteRandomFile(dir_.path() / "root" / "f.bin", kSize, 7);
+    md5_ = DownloadFileMac::GetMD5HashFromFile((dir_.path() / "root" / "f.bin").string());
+    if (GetParam() == "nginx") {
+      server_ = StartNginx(dir_.path() / "root", dir_.path() / "nginx");
+      if (!server_) GTEST_SKIP() << "nginx is not installed";
+    } else {
+      server_ = StartContentServer(dir_.path() / "root");
+    }
+    url_ = server_->base() + "/f.bin";
+    save_ = dir_.path() / "out" / "f.bin";
+  }
+  std::string Temp() const { return save_.string() + ".temp"; }
+
+  TempDir dir_;
+  std::string data_, md5_, url_;
+  fs::path save_;
+  std::unique_ptr<TestServer> server_;
+  DownloadMgr mgr_{[] { return true; }};
+};
+
+TEST_P(net_transfer, ResumesFromFiftyRandomOffsetsToIdenticalFile) {
+  std::mt19937 rng(2026);
+  std::uniform_int_distribution<size_t> pick(1, kSize - 1);
+  for (int trial = 0; trial < 50; ++trial) {
+    const size_t offset = pick(rng);
+    WriteAll(Temp(), data_.substr(0, offset));
+    // Half the trials know the size, half learn it from the size request.
+    auto unit = Unit(url_, save_, trial % 2 ? static_cast<int32_t>(kSize) : 0);
+    ASSERT_TRUE(mgr_.DownloadSync(unit)) << "trial " << trial << " offset " << offset;
+    ASSERT_TRUE(ReadAll(save_) == data_) << "trial " << trial << " offset " << offset;
+    EXPECT_FALSE(fs::exists(Temp()));
+    EXPECT_TRUE(server_->WaitFor("range=bytes=" + std::to_string(offset) + "- status=206", 1))
+        << "trial " << trial;
+    fs::remove(save_);
+  }
+}
+
+TEST_P(net_transfer, DigestDecidesCompletion) {
+  struct Case {
+    const char* label;
+    std::string md5;
+    DownloadMacState state;
+    int fullGets;  // transfers from byte 0
+  };
+  std::string upper = md5_;
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const Case cases[] = {
+      {"no digest", "", DownloadMacState::Complete, 1},
+      {"right digest", md5_, DownloadMacState::Complete, 1},
+      {"uppercase digest", upper, DownloadMacState::Error, 2},
+      {"wrong digest", std::string(32, '0'), DownloadMacState::Error, 2},
+  };
+  size_t gets = 0;
+  for (const auto& c : cases) {
+    gets += static_cast<size_t>(c.fullGets);
+    DownloadFileMac job(Unit(url_, save_, static_cast<int32_t>(kSize), c.md5));
+    job.Run();
+    EXPECT_EQ(job.state(), c.state) << c.label;
+    EXPECT_TRUE(server_->WaitFor("GET /f.bin range=-", gets)) << c.label;
+    if (c.state == DownloadMacState::Complete) {
+      EXPECT_TRUE(ReadAll(save_) == data_) << c.label;
+    } else {
+      EXPECT_FALSE(fs::exists(save_)) << c.label;  // the mismatching file is deleted
+      EXPECT_EQ(job.error(), "Check MD5 Error ") << c.label;
+    }
+    fs::remove(save_);
+  }
+  EXPECT_EQ(server_->Count("GET /f.bin range=-"), gets);
+}
+
+TEST_P(net_transfer, MissingFileNeverCreatesFinalFile) {
+  for (int32_t size : {0, 1000}) {
+    DownloadFileMac job(Unit(server_->base() + "/missing.bin", save_, size));
+    job.Run();
+    EXPECT_EQ(job.state(), DownloadMacState::Error);
+    EXPECT_EQ(job.error(),
+              size == 0 ? "Request File Length Error HTTP 404" : "Download Error HTTP 404");
+    EXPECT_FALSE(fs::exists(save_));
+  }
+}
+
+TEST_P(net_transfer, WholeFilesOnDiskNeedNoTransfer) {
+  // A temporary file as long as the size is moved into place.
+  WriteAll(Temp(), data_);
+  DownloadFileMac fromTemp(Unit(url_, save_, static_cast<int32_t>(kSize), md5_));
+  fromTemp.Run();
+  EXPECT_EQ(fromTemp.state(), DownloadMacState::Complete);
+  EXPECT_TRUE(ReadAll(save_) == data_);
+  EXPECT_FALSE(fs::exists(Temp()));
+  // A final file already present is taken as it is (the digest is still checked).
+  DownloadFileMac present(Unit(url_, save_, static_cast<int32_t>(kSize), md5_));
+  present.Run();
+  EXPECT_EQ(present.state(), DownloadMacState::Complete);
+  EXPECT_EQ(server_->Count("GET /f.bin"), 0u);
+}
+
+TEST_P(net_transfer, UnknownSizeNeverPassesPartialFileAsWhole) {
+  // -1 is what a size request without a declared length yields.
+  WriteAll(Temp(), data_.substr(0, 1000));
+  auto unit = Unit(url_, save_, -1);
+  DownloadFileMac job(unit);
+  job.Run();
+  EXPECT_EQ(job.state(), DownloadMacState::Complete);
+  EXPECT_TRUE(ReadAll(save_) == data_);
+  EXPECT_TRUE(server_->WaitFor("range=bytes=1000- status=206", 1));
+  EXPECT_EQ(unit->size, static_cast<int32_t>(kSize));
+}
+
+TEST_P(net_transfer, OverlongTemporaryFileStartsOver) {
+  // Longer than the file: it cannot be a prefix of it, so it is never taken as whole.
+  for (int32_t size : {static_cast<int32_t>(kSize), 0}) {
+    WriteAll(Temp(), data_ + "tail");
+    auto unit = Unit(url_, save_, size);
+    EXPECT_TRUE(mgr_.DownloadSync(unit)) << size;
+    EXPECT_TRUE(ReadAll(save_) == data_) << size;
+    fs::remove(save_);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(server, net_transfer, ::testing::Values("content_server", "nginx"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Faults only our content server can inject.
+class net_faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = WriteRandomFile(dir_.path() / "root" / "f.bin", kSize, 11);
+    save_ = dir_.path() / "out" / "f.bin";
+  }
+  void Start(const std::vector<std::string>& flags) {
+    server_ = StartContentServer(dir_.path() / "root", flags);
+    url_ = server_->base() + "/f.bin";
+  }
+  std::string Temp() const { return save_.string() + ".temp"; }
+
+  TempDir dir_;
+  std::string data_, url_;
+  fs::path save_;
+  std::unique_ptr<TestServer> server_;
+  DownloadMgr mgr_{[] { return true; }};
+};
+
+TEST_F(net_faults, DroppedStreamResumesAndSucceedsOnThirdAttempt) {
+  Start({"--drop-after", "100000"});
+  auto unit = Unit(url_, save_, static_cast<int32_t>(kSize));
+  ASSERT_TRUE(mgr_.DownloadSync(unit));
+  EXPECT_TRUE(ReadAll(save_) == data_);
+  EXPECT_EQ(server_->Count("range=bytes=100000- status=206"), 1u);
+  EXPECT_EQ(server_->Count("range=bytes=200000- status=206"), 1u);
+}
+
+TEST_F(net_faults, SyncGivesUpAfterThreeAttemptsKeepingTheResumePoint) {
+  Start({"--drop-after", "30000"});
+  DownloadFileMac probe(Unit(url_, save_, static_cast<int32_t>(kSize)));
+  probe.Run();  // one cut-short attempt is never Complete
+  EXPECT_EQ(probe.state(), DownloadMacState::Error);
+  EXPECT_FALSE(fs::exists(save_));
+  EXPECT_EQ(DownloadMgr::checkTempLength(save_.string()), 30000);
+
+  auto unit = Unit(url_, save_, static_cast<int32_t>(kSize));
+  EXPECT_FALSE(mgr_.DownloadSync(unit));
+  EXPECT_FALSE(fs::exists(save_));
+  EXPECT_EQ(DownloadMgr::checkTempLength(save_.string()), 4 * 30000);
+  EXPECT_EQ(server_->Requests().size(), 4u);
+}
+
+TEST_F(net_faults, ErrorStatusesFailEveryAttemptWithoutFinalFile) {
+  for (const char* status : {"404", "500"}) {
+    Start({"--status", status});
+    auto unit = Unit(url_, save_, 0);
+    EXPECT_FALSE(mgr_.DownloadSync(unit)) << status;
+    EXPECT_FALSE(fs::exists(save_)) << status;
+    EXPECT_EQ(server_->Count(std::string("status=") + status), 3u)
+        << status;  // three size requests
+  }
+}
+
+TEST_F(net_faults, WholeFileAnswerToRangeRestartsTemporaryFile) {
+  Start({"--ignore-range"});
+  // Garbage that is not a prefix of the file: appending to it would show.
+  WriteAll(Temp(), std::string(5000, 'x'));
+  auto unit = Unit(url_, save_, static_cast<int32_t>(kSize));
+  ASSERT_TRUE(mgr_.DownloadSync(unit));
+  EXPECT_TRUE(ReadAll(save_) == data_);
+  EXPECT_EQ(server_->Count("range=bytes=5000- status=200"), 1u);
+}
+
+}  // namespace

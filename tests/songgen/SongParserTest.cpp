@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/songgen/MidiWriter.h"
+#include "tools/songgen/SongParser.h"
+
+using vireon::songgen::Song;
+using vireon::songgen::SongParser;
+
+namespace {
+
+constexpr const char* kSmall = R"(title Test
+bpm 120
+meter 3
+lead 0.5      # one beat of silence at 120 bpm
+tail 2
+preview 1 1
+track lead program 6 vel 90 gate 0.5
+track drums drums
+pattern a
+lead: c4:1 e4+g4:.5 f#4!120 r:1 | bb3:3~ |
+drums*2: bd hh sd |
+end
+play a a+12
+)";
+
+TEST(SonggenParser, ReadsNotesTimingAndTransposition) {
+  std::string error;
+  auto song = SongParser::Parse(kSmall, error);
+  ASSERT_TRUE(song) << error;
+  EXPECT_EQ(song->usPerBeat, 500000);
+  EXPECT_EQ(song->beatsPerBar, 3);
+  EXPECT_EQ(song->leadTicks, Song::kTicksPerBeat);  // 0.5 s = one beat
+  EXPECT_DOUBLE_EQ(song->FirstBeatSeconds(), 0.5);
+  EXPECT_EQ(song->beatCount, 12);
+  EXPECT_DOUBLE_EQ(song->LengthSeconds(), 0.5 + 6 + 2);
+  ASSERT_EQ(song->sections.size(), 2u);
+  EXPECT_EQ(song->sections[1].name, "a+12");
+  EXPECT_EQ(song->sections[1].firstBeat, 6);
+
+  // First lead notes: c4 on beat 0 (after the lead-in), then the e4+g4 chord on beat 1.
+  std::vector<vireon::songgen::NoteEvent> lead;
+  for (const auto& n : song->notes)
+    if (n.channel == 0) lead.push_back(n);
+  ASSERT_EQ(lead.size(), 10u);
+  EXPECT_EQ(lead[0].key, 60);
+  EXPECT_EQ(lead[0].tick, 480);
+  EXPECT_EQ(lead[0].length, 240);  // gate 0.5
+  EXPECT_EQ(lead[1].key, 64);
+  EXPECT_EQ(lead[2].key, 67);
+  EXPECT_EQ(lead[2].tick, 960);
+  EXPECT_EQ(lead[3].key, 66);
+  EXPECT_EQ(lead[3].velocity, 120);
+  EXPECT_EQ(lead[4].key, 58);          // bb3
+  EXPECT_EQ(lead[4].length, 3 * 480);  // '~' holds the full length
+  EXPECT_EQ(lead[5].key, 72);          // second pass transposed an octave up
+  EXPECT_EQ(lead[5].tick, 480 + 6 * 480);
+
+  // Drums stay on channel 9 and are never transposed.
+  int kicks = 0;
+  for (const auto& n : song->notes)
+    if (n.channel == 9 && n.key == 36) ++kicks;
+  EXPECT_EQ(kicks, 4);
+
+  auto midi = vireon::songgen::MidiWriter::Write(*song);
+  ASSERT_GT(midi.size(), 14u);
+  EXPECT_EQ(std::string(midi.begin(), midi.begin() + 4), "MThd");
+  EXPECT_EQ(midi[10], 0);
+  EXPECT_EQ(midi[11], 3);  // tempo track + two tracks
+}
+
+struct BadCase {
+  const char* text;
+  const char* message;  // expected part of the error, line number included
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.message;
+}
+
+class SonggenParserErrors : public testing::TestWithParam<BadCase> {};
+
+TEST_P(SonggenParserErrors, NameTheLineAndTheFault) {
+  std::string error;
+  EXPECT_FALSE(SongParser::Parse(GetParam().text, error));
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SonggenParserErrors,
+    testing::Values(
+        BadCase{"meter 4\ntrack t\npattern p\nt: c4 d4 e4 | f4 |\nend\nplay p", "line 4: bar line"},
+        BadCase{"track t\npattern p\nt: c4:4\nu: c4:4\nend", "line 4: unknown track 'u'"},
+        BadCase{"track t\npattern p\nt: h4:4\nend", "line 3: bad pitch 'h4'"},
+        BadCase{"track t drums\npattern p\nt: xx:4\nend", "unknown drum 'xx'"},
+        BadCase{"track t\ntrack u\npattern p\nt: c4:4\nu: c4:3\nend", "track 'u' lasts 3"},
+        BadCase{"meter 4\ntrack t\npattern p\nt: c4:3\nend", "not whole bars"},
+        BadCase{"track t\npattern p\nt: c4:4\nend\nplay q", "line 5: unknown pattern 'q'"},
+        BadCase{"track t\npattern p\nt: c4:4\n", "has no 'end'"},
+        BadCase{"track t\npattern p\nt: c4:4\nend\nplay p+90", "bad transpose"},
+        BadCase{"track t\npattern p\nt: a9:4\nend\nplay p", "bad pitch 'a9'"},
+        BadCase{"track t\npattern p\nt: c4:4\nend\npreview 0 2\nplay p", "preview runs past"},
+        BadCase{"bpm fast\n", "line 1: bad bpm"}, BadCase{"track t\n", "nothing to play"}));
+
+}  // namespace

@@ -52,7 +52,7 @@ void WriteSong(const fs::path& file, int seconds) {
 
 // A staircase track three tiles wide: segments of kSegment units alternately along +Z and +X,
 // as long as kTiles tiles allow; diamonds spread evenly along the first 1,500 units.
-std::string WriteScene(const fs::path& file) {
+std::string WriteScene(const fs::path& file, bool drawnTiles) {
   json objects = json::array();
   json tiles = json::array();
   int x = 0, z = 0, dir = 0, placed = 0;
@@ -117,7 +117,9 @@ void BM_LevelRun150s(benchmark::State& state) {
   const fs::path dir = fs::path(VIREON_BINARY_DIR) / "bench-data" / "level";
   fs::create_directories(dir);
   WriteSong(fs::path(VIREON_BINARY_DIR) / "content" / "Fixtures" / "bench_song.wav", 160);
-  const std::string scene = WriteScene(dir / "BenchTrack.json");
+  const bool drawn = state.range(0) != 0;
+  const std::string scene =
+      WriteScene(dir / (drawn ? "BenchTrack.json" : "BenchTrackBare.json"), drawn);
   for (auto _ : state) {
     vireon::Options opt;
     opt.headless = true;
@@ -155,6 +157,7 @@ void BM_LevelRun150s(benchmark::State& state) {
     state.counters["status"] = int(line.lineStatus);
   }
 }
-BENCHMARK(BM_LevelRun150s)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Arg 1: every tile also has a MeshRenderer (as in a real level); 0: colliders only.
+BENCHMARK(BM_LevelRun150s)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

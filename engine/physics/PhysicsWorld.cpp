@@ -119,6 +119,15 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint32_t> candidates, probeCandidates;
   std::vector<PairKey> pairs, nextPairs;
   std::vector<ContactEvent> events;
+  std::size_t insertsSinceBuild = 0;  // leaves added since the tree was last rebuilt
+
+  // Leaves inserted one by one (a level loading thousands of tiles in order) make a deep,
+  // lopsided tree that every query then walks; rebuild it top-down once a batch has landed.
+  void Balance() {
+    if (insertsSinceBuild < 64 || insertsSinceBuild * 8 < std::size_t(tree.m_leaves)) return;
+    tree.optimizeTopDown();
+    insertsSinceBuild = 0;
+  }
 
   Collider* Find(ColliderId id) {
     if (id.index == 0 || id.index > colliders.size()) return nullptr;
@@ -156,6 +165,7 @@ struct PhysicsWorld::Impl {
       tree.update(c.leaf, bounds);
     } else {
       c.leaf = tree.insert(bounds, reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot)));
+      ++insertsSinceBuild;
     }
   }
 
@@ -492,6 +502,7 @@ void PhysicsWorld::AddForce(ColliderId id, glm::vec3 force, ForceMode mode) {
 
 void PhysicsWorld::Step(float dt) {
   Impl& w = *impl_;
+  w.Balance();
   if (dt > 0) {
     for (std::uint32_t slot : w.bodies) {
       if (w.colliders[slot].enabled && w.colliders[slot].dynamic()) w.Integrate(slot, dt);

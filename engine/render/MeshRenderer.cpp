@@ -10,10 +10,18 @@ std::vector<MeshRenderer*>& LiveList() {
   static std::vector<MeshRenderer*> live;
   return live;
 }
+uint64_t& DrawVersion() {
+  static uint64_t version = 0;
+  return version;
+}
 }  // namespace
 
 const std::vector<MeshRenderer*>& MeshRenderer::Live() {
   return LiveList();
+}
+
+uint64_t MeshRenderer::drawVersion() {
+  return DrawVersion();
 }
 
 void MeshRenderer::Fields(FieldList& f) {
@@ -30,6 +38,7 @@ void MeshRenderer::Fields(FieldList& f) {
 void MeshRenderer::Resolve() {
   if (resolved_) return;
   resolved_ = true;
+  ++DrawVersion();
   meshId_ = MeshLibrary::Get().Find(mesh_);
   if (meshId_ == kNoMesh)
     log::Warn("MeshRenderer on {}: unknown mesh \"{}\"", gameObject()->name(), mesh_);
@@ -52,16 +61,21 @@ void MeshRenderer::SetSharedMaterial(MaterialPtr m) {
   Resolve();
   materialName_ = m ? m->name() : std::string();
   slot_.SetSharedMaterial(std::move(m));
+  ++DrawVersion();
 }
 
 Material& MeshRenderer::material() {
   Resolve();
-  return slot_.material();
+  const Material* before = slot_.sharedMaterial().get();
+  Material& m = slot_.material();
+  if (&m != before) ++DrawVersion();  // the first call makes the object's own copy
+  return m;
 }
 
 void MeshRenderer::SetMesh(std::string name) {
   mesh_ = std::move(name);
   meshId_ = MeshLibrary::Get().Find(mesh_);
+  ++DrawVersion();
 }
 
 MeshId MeshRenderer::meshId() {
@@ -73,6 +87,7 @@ void MeshRenderer::OnEnable() {
   auto& live = LiveList();
   liveIndex_ = live.size();
   live.push_back(this);
+  ++DrawVersion();
 }
 
 void MeshRenderer::OnDisable() {
@@ -83,6 +98,7 @@ void MeshRenderer::OnDisable() {
   live[liveIndex_]->liveIndex_ = liveIndex_;
   live.pop_back();
   liveIndex_ = static_cast<size_t>(-1);
+  ++DrawVersion();
 }
 
 void MeshRenderer::OnDestroy() {

@@ -3,6 +3,7 @@
 //   "mesh": "Cube" (see MeshLibrary), "material": "Track" (a shared material by name; empty for
 //   one of the object's own), "color": [r,g,b,a], "texture": "Textures/tile", "transparent".
 // With a named material the first renderer that mentions it sets its colour and texture.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -35,6 +36,9 @@ class MeshRenderer : public Component {
 
   /// Live renderers of every world, in enable order (the render system walks these).
   static const std::vector<MeshRenderer*>& Live();
+  /// Changes whenever Live() changes or a live renderer's mesh or material pointer changes, so
+  /// a system may keep what it read from the renderers until then.
+  static uint64_t drawVersion();
 
  private:
   void Resolve();

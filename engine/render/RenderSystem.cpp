@@ -1,5 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
+#include <algorithm>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -56,19 +58,44 @@ void RenderSystem::RenderFrameWith(Renderer& renderer, World& world) {
   Draw(renderer, world);
 }
 
-void RenderSystem::Draw(Renderer& renderer, World& world) {
-  list_.Clear();
+void RenderSystem::RefreshScene(World& world) {
+  if (sceneWorld_ == &world && sceneVersion_ == MeshRenderer::drawVersion()) return;
+  scene_.clear();
   for (MeshRenderer* r : MeshRenderer::Live()) {
     if (&r->world() != &world) continue;
+    // meshId() and sharedMaterial() may resolve the renderer (moving the version): read them
+    // all before taking the version.
     const MeshId mesh = r->meshId();
     if (mesh == kNoMesh) continue;
-    list_.items.push_back({mesh, r->sharedMaterial().get(), r->transform()->localToWorldMatrix()});
+    scene_.push_back({r->transform(), mesh, r->sharedMaterial().get()});
   }
+  sceneWorld_ = &world;
+  sceneVersion_ = MeshRenderer::drawVersion();
+}
+
+void RenderSystem::AppendScene(World& world, bool front) {
+  RefreshScene(world);
+  std::vector<DrawItem>& items = list_.items;
+  const size_t before = items.size();
+  items.reserve(before + scene_.size());
+  for (const SceneEntry& e : scene_) {
+    items.push_back({e.mesh, e.material, e.transform->localToWorldMatrix()});
+  }
+  if (front) std::rotate(items.begin(), items.begin() + before, items.end());
+}
+
+void RenderSystem::Draw(Renderer& renderer, World& world) {
+  list_.Clear();
+  // Without a camera only the sky is drawn: skip the scene list it would throw away.
+  const bool scene = Camera::main(&world) != nullptr;
+  if (scene) AppendScene(world, false);
   particles_.AppendTo(list_);
   for (auto& [id, overlay] : overlays_) overlay(list_);
 
   CameraState camera;
   if (Camera* main = Camera::main(&world)) {
+    // An overlay that turned a camera on still gets the scene, first as always.
+    if (!scene) AppendScene(world, true);
     camera = main->state();
     warnedNoCamera_ = false;
   } else {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -12,6 +13,7 @@
 namespace eng {
 
 class FrameLoop;
+class Transform;
 class World;
 
 class RenderSystem {
@@ -59,6 +61,20 @@ class RenderSystem {
   FrameLoop* loop_ = nullptr;
   RenderSystem* previous_ = nullptr;
   void Draw(Renderer& renderer, World& world);
+  void RefreshScene(World& world);
+  /// Adds the scene's items after what the list holds, or before it when `front`.
+  void AppendScene(World& world, bool front);
+
+  // What the live renderers of one world draw with, in Live() order, read again only when
+  // MeshRenderer::drawVersion() moves; each frame takes just the current matrices.
+  struct SceneEntry {
+    const Transform* transform;
+    MeshId mesh;
+    const Material* material;
+  };
+  std::vector<SceneEntry> scene_;
+  const World* sceneWorld_ = nullptr;
+  uint64_t sceneVersion_ = ~uint64_t(0);
 
   bool warnedNoCamera_ = false;
   int64_t particleFrame_ = -1;

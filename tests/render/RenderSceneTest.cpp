@@ -2,6 +2,10 @@
 // the main camera decides the frame's camera state, shared materials are shared by name.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+#include <vector>
+
 #include "engine/core/SceneFormat.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -91,6 +95,77 @@ TEST_F(RenderScene, SharedMaterialsDieWithTheirScene) {
   EXPECT_EQ(eng::MaterialLibrary::Get().Find("Track"), nullptr);
   system->RenderFrame(world);
   EXPECT_EQ(renderer->lastFrame().stats.instances, 0);
+}
+
+// The system keeps what renderers draw with between frames; each change below must show in
+// the next frame exactly as a list rebuilt from the live renderers would.
+TEST_F(RenderScene, EachFrameDrawsTheRenderersAsTheyAreNow) {
+  auto expected = [&] {
+    std::vector<std::tuple<eng::MeshId, const eng::Material*, glm::mat4>> out;
+    for (eng::MeshRenderer* r : eng::MeshRenderer::Live()) {
+      if (&r->world() != &world || r->meshId() == eng::kNoMesh) continue;
+      out.emplace_back(r->meshId(), r->sharedMaterial().get(),
+                       r->transform()->localToWorldMatrix());
+    }
+    return out;
+  };
+  auto drawn = [&] {
+    std::vector<std::tuple<eng::MeshId, const eng::Material*, glm::mat4>> out;
+    for (const eng::DrawItem& i : system->lastList().items)
+      out.emplace_back(i.mesh, i.material, i.model);
+    return out;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"first frame", [] {}},
+      {"move a tile",
+       [&] {
+         world.Find("TileA")->transform().SetPosition({3, 0, 0});
+       }},
+      {"move the parent of the camera",
+       [&] {
+         world.Find("Rig")->transform().SetPosition({0, 2, 0});
+       }},
+      {"change a mesh", [&] { Renderer("Gem")->SetMesh("Cube"); }},
+      {"own material",
+       [&] {
+         Renderer("TileB")->material().SetColor({1, 0, 0, 1});
+       }},
+      {"share another material",
+       [&] { Renderer("TileA")->SetSharedMaterial(Renderer("Gem")->sharedMaterial()); }},
+      {"unknown mesh", [&] { Renderer("TileB")->SetMesh("NoSuchMesh"); }},
+      {"disable an object", [&] { world.Find("TileA")->SetActive(false); }},
+      {"enable one", [&] { world.Find("Hidden")->SetActive(true); }},
+      {"add a renderer", [&] { world.CreateObject("New")->AddComponent<eng::MeshRenderer>(); }},
+      {"destroy one", [&] { world.DestroyImmediate(world.Find("Gem")); }},
+      {"static tile",
+       [&] {
+         eng::GameObject* go = world.CreateObject("Static");
+         go->isStatic = true;
+         go->transform().SetPosition({0, -1, 5});
+         go->AddComponent<eng::MeshRenderer>();
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    system->RenderFrame(world);
+    EXPECT_EQ(drawn(), expected()) << what;
+    EXPECT_EQ(renderer->lastFrame().stats.instances + renderer->lastFrame().stats.culled,
+              int(expected().size()))
+        << what;
+  }
+}
+
+TEST_F(RenderScene, NoCameraDrawsNoSceneUntilOneIsBack) {
+  world.Find("Rig")->SetActive(false);
+  world.Find("Other")->SetActive(false);
+  system->RenderFrame(world);
+  EXPECT_TRUE(system->lastList().items.empty());
+  EXPECT_EQ(renderer->lastFrame().stats.instances, 0);
+  world.Find("TileA")->transform().SetPosition({0, 0, 2});
+  world.Find("Other")->SetActive(true);
+  system->RenderFrame(world);
+  ASSERT_EQ(system->lastList().items.size(), 3u);
+  EXPECT_FLOAT_EQ(renderer->lastFrame().camera.fieldOfView, 90);
 }
 
 }  // namespace

@@ -45,49 +45,76 @@ void FramePlan::Build(const DrawList& list, const CameraState& camera, float asp
   const Frustum frustum(projection * view);
   const MeshLibrary& library = MeshLibrary::Get();
 
-  struct Group {
-    MeshBatch batch;
-    std::vector<uint32_t> items;
-    float farthest = 0.0f;
-  };
-  std::vector<Group> groups;
-  std::unordered_map<uint64_t, size_t> index;
-  std::vector<float> depth(list.items.size(), 0.0f);
+  size_t groupCount = 0;
+  index_.clear();
+  depth_.assign(list.items.size(), 0.0f);
+  // Neighbouring items mostly share mesh and material (a floor of tiles): remember the last
+  // lookups instead of repeating them per item.
+  MeshId lastMesh = kNoMesh;
+  const MeshData* mesh = nullptr;
+  const Material* lastMaterial = nullptr;
+  bool haveMaterial = false;
+  TextureId tex = 0;
+  bool blended = false;
+  uint64_t lastKey = 0;
+  size_t lastGroup = size_t(-1);
 
   for (uint32_t i = 0; i < list.items.size(); ++i) {
     const DrawItem& item = list.items[i];
-    const MeshData* mesh = library.data(item.mesh);
+    if (item.mesh != lastMesh || i == 0) {
+      lastMesh = item.mesh;
+      mesh = library.data(item.mesh);
+    }
     if (!mesh) continue;
     const glm::vec3 centre(item.model[3]);
     if (!frustum.Sees(centre, mesh->boundingRadius * MaxScale(item.model))) {
       ++stats.culled;
       continue;
     }
-    const TextureId tex = item.material ? texture(*item.material) : 0;
-    const bool blended = item.material && item.material->transparent();
+    if (!haveMaterial || item.material != lastMaterial) {
+      haveMaterial = true;
+      lastMaterial = item.material;
+      tex = item.material ? texture(*item.material) : 0;
+      blended = item.material && item.material->transparent();
+    }
     // Colour travels per instance, so materials that differ only in colour share a draw.
     const uint64_t key = (uint64_t(uint32_t(item.mesh)) << 33) | (uint64_t(uint32_t(tex)) << 1) |
                          (blended ? 1u : 0u);
-    auto [it, fresh] = index.try_emplace(key, groups.size());
-    if (fresh) groups.push_back({{item.mesh, tex, blended, 0, 0}, {}, 0.0f});
-    Group& g = groups[it->second];
+    if (lastGroup == size_t(-1) || key != lastKey) {
+      auto [it, fresh] = index_.try_emplace(key, groupCount);
+      if (fresh) {
+        if (groupCount == groups_.size()) groups_.emplace_back();
+        Group& g = groups_[groupCount++];
+        g.batch = {item.mesh, tex, blended, 0, 0};
+        g.items.clear();
+        g.farthest = 0.0f;
+      }
+      lastKey = key;
+      lastGroup = it->second;
+    }
+    Group& g = groups_[lastGroup];
     g.items.push_back(i);
-    depth[i] = (view * glm::vec4(centre, 1.0f)).z;
-    g.farthest = std::max(g.farthest, depth[i]);
+    depth_[i] = (view * glm::vec4(centre, 1.0f)).z;
+    g.farthest = std::max(g.farthest, depth_[i]);
     stats.triangles += mesh->indices.size() / 3;
   }
 
   // Opaque groups first in a stable order (fewer state changes); blended ones far to near.
-  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+  order_.resize(groupCount);
+  for (size_t k = 0; k < groupCount; ++k) order_[k] = k;
+  std::stable_sort(order_.begin(), order_.end(), [&](size_t ia, size_t ib) {
+    const Group& a = groups_[ia];
+    const Group& b = groups_[ib];
     if (a.batch.transparent != b.batch.transparent) return !a.batch.transparent;
     if (a.batch.transparent) return a.farthest > b.farthest;
     if (a.batch.mesh != b.batch.mesh) return a.batch.mesh < b.batch.mesh;
     return a.batch.texture < b.batch.texture;
   });
-  for (Group& g : groups) {
+  for (size_t k : order_) {
+    Group& g = groups_[k];
     if (g.batch.transparent)
       std::stable_sort(g.items.begin(), g.items.end(),
-                       [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; });
+                       [&](uint32_t a, uint32_t b) { return depth_[a] > depth_[b]; });
     g.batch.first = static_cast<uint32_t>(instances.size());
     g.batch.count = static_cast<uint32_t>(g.items.size());
     for (uint32_t i : g.items) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/CameraState.h"
@@ -54,6 +55,18 @@ struct FramePlan {
   /// Builds the plan; `texture` maps a material to its texture handle.
   void Build(const DrawList& list, const CameraState& camera, float aspect,
              const std::function<TextureId(const Material&)>& texture);
+
+ private:
+  // Scratch kept between frames so a frame of thousands of items allocates nothing.
+  struct Group {
+    MeshBatch batch;
+    std::vector<uint32_t> items;
+    float farthest = 0.0f;
+  };
+  std::vector<Group> groups_;
+  std::vector<size_t> order_;
+  std::unordered_map<uint64_t, size_t> index_;
+  std::vector<float> depth_;
 };
 
 }  // namespace eng

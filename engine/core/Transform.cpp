@@ -45,7 +45,16 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
   return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
+namespace {
+uint64_t gStaticMoves = 0;
+}  // namespace
+
+uint64_t Transform::staticMoves() {
+  return gStaticMoves;
+}
+
 void Transform::MarkDirty() {
+  if (gameObject_->isStatic) ++gStaticMoves;
   hasChanged = true;
   dirty_ = true;
   for (Transform* c : children_) c->MarkDirty();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +72,10 @@ class Transform : public Object {
 
   /// Set whenever this transform or an ancestor changed; systems may clear it.
   bool hasChanged = true;
+
+  /// Counts changes to transforms of objects marked static (their own or an ancestor's).
+  /// Systems that keep static poses between frames read them again when it moves.
+  static uint64_t staticMoves();
 
  private:
   friend class GameObject;

@@ -1,9 +1,8 @@
 #include "engine/render/RenderSystem.h"
 
-#include <algorithm>
-
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
 #include "engine/render/Camera.h"
@@ -58,44 +57,62 @@ void RenderSystem::RenderFrameWith(Renderer& renderer, World& world) {
   Draw(renderer, world);
 }
 
-void RenderSystem::RefreshScene(World& world) {
-  if (sceneWorld_ == &world && sceneVersion_ == MeshRenderer::drawVersion()) return;
+void RenderSystem::PrepareScene(World& world) {
+  std::vector<DrawItem>& items = list_.items;
+  if (sceneValid_ && sceneWorld_ == &world && sceneVersion_ == MeshRenderer::drawVersion()) {
+    items.resize(scene_.size());  // drops what overlays added last frame
+    if (sceneStaticMoves_ != Transform::staticMoves()) {
+      sceneStaticMoves_ = Transform::staticMoves();
+      for (size_t i = 0; i < scene_.size(); ++i)
+        items[i].model = scene_[i].transform->localToWorldMatrix();
+    } else {
+      for (uint32_t i : moving_) items[i].model = scene_[i].transform->localToWorldMatrix();
+    }
+    return;
+  }
+  items.clear();
   scene_.clear();
+  moving_.clear();
   for (MeshRenderer* r : MeshRenderer::Live()) {
     if (&r->world() != &world) continue;
-    // meshId() and sharedMaterial() may resolve the renderer (moving the version): read them
-    // all before taking the version.
     const MeshId mesh = r->meshId();
     if (mesh == kNoMesh) continue;
-    scene_.push_back({r->transform(), mesh, r->sharedMaterial().get()});
+    const Transform* t = r->transform();
+    const bool fixed = t->gameObject().isStatic;
+    if (!fixed) moving_.push_back(static_cast<uint32_t>(scene_.size()));
+    scene_.push_back({t, fixed});
+    items.push_back({mesh, r->sharedMaterial().get(), t->localToWorldMatrix()});
   }
+  // meshId() and sharedMaterial() may resolve a renderer (moving the version): take it after.
+  sceneValid_ = true;
   sceneWorld_ = &world;
   sceneVersion_ = MeshRenderer::drawVersion();
-}
-
-void RenderSystem::AppendScene(World& world, bool front) {
-  RefreshScene(world);
-  std::vector<DrawItem>& items = list_.items;
-  const size_t before = items.size();
-  items.reserve(before + scene_.size());
-  for (const SceneEntry& e : scene_) {
-    items.push_back({e.mesh, e.material, e.transform->localToWorldMatrix()});
-  }
-  if (front) std::rotate(items.begin(), items.begin() + before, items.end());
+  sceneStaticMoves_ = Transform::staticMoves();
 }
 
 void RenderSystem::Draw(Renderer& renderer, World& world) {
-  list_.Clear();
+  list_.particles.clear();
+  list_.ui.clear();
   // Without a camera only the sky is drawn: skip the scene list it would throw away.
   const bool scene = Camera::main(&world) != nullptr;
-  if (scene) AppendScene(world, false);
+  if (scene) {
+    PrepareScene(world);
+  } else {
+    list_.items.clear();
+    sceneValid_ = false;
+  }
   particles_.AppendTo(list_);
   for (auto& [id, overlay] : overlays_) overlay(list_);
 
   CameraState camera;
   if (Camera* main = Camera::main(&world)) {
-    // An overlay that turned a camera on still gets the scene, first as always.
-    if (!scene) AppendScene(world, true);
+    if (!scene) {
+      // An overlay turned a camera on: the scene still comes first.
+      std::vector<DrawItem> added = std::move(list_.items);
+      list_.items.clear();
+      PrepareScene(world);
+      list_.items.insert(list_.items.end(), added.begin(), added.end());
+    }
     camera = main->state();
     warnedNoCamera_ = false;
   } else {
@@ -103,6 +120,7 @@ void RenderSystem::Draw(Renderer& renderer, World& world) {
     warnedNoCamera_ = true;
     list_.items.clear();
     list_.particles.clear();
+    sceneValid_ = false;
   }
   renderer.Render(list_, camera);
 }

@@ -61,20 +61,22 @@ class RenderSystem {
   FrameLoop* loop_ = nullptr;
   RenderSystem* previous_ = nullptr;
   void Draw(Renderer& renderer, World& world);
-  void RefreshScene(World& world);
-  /// Adds the scene's items after what the list holds, or before it when `front`.
-  void AppendScene(World& world, bool front);
+  /// Puts the scene's items first in list_.items, reusing last frame's where nothing changed.
+  void PrepareScene(World& world);
 
-  // What the live renderers of one world draw with, in Live() order, read again only when
-  // MeshRenderer::drawVersion() moves; each frame takes just the current matrices.
+  // The scene part of list_.items is kept between frames, in Live() order: rebuilt when
+  // MeshRenderer::drawVersion() moves, otherwise only the matrices of objects not marked
+  // static are read again (all of them when Transform::staticMoves() moves).
   struct SceneEntry {
     const Transform* transform;
-    MeshId mesh;
-    const Material* material;
+    bool fixed;
   };
   std::vector<SceneEntry> scene_;
+  std::vector<uint32_t> moving_;  // into scene_: entries read every frame
+  bool sceneValid_ = false;
   const World* sceneWorld_ = nullptr;
-  uint64_t sceneVersion_ = ~uint64_t(0);
+  uint64_t sceneVersion_ = 0;
+  uint64_t sceneStaticMoves_ = 0;
 
   bool warnedNoCamera_ = false;
   int64_t particleFrame_ = -1;

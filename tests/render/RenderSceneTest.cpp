@@ -144,6 +144,32 @@ TEST_F(RenderScene, EachFrameDrawsTheRenderersAsTheyAreNow) {
          go->transform().SetPosition({0, -1, 5});
          go->AddComponent<eng::MeshRenderer>();
        }},
+      {"frames with nothing changed", [] {}},
+      {"move the static tile",
+       [&] {
+         world.Find("Static")->transform().SetPosition({1, -1, 5});
+       }},
+      {"static child of a moving parent",
+       [&] {
+         eng::GameObject* child =
+             world.CreateObject("StaticChild", &world.Find("New")->transform());
+         child->isStatic = true;
+         child->AddComponent<eng::MeshRenderer>();
+       }},
+      {"move that parent",
+       [&] {
+         world.Find("New")->transform().SetPosition({0, 0, 4});
+       }},
+      {"marked static later, then moved",
+       [&] {
+         eng::GameObject* go = world.Find("Hidden");
+         go->isStatic = true;
+         go->transform().SetParent(&world.Find("New")->transform());
+       }},
+      {"move it with its new parent",
+       [&] {
+         world.Find("New")->transform().SetPosition({0, 1, 4});
+       }},
   };
   for (const auto& [what, change] : changes) {
     change();

@@ -117,7 +117,8 @@ struct PhysicsWorld::Impl {
   btDbvt tree;
   btNodeStack stack;
   std::vector<std::uint32_t> candidates, probeCandidates;
-  std::vector<PairKey> pairs, nextPairs;
+  std::vector<PairKey> pairs, nextPairs, changed;
+  std::vector<std::uint32_t> rayCandidates;
   std::vector<ContactEvent> events;
   std::size_t insertsSinceBuild = 0;  // leaves added since the tree was last rebuilt
 
@@ -300,7 +301,7 @@ struct PhysicsWorld::Impl {
       events.push_back({type, IdOf(k.lo), IdOf(k.hi), colliders[k.lo].desc.userData,
                         colliders[k.hi].desc.userData});
     };
-    std::vector<PairKey> changed;
+    changed.clear();
     std::set_difference(pairs.begin(), pairs.end(), nextPairs.begin(), nextPairs.end(),
                         std::back_inserter(changed));
     for (const PairKey& k : changed) {
@@ -525,7 +526,9 @@ std::vector<RayHit> PhysicsWorld::RayCastAll(glm::vec3 origin, glm::vec3 directi
   const float length = glm::length(direction);
   if (!(length > 0) || !(maxDistance > 0) || !impl_->tree.m_root) return hits;
   const glm::vec3 dir = direction / length;
-  std::vector<std::uint32_t> found;
+  impl_->Balance();
+  std::vector<std::uint32_t>& found = impl_->rayCandidates;
+  found.clear();
   LeafCollector collect(found);
   // The tree's test is strict at the far end; the exact test below decides the boundary.
   const float reach = maxDistance * 1.001f + 1e-3f;

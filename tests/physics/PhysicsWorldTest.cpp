@@ -377,5 +377,39 @@ INSTANTIATE_TEST_SUITE_P(
                       SeamCase{"MovedByCodeUnevenTiles", true, 0.f, false, 5e-4f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The candidate tree is rebuilt after batches of new colliders; colliders added, moved and
+// removed around those rebuilds must all stay findable exactly where they are.
+TEST(PhysicsWorld, BatchesOfCollidersStayFindableAcrossTreeRebuilds) {
+  PhysicsWorld world;
+  std::vector<ColliderId> tiles;
+  auto addRow = [&](int z, int count) {
+    for (int x = 0; x < count; ++x)
+      tiles.push_back(world.AddCollider(Box({float(x), 0.f, float(z)})));
+  };
+  addRow(0, 500);
+  world.Step(kDt);
+  addRow(2, 500);  // a second batch after the first rebuild
+  for (int i = 0; i < 100; ++i) world.RemoveCollider(tiles[i * 5]);
+  world.SetPose(tiles[1], Pose{{0.f, 0.f, 4.f}});
+  world.Step(kDt);
+  addRow(6, 10);  // too few to rebuild: inserted into the tree as it is
+  world.Step(kDt);
+
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    const Pose pose = world.GetPose(tiles[i]);
+    const std::vector<RayHit> hits =
+        world.RayCastAll(pose.position + glm::vec3(0.f, 2.f, 0.f), {0.f, -1.f, 0.f}, 3.f);
+    if (!world.Contains(tiles[i])) {
+      EXPECT_TRUE(hits.empty()) << "removed tile " << i;
+      continue;
+    }
+    ASSERT_EQ(hits.size(), 1u) << "tile " << i;
+    EXPECT_EQ(hits[0].collider, tiles[i]) << "tile " << i;
+    EXPECT_FLOAT_EQ(hits[0].distance, 1.5f) << "tile " << i;
+  }
+  EXPECT_TRUE(
+      world.RayCastAll({1.f, 2.f, 0.f}, {0.f, -1.f, 0.f}, 3.f).empty());  // tile 1 moved away
+}
+
 }  // namespace
 }  // namespace eng

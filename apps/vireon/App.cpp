@@ -10,9 +10,19 @@
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "game/net/DownloadMgr.h"
 #include "engine/time/Time.h"
+#include "game/core/GameConfig.h"
+#include "game/core/SceneUnloadLink.h"
+#include "game/level/GameInput.h"
+#include "game/level/RegisterLevelComponents.h"
+#include "game/progress/KeyValueStore.h"
+#include "game/progress/ProgressBoot.h"
 
 namespace vireon {
 namespace {
@@ -24,6 +34,20 @@ std::unique_ptr<eng::FrameClock> MakeFrameClock(const Options& o) {
 }
 }  // namespace
 
+/// The player record's view of the app's preferences store.
+class PrefsRecordStore : public KeyValueStore {
+ public:
+  explicit PrefsRecordStore(eng::PrefsStore& prefs) : prefs_(prefs) {}
+  std::string GetString(std::string_view key) const override { return prefs_.GetString(key); }
+  void SetString(std::string_view key, std::string_view value) override { prefs_.SetString(key, value); }
+  bool HasKey(std::string_view key) const override { return prefs_.HasKey(key); }
+  void DeleteKey(std::string_view key) override { prefs_.DeleteKey(key); }
+  bool Save() override { return prefs_.Save(); }
+
+ private:
+  eng::PrefsStore& prefs_;
+};
+
 App::App(Options options)
     : options_(std::move(options)), frameClock_(MakeFrameClock(options_)), loop_(*frameClock_) {
   gApp = this;
@@ -34,10 +58,13 @@ App::App(Options options)
         options_.nowMs.value_or(eng::SystemWallClock().NowMs()));
     eng::WallClock::SetCurrent(manualClock_.get());
   }
-  eng::AudioSystem::Start({.headless = options_.headless});
-  eng::RegisterAudioComponents();
   eng::PhysicsSystem::RegisterComponents();
+  eng::RegisterAudioComponents();
+  eng::RegisterRenderComponents();
+  RegisterLevelComponents();
   using Phase = eng::FrameLoop::Phase;
+  eng::AudioSystem::Start({.headless = options_.headless});
+  eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   physics_ = std::make_unique<eng::PhysicsSystem>(world_);
@@ -47,9 +74,11 @@ App::App(Options options)
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
-  eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });
+  // Presses fed between frames (window events, the driver) are seen by the next frame only.
+  loop_.Add(Phase::EndOfFrame, [] { EndGameInputFrame(); });
+  unloadLink_ = std::make_unique<SceneUnloadLink>(scenes_);
 }
 
 App::~App() {
@@ -84,6 +113,11 @@ bool App::Boot() {
     }
     prefs_.Save();
   }
+  GameConfig::Setup({.dataDir = eng::Paths::DataDir(),
+                     .configFile = options_.configFile,
+                     .contentUrl = options_.contentUrl});
+  recordStore_ = std::make_unique<PrefsRecordStore>(prefs_);
+  LoadProgress(*recordStore_);
 
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) return scenes_.LoadScene(options_.level);

@@ -11,6 +11,10 @@
 #include "engine/time/Clock.h"
 #include "engine/time/FrameLoop.h"
 
+namespace eng {
+class PhysicsSystem;
+}
+
 namespace vireon {
 
 /// The running game: engine rooms assembled in frame order, the boot, and the state the
@@ -49,6 +53,8 @@ class App {
   eng::FrameLoop loop_;
   eng::PrefsStore prefs_;
   std::unique_ptr<eng::PhysicsSystem> physics_;
+  std::unique_ptr<class PrefsRecordStore> recordStore_;
+  std::unique_ptr<class SceneUnloadLink> unloadLink_;
   std::vector<std::function<void()>> atExit_;
 };
 

@@ -21,6 +21,7 @@
 #include "game/core/SceneUnloadLink.h"
 #include "game/level/GameInput.h"
 #include "game/level/RegisterLevelComponents.h"
+#include "game/level/track/RegisterTrackComponents.h"
 #include "game/progress/KeyValueStore.h"
 #include "game/progress/ProgressBoot.h"
 
@@ -62,6 +63,7 @@ App::App(Options options)
   eng::RegisterAudioComponents();
   eng::RegisterRenderComponents();
   RegisterLevelComponents();
+  RegisterTrackComponents();
   using Phase = eng::FrameLoop::Phase;
   eng::AudioSystem::Start({.headless = options_.headless});
   eng::AudioSystem::AttachTo(loop_);

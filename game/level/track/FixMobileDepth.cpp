@@ -1,0 +1,11 @@
+#include "game/level/track/FixMobileDepth.h"
+
+#include "engine/render/Camera.h"
+
+namespace vireon {
+
+void FixMobileDepth::Awake() {
+  if (auto* cam = GetComponent<eng::Camera>()) cam->depthTextureMode |= eng::kDepthTexture;
+}
+
+}  // namespace vireon

@@ -22,7 +22,6 @@
 #include "game/level/GameInput.h"
 #include "game/level/RegisterLevelComponents.h"
 #include "game/level/track/RegisterTrackComponents.h"
-#include "game/progress/KeyValueStore.h"
 #include "game/progress/ProgressBoot.h"
 
 namespace vireon {
@@ -34,20 +33,6 @@ std::unique_ptr<eng::FrameClock> MakeFrameClock(const Options& o) {
   return std::make_unique<eng::SteadyFrameClock>();
 }
 }  // namespace
-
-/// The player record's view of the app's preferences store.
-class PrefsRecordStore : public KeyValueStore {
- public:
-  explicit PrefsRecordStore(eng::PrefsStore& prefs) : prefs_(prefs) {}
-  std::string GetString(std::string_view key) const override { return prefs_.GetString(key); }
-  void SetString(std::string_view key, std::string_view value) override { prefs_.SetString(key, value); }
-  bool HasKey(std::string_view key) const override { return prefs_.HasKey(key); }
-  void DeleteKey(std::string_view key) override { prefs_.DeleteKey(key); }
-  bool Save() override { return prefs_.Save(); }
-
- private:
-  eng::PrefsStore& prefs_;
-};
 
 App::App(Options options)
     : options_(std::move(options)), frameClock_(MakeFrameClock(options_)), loop_(*frameClock_) {
@@ -118,8 +103,7 @@ bool App::Boot() {
   GameConfig::Setup({.dataDir = eng::Paths::DataDir(),
                      .configFile = options_.configFile,
                      .contentUrl = options_.contentUrl});
-  recordStore_ = std::make_unique<PrefsRecordStore>(prefs_);
-  LoadProgress(*recordStore_);
+  LoadProgress(prefs_);
 
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) return scenes_.LoadScene(options_.level);

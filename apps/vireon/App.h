@@ -53,7 +53,6 @@ class App {
   eng::FrameLoop loop_;
   eng::PrefsStore prefs_;
   std::unique_ptr<eng::PhysicsSystem> physics_;
-  std::unique_ptr<class PrefsRecordStore> recordStore_;
   std::unique_ptr<class SceneUnloadLink> unloadLink_;
   std::vector<std::function<void()>> atExit_;
 };

@@ -1,5 +1,6 @@
 #include "game/level/track/FixMobileDepth.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 
 namespace vireon {

@@ -1,5 +1,6 @@
 #include "game/level/track/FogConfig.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 

@@ -3,6 +3,7 @@
 #include "engine/anim/AnimComponents.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
 #include "game/level/LineController.h"
 #include "game/level/track/BaseLens.h"
 #include "game/level/track/Bounce.h"

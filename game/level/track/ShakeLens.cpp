@@ -1,5 +1,6 @@
 #include "game/level/track/ShakeLens.h"
 
+#include "engine/core/GameObject.h"
 #include "game/level/GameManager.h"
 #include "game/level/track/CameraController.h"
 

@@ -1,5 +1,7 @@
 #include "game/level/track/TrackRandom.h"
 
+#include "engine/core/GameObject.h"
+
 #include <random>
 
 #include <glm/geometric.hpp>

@@ -38,6 +38,9 @@ float BlendFactor(float speed, float dt) {
 }
 
 glm::vec3 SlerpVector(const glm::vec3& from, const glm::vec3& to, float t) {
+  // The ends exactly: a rig at rest stays put, a full blend lands on the target.
+  if (t <= 0) return from;
+  if (t >= 1) return to;
   const float la = glm::length(from);
   const float lb = glm::length(to);
   if (la < 1e-6f || lb < 1e-6f) return from + (to - from) * t;

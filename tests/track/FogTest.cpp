@@ -49,6 +49,11 @@ TrackGameOptions SceneFog() {
   }};
 }
 
+// Colours tweened to a target land within float rounding of it.
+void ExpectColor(const eng::Color& got, const eng::Color& want, const char* what = "") {
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-5) << what << " channel " << i;
+}
+
 const eng::Color kRed{1, 0, 0, 1};
 const eng::Color kBlue{0, 0, 1, 1};
 const eng::Color kGrey{0.2f, 0.2f, 0.2f, 1};
@@ -123,8 +128,8 @@ TEST(ExposureLens, RecoverColotTurnsTheSkyBack) {
   EXPECT_TRUE(lens->IsExposure) << "the sky is still turning back";
   g.Seconds(0.6);
   EXPECT_FALSE(lens->IsExposure);
-  EXPECT_EQ(Sky(g).backgroundColor, kGrey);
-  EXPECT_EQ(Fog().fogColor, kGrey) << "fog and sky change together";
+  ExpectColor(Sky(g).backgroundColor, kGrey);
+  ExpectColor(Fog().fogColor, kGrey, "fog and sky change together");
   EXPECT_EQ(Fog().fogEndDistance, 100);
 }
 
@@ -146,7 +151,7 @@ TEST(ExposureLens, ColourOnlyVariantTweensTheSkyThenSetsTheFog) {
   EXPECT_LT(Sky(g).backgroundColor.b, 1.0f);
   g.Seconds(0.6);
   EXPECT_FALSE(lens->IsExposure);
-  EXPECT_EQ(Sky(g).backgroundColor, kBlue);
+  ExpectColor(Sky(g).backgroundColor, kBlue);
   EXPECT_EQ(Fog().fogColor, kBlue);
 }
 

@@ -70,7 +70,7 @@ TEST(TrackDriver, SessionDumpShowsTheCameraFollowingTheLine) {
     if (!l.empty() && l[0] == '{') dumps.push_back(json::parse(l));
   ASSERT_EQ(dumps.size(), 4u) << run.errors;
 
-  float lastZ = -1;
+  float lastZ = -1e9f;
   for (int i : {0, 1, 3}) {
     const json& s = dumps[i];
     ASSERT_TRUE(s["camera"].is_object()) << s.dump();

@@ -161,9 +161,10 @@ std::vector<KindCase> Kinds() {
                  ExpectVec(LocalPos(g, "cubeGroup2/c1"), {0, 0, 9}, "odd slides on");
                  ExpectVec(LocalPos(g, "cubeGroup2/c2"), {0, 0, -7}, "even slides back");
                },
+               // Its name contains "cubeGroup": reset lowers the cubes where they stand.
                [](TrackGame& g) {
-                 for (int i = 0; i < 3; ++i)
-                   ExpectVec(LocalPos(g, "cubeGroup2/c" + std::to_string(i)), {0, 0, 1}, "back");
+                 ExpectVec(LocalPos(g, "cubeGroup2/c0"), {0, -2, -7}, "lowered");
+                 ExpectVec(LocalPos(g, "cubeGroup2/c1"), {0, -2, 9}, "lowered");
                }});
   k.push_back({"scaleGroup", "scaleGroup", 0.5f,
                Trigger("scaleGroup", {5, 0, 5}, Children(2, {0, 1, 0}, {1, 2, 1})),

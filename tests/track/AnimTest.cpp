@@ -51,6 +51,10 @@ struct PlayCase {
   float after1s;  // height after one second
 };
 
+std::ostream& operator<<(std::ostream& o, const PlayCase& c) {
+  return o << c.state << " from " << c.normalizedTime << " at speed " << c.speed;
+}
+
 class AnimatorPlay : public AnimTest, public ::testing::WithParamInterface<PlayCase> {};
 
 TEST_P(AnimatorPlay, PlaysTheStateFromTheNormalisedTimeAtItsSpeed) {
@@ -65,9 +69,11 @@ TEST_P(AnimatorPlay, PlaysTheStateFromTheNormalisedTimeAtItsSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, AnimatorPlay,
-                         ::testing::Values(PlayCase{"rise", 0, 1, 2}, PlayCase{"rise", 0.4f, 1, 3.6f},
+                         ::testing::Values(PlayCase{"rise", 0, 1, 2},
+                                           PlayCase{"rise", 0.4f, 1, 3.6f},
                                            PlayCase{"rise", 0.4f, 0, 1.6f},  // frozen
-                                           PlayCase{"fast", 0, 1, 4}, PlayCase{"rise", 0.75f, 1, 4}));
+                                           PlayCase{"fast", 0, 1, 4},
+                                           PlayCase{"rise", 0.75f, 1, 4}));
 
 TEST_F(AnimTest, LayersPlayTheirOwnStatesAndUnknownStatesAreRefused) {
   auto* a = go->AddComponent<Animator>();
@@ -96,7 +102,8 @@ TEST_F(AnimTest, DefaultStateStartsWhenEnabled) {
 
 TEST_F(AnimTest, BrokenDataIsOneLogLineAndNoAnimation) {
   auto* a = go->AddComponent<Animator>();
-  a->controller = R"({"clips": [{"name": "x", "curves": [{"property": "colour", "keys": [[0, 1]]}]}]})";
+  a->controller =
+      R"({"clips": [{"name": "x", "curves": [{"property": "colour", "keys": [[0, 1]]}]}]})";
   EXPECT_FALSE(a->Play("x"));
   EXPECT_EQ(a->set(), nullptr);
   bool logged = false;
@@ -111,7 +118,9 @@ TEST_F(AnimTest, PlayerRunsNamedAnimationsOnTracksAndQueues) {
   auto* p = go->AddComponent<AnimationPlayer>();
   p->clips = kSet;
   std::vector<std::string> done;
-  p->onComplete = [&](int track, const std::string& name) { done.push_back(std::to_string(track) + name); };
+  p->onComplete = [&](int track, const std::string& name) {
+    done.push_back(std::to_string(track) + name);
+  };
   ASSERT_TRUE(p->SetAnimation(0, "rise", false));
   ASSERT_TRUE(p->AddAnimation(0, "blink", true, 0.5f));
   ASSERT_TRUE(p->SetAnimation(1, "blink", true));

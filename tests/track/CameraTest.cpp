@@ -44,11 +44,17 @@ void ExpectVec(const glm::vec3& got, const glm::vec3& want, float tol, const std
   EXPECT_NEAR(got.z, want.z, tol) << what;
 }
 
-CameraController& RigOf(TrackGame& g) { return *g.gm().cameraController.get(); }
+CameraController& RigOf(TrackGame& g) {
+  return *g.gm().cameraController.get();
+}
 
 struct BlendCase {
   float speed, dt, factor;
 };
+
+std::ostream& operator<<(std::ostream& o, const BlendCase& c) {
+  return o << "speed " << c.speed << ", dt " << c.dt;
+}
 
 class Blend : public ::testing::TestWithParam<BlendCase> {};
 
@@ -57,15 +63,18 @@ TEST_P(Blend, FactorIsSpeedTimesFrameTimeClampedToOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, Blend,
-                         ::testing::Values(BlendCase{1.2f, 0.5f, 0.6f}, BlendCase{-1.2f, 0.5f, 0.6f},
-                                           BlendCase{3.0f, 0.5f, 1.0f}, BlendCase{-30.0f, 0.5f, 1.0f},
+                         ::testing::Values(BlendCase{1.2f, 0.5f, 0.6f},
+                                           BlendCase{-1.2f, 0.5f, 0.6f},
+                                           BlendCase{3.0f, 0.5f, 1.0f},
+                                           BlendCase{-30.0f, 0.5f, 1.0f},
                                            BlendCase{0.0f, 0.5f, 0.0f}));
 
 TEST(SlerpVector, TurnsTheDirectionAndMovesTheLength) {
   const glm::vec3 v = vireon::SlerpVector({10, 0, 0}, {0, 0, 20}, 0.5f);
   EXPECT_NEAR(glm::length(v), 15.0f, 1e-4);
   EXPECT_NEAR(v.x, v.z, 1e-4) << "half way round";
-  ExpectVec(vireon::SlerpVector({1, 2, 3}, {0, 0, 0}, 0.25f), {0.75f, 1.5f, 2.25f}, 1e-5, "to zero");
+  ExpectVec(vireon::SlerpVector({1, 2, 3}, {0, 0, 0}, 0.25f), {0.75f, 1.5f, 2.25f}, 1e-5,
+            "to zero");
   ExpectVec(vireon::SlerpVector({0, 0, 5}, {0, 0, -5}, 1.0f), {0, 0, -5}, 1e-4, "opposite");
 }
 
@@ -121,9 +130,10 @@ TEST(BaseLens, EnteredWhileTheLineStandsItAppliesAtOnceAndStaysInstant) {
 }
 
 TEST(BaseLens, ALaterLensStopsTheEarlierTweensWhereTheyStood) {
-  TrackGame g("lens-stop", {Rig({{"Rotate", {0, 0, 0}}}),
-                            Lens("First", {{"Rotate", {40, 0, 0}}, {"NeedTime", 2}, {"Ease", 0}}),
-                            Lens("Second", {{"Rotate", {0, 80, 0}}, {"NeedTime", 2}, {"Ease", 0}})});
+  TrackGame g("lens-stop",
+              {Rig({{"Rotate", {0, 0, 0}}}),
+               Lens("First", {{"Rotate", {40, 0, 0}}, {"NeedTime", 2}, {"Ease", 0}}),
+               Lens("Second", {{"Rotate", {0, 80, 0}}, {"NeedTime", 2}, {"Ease", 0}})});
   ASSERT_TRUE(g.booted());
   CameraController& rig = RigOf(g);
   g.SetStatus(Status::Move);
@@ -156,9 +166,10 @@ TEST(BaseLens, StopFollowBringsTheFollowSpeedToZeroAfterwards) {
 
 TEST(BaseLens, OrbitTurnsForFourteenSecondsWithTheDefaultsThenReturns) {
   // The rig looks straight ahead, so the return ends when the camera's angles reach zero.
-  TrackGame g("lens-orbit", {Rig({{"Rotate", {0, 0, 0}}, {"DistanceFromObject", 10}}),
-                             Lens("Orbit", {{"IsSurround", true}})},
-             {.lineSpeed = 0});
+  TrackGame g("lens-orbit",
+              {Rig({{"Rotate", {0, 0, 0}}, {"DistanceFromObject", 10}}),
+               Lens("Orbit", {{"IsSurround", true}})},
+              {.lineSpeed = 0});
   ASSERT_TRUE(g.booted());
   CameraController& rig = RigOf(g);
   g.Frames(10);

@@ -16,8 +16,9 @@ using vireon::FogLens;
 namespace {
 
 json Rig() {
-  json rig = Obj("CameraRig", {0, 0, 0},
-                 {{{"type", "CameraController"}, {"MainCamera", 8002}, {"DistanceFromObject", 20}}});
+  json rig =
+      Obj("CameraRig", {0, 0, 0},
+          {{{"type", "CameraController"}, {"MainCamera", 8002}, {"DistanceFromObject", 20}}});
   json cam = Obj("Main Camera", {0, 0, -20}, {{{"type", "Camera"}}});
   cam["id"] = 8002;
   cam["tag"] = "MainCamera";
@@ -37,8 +38,12 @@ json ExposureAt(const std::string& name, json fields) {
   return Obj(name, {0, 0, 80}, {c});
 }
 
-eng::RenderSettings& Fog() { return eng::RenderSettings::Get(); }
-eng::Camera& Sky(TrackGame& g) { return *g.gm().cameraController->MainCamera.get(); }
+eng::RenderSettings& Fog() {
+  return eng::RenderSettings::Get();
+}
+eng::Camera& Sky(TrackGame& g) {
+  return *g.gm().cameraController->MainCamera.get();
+}
 
 // Scenes start with fog from 10 to 100; the lenses see that when they are first enabled.
 TrackGameOptions SceneFog() {
@@ -61,9 +66,9 @@ const eng::Color kGrey{0.2f, 0.2f, 0.2f, 1};
 TEST(FogLens, GlidesTheDistancesAndStopsWritingOnTarget) {
   TrackGame g("fog-glide", {Rig(), FogAt("Fog", {{"newColor", {1, 0, 0, 1}}, {"Duration", 1}})},
               {.beforeScene = [] {
-                 Fog().fogStartDistance = 300;
-                 Fog().fogEndDistance = 600;
-               }});
+                Fog().fogStartDistance = 300;
+                Fog().fogEndDistance = 600;
+              }});
   ASSERT_TRUE(g.booted());
   g.Enter("Fog");
   EXPECT_EQ(Fog().fogColor, kRed);
@@ -88,8 +93,11 @@ TEST(FogLens, GlidesTheDistancesAndStopsWritingOnTarget) {
 TEST(ExposureLens, ReopensToTheDistancesSeenWhenFirstEnabled) {
   TrackGame g("exposure",
               {Rig(), FogAt("Fog", {{"StartDis", 30}, {"EndDis", 60}}),
-               ExposureAt("Flash", {{"newColor", {1, 0, 0, 1}}, {"StartDuration", 1},
-                                    {"MidDuration", 2}, {"EndDuration", 1}, {"AddEndDis", 5}})},
+               ExposureAt("Flash", {{"newColor", {1, 0, 0, 1}},
+                                    {"StartDuration", 1},
+                                    {"MidDuration", 2},
+                                    {"EndDuration", 1},
+                                    {"AddEndDis", 5}})},
               SceneFog());
   ASSERT_TRUE(g.booted());
   auto* lens = g.Get<ExposureLens>("Flash");
@@ -117,10 +125,11 @@ TEST(ExposureLens, ReopensToTheDistancesSeenWhenFirstEnabled) {
 }
 
 TEST(ExposureLens, RecoverColotTurnsTheSkyBack) {
-  TrackGame g("exposure-recover",
-              {Rig(), ExposureAt("Flash", {{"newColor", {1, 0, 0, 1}}, {"RecoverColot", true},
-                                           {"MidDuration", 1}})},
-              SceneFog());
+  TrackGame g(
+      "exposure-recover",
+      {Rig(), ExposureAt("Flash",
+                         {{"newColor", {1, 0, 0, 1}}, {"RecoverColot", true}, {"MidDuration", 1}})},
+      SceneFog());
   ASSERT_TRUE(g.booted());
   auto* lens = g.Get<ExposureLens>("Flash");
   g.Enter("Flash");
@@ -134,10 +143,11 @@ TEST(ExposureLens, RecoverColotTurnsTheSkyBack) {
 }
 
 TEST(ExposureLens, ColourOnlyVariantTweensTheSkyThenSetsTheFog) {
-  TrackGame g("exposure-colour",
-              {Rig(), ExposureAt("Tint", {{"StartDuration", 0}, {"EndDuration", 1},
-                                          {"newColor", {0, 0, 1, 1}}})},
-              SceneFog());
+  TrackGame g(
+      "exposure-colour",
+      {Rig(),
+       ExposureAt("Tint", {{"StartDuration", 0}, {"EndDuration", 1}, {"newColor", {0, 0, 1, 1}}})},
+      SceneFog());
   ASSERT_TRUE(g.booted());
   auto* lens = g.Get<ExposureLens>("Tint");
   Fog().fogStartDistance = 44;
@@ -158,6 +168,10 @@ TEST(ExposureLens, ColourOnlyVariantTweensTheSkyThenSetsTheFog) {
 struct IgnoreCase {
   const char* lens;
 };
+
+std::ostream& operator<<(std::ostream& o, const IgnoreCase& c) {
+  return o << c.lens;
+}
 
 class DemonstrationLine : public ::testing::TestWithParam<IgnoreCase> {};
 
@@ -189,6 +203,10 @@ struct DepthCase {
   int depthMode;
 };
 
+std::ostream& operator<<(std::ostream& o, const DepthCase& c) {
+  return o << (c.deviceHasDepth ? "depth textures" : "no depth textures");
+}
+
 class FogDepth : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(FogDepth, PicksTheVariantTheDeviceCanDraw) {
@@ -198,7 +216,8 @@ TEST_P(FogDepth, PicksTheVariantTheDeviceCanDraw) {
   json cam = Obj("Main Camera", {0, 0, 0},
                  {{{"type", "Camera"}, {"depthTextureMode", eng::kDepthNormals}}});
   cam["tag"] = "MainCamera";
-  json fixer = Obj("Second Camera", {0, 0, 0}, {{{"type", "Camera"}}, {{"type", "FixMobileDepth"}}});
+  json fixer =
+      Obj("Second Camera", {0, 0, 0}, {{{"type", "Camera"}}, {{"type", "FixMobileDepth"}}});
   TrackGame g(std::string("depth-") + (GetParam().deviceHasDepth ? "on" : "off"),
               {cam, fixer, Obj("FogConfig", {0, 0, 0}, {{{"type", "FogConfig"}}})});
   ASSERT_TRUE(g.booted());
@@ -209,9 +228,10 @@ TEST_P(FogDepth, PicksTheVariantTheDeviceCanDraw) {
       << "FixMobileDepth adds depth whatever the device";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, FogDepth,
-    ::testing::Values(DepthCase{true, "DEPTH_ON", "DEPTH_OFF", eng::kDepthNormals | eng::kDepthTexture},
-                      DepthCase{false, "DEPTH_OFF", "DEPTH_ON", eng::kDepthNormals}));
+INSTANTIATE_TEST_SUITE_P(Devices, FogDepth,
+                         ::testing::Values(DepthCase{true, "DEPTH_ON", "DEPTH_OFF",
+                                                     eng::kDepthNormals | eng::kDepthTexture},
+                                           DepthCase{false, "DEPTH_OFF", "DEPTH_ON",
+                                                     eng::kDepthNormals}));
 
 }  // namespace

@@ -37,11 +37,17 @@ struct JumpCase {
   bool turns;
 };
 
+std::ostream& operator<<(std::ostream& o, const JumpCase& c) {
+  return o << "heading " << c.heading << ", pad " << c.jumpRotate;
+}
+
 class JumpPad : public ::testing::TestWithParam<JumpCase> {};
 
 TEST_P(JumpPad, TurnsOnlyWhenTheHeadingDiffersThenThrowsTheLineUp) {
-  TrackGame g("jump", {Obj("Pad", {0, 0, 30},
-                           {{{"type", "JumpTrigger"}, {"JumpPower", 7}, {"JumpRotate", GetParam().jumpRotate}}})});
+  TrackGame g(
+      "jump",
+      {Obj("Pad", {0, 0, 30},
+           {{{"type", "JumpTrigger"}, {"JumpPower", 7}, {"JumpRotate", GetParam().jumpRotate}}})});
   ASSERT_TRUE(g.booted());
   auto& line = g.line();
   line.mainObjects.Forward = {0, GetParam().heading, 0};
@@ -77,13 +83,16 @@ TEST(Endding, GivesTheLineItsFinalHeading) {
   EXPECT_NEAR(g.line().transform()->eulerAngles().y, 90, 1e-3);
 }
 
-// --- colour changes -------------------------------------------------------------------------------
+// --- colour changes
+// -------------------------------------------------------------------------------
 
 json Painted(const std::string& name, eng::Color now, json fields) {
   json c = {{"type", "ChangColor"}};
   c.update(fields);
   return Obj(name, {10, 0, 10},
-             {{{"type", "MeshRenderer"}, {"material", "SharedWall"}, {"color", {now.r, now.g, now.b, now.a}}},
+             {{{"type", "MeshRenderer"},
+               {"material", "SharedWall"},
+               {"color", {now.r, now.g, now.b, now.a}}},
               c});
 }
 
@@ -96,8 +105,8 @@ TEST(ChangColor, TheSameColourDoesNothingAndIsNotListed) {
 }
 
 TEST(ChangColor, ChangesItsOwnMaterialAfterTheDelay) {
-  TrackGame g("paint", {Painted("Wall", {1, 0, 0, 1}, {{"newColor", {0, 0, 1, 1}}, {"Delay", 0.5},
-                                                      {"Duration", 1}}),
+  TrackGame g("paint", {Painted("Wall", {1, 0, 0, 1},
+                                {{"newColor", {0, 0, 1, 1}}, {"Delay", 0.5}, {"Duration", 1}}),
                         Painted("Other", {1, 0, 0, 1}, json::object())});
   ASSERT_TRUE(g.booted());
   auto* paint = g.Get<ChangColor>("Wall");
@@ -113,7 +122,8 @@ TEST(ChangColor, ChangesItsOwnMaterialAfterTheDelay) {
 
 TEST(ChangColor, ResetDuringTheDelayRestoresButTheChangeStillComes) {
   TrackGame g("paint-reset",
-              {Painted("Wall", {1, 0, 0, 1}, {{"newColor", {0, 0, 1, 1}}, {"Delay", 1}, {"Duration", 0.5}})});
+              {Painted("Wall", {1, 0, 0, 1},
+                       {{"newColor", {0, 0, 1, 1}}, {"Delay", 1}, {"Duration", 0.5}})});
   ASSERT_TRUE(g.booted());
   auto* paint = g.Get<ChangColor>("Wall");
   paint->material->SetColor({0, 1, 0, 1});  // something else drew on it meanwhile
@@ -131,6 +141,10 @@ struct SkinCase {
   bool recolours;
 };
 
+std::ostream& operator<<(std::ostream& o, const SkinCase& c) {
+  return o << "skin " << c.skin;
+}
+
 class LineColour : public ::testing::TestWithParam<SkinCase> {};
 
 TEST_P(LineColour, RecoloursThePlainLineAndItsTailOnly) {
@@ -140,7 +154,8 @@ TEST_P(LineColour, RecoloursThePlainLineAndItsTailOnly) {
   ASSERT_TRUE(g.booted());
   auto& line = g.line();
   const eng::Color head = g.Get<eng::MeshRenderer>("Line")->sharedMaterial()->color();
-  const eng::Color tail2 = line.mainObjects.Tail2->GetComponent<eng::MeshRenderer>()->sharedMaterial()->color();
+  const eng::Color tail2 =
+      line.mainObjects.Tail2->GetComponent<eng::MeshRenderer>()->sharedMaterial()->color();
   g.Enter("Tint");
   g.Seconds(0.6);
   const eng::Color green{0, 1, 0, 1};
@@ -160,13 +175,16 @@ TEST_P(LineColour, RecoloursThePlainLineAndItsTailOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, LineColour,
-                         ::testing::Values(SkinCase{0, true}, SkinCase{3, false}, SkinCase{5, false}));
+                         ::testing::Values(SkinCase{0, true}, SkinCase{3, false},
+                                           SkinCase{5, false}));
 
 // --- moving props --------------------------------------------------------------------------------
 
 TEST(FlightProps, AOneOffFlightReturnsToItsStart) {
   TrackGame g("flight-once", {Obj("Bird", {1, 2, 3},
-                                  {{{"type", "FlightProps"}, {"IsLoop", false}, {"duration", 1},
+                                  {{{"type", "FlightProps"},
+                                    {"IsLoop", false},
+                                    {"duration", 1},
                                     {"AddPosition", {0, 0, 10}}}})});
   ASSERT_TRUE(g.booted());
   auto* bird = g.Find("Bird");
@@ -182,15 +200,17 @@ TEST(FlightProps, AOneOffFlightReturnsToItsStart) {
 }
 
 TEST(FlightProps, ALoopingFlightJumpsBackAndFliesAgain) {
-  TrackGame g("flight-loop", {Obj("Bird", {1, 2, 3},
-                                  {{{"type", "FlightProps"}, {"duration", 1}, {"AddPosition", {0, 0, 10}}}})});
+  TrackGame g("flight-loop",
+              {Obj("Bird", {1, 2, 3},
+                   {{{"type", "FlightProps"}, {"duration", 1}, {"AddPosition", {0, 0, 10}}}})});
   ASSERT_TRUE(g.booted());
   auto* bird = g.Find("Bird");
   g.Seconds(0.45);
   const float first = bird->transform().localPosition().z;
   EXPECT_GT(first, 6.5f);
   g.Seconds(1.0);
-  EXPECT_NEAR(bird->transform().localPosition().z, first, 0.3f) << "the same point of the next flight";
+  EXPECT_NEAR(bird->transform().localPosition().z, first, 0.3f)
+      << "the same point of the next flight";
   g.Enter("Bird");  // an entry starts a flight over, it adds no second loop
   g.Seconds(5.0);
   EXPECT_EQ(eng::TweenManager::Default().Count(), 1);
@@ -226,11 +246,16 @@ struct BounceCase {
   bool lastHops;
 };
 
+std::ostream& operator<<(std::ostream& o, const BounceCase& c) {
+  return o << c.children << " children";
+}
+
 class BounceGroup : public ::testing::TestWithParam<BounceCase> {};
 
 TEST_P(BounceGroup, HopsAtMostSixtyAndTheLastChildOnlyWhenAllDo) {
   json kids = json::array();
-  for (int i = 0; i < GetParam().children; ++i) kids.push_back(Obj("h" + std::to_string(i), {float(i), 0, 0}));
+  for (int i = 0; i < GetParam().children; ++i)
+    kids.push_back(Obj("h" + std::to_string(i), {float(i), 0, 0}));
   TrackGame g("bounce-" + std::to_string(GetParam().children),
               {Obj("Hoppers", {0, 0, 50}, {{{"type", "Bounce"}, {"jumpPower", 2}}}, kids)});
   ASSERT_TRUE(g.booted());
@@ -263,7 +288,8 @@ TEST(Bounce, TheSameSeedPicksTheSameHoppers) {
                 {.beforeScene = [seed] { vireon::TrackRandom::Seed(seed); }});
     std::set<int> out;
     for (int i = 0; i < 80; ++i)
-      if (eng::TweenManager::Default().IsTweening(&g.Find("Hoppers/h" + std::to_string(i))->transform()))
+      if (eng::TweenManager::Default().IsTweening(
+              &g.Find("Hoppers/h" + std::to_string(i))->transform()))
         out.insert(i);
     return out;
   };
@@ -295,6 +321,10 @@ struct TileCase {
   int perSide;
 };
 
+std::ostream& operator<<(std::ostream& o, const TileCase& c) {
+  return o << "scale " << c.scale;
+}
+
 class TileCount : public ::testing::TestWithParam<TileCase> {};
 
 TEST_P(TileCount, RoundsHalvesToEven) {
@@ -309,7 +339,11 @@ INSTANTIATE_TEST_SUITE_P(Scales, TileCount,
 
 json DemoScene(json triggerFields) {
   json demo = Obj("Line2", {-10, 0.5, 0},
-                  {{{"type", "LineAnimation"}, {"Tail", 7002}, {"LineTails", 7003}, {"LineReviePoint", 7004}, {"LineSpeed", 1}}});
+                  {{{"type", "LineAnimation"},
+                    {"Tail", 7002},
+                    {"LineTails", 7003},
+                    {"LineReviePoint", 7004},
+                    {"LineSpeed", 1}}});
   json tail = Obj("DemoTail", {0, -50, 0});
   tail["id"] = 7002;
   tail["active"] = false;
@@ -329,6 +363,10 @@ struct DirCase {
   glm::vec3 dir;
   float heading;
 };
+
+std::ostream& operator<<(std::ostream& o, const DirCase& c) {
+  return o << "LineDir (" << c.dir.x << ", " << c.dir.y << ", " << c.dir.z << ")";
+}
 
 class DemoStart : public ::testing::TestWithParam<DirCase> {};
 

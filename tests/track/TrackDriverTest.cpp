@@ -21,20 +21,22 @@ std::string SceneWithRig() {
   json objects = json::array();
   for (auto& o : scene["objects"])
     if (o["name"] != "CameraRig") objects.push_back(o);
-  objects.push_back(
-      {{"name", "CameraRig"},
-       {"components",
-        {{{"type", "CameraController"},
-          {"Around", 9102},
-          {"MainCamera", 9101},
-          {"AddPosition", {0, 6, -6}},
-          {"Rotate", {45, 0, 0}},
-          {"DistanceFromObject", 10},
-          {"FollowSpeed", 3}}}},
-       {"children",
-        {{{"id", 9101}, {"name", "Camera"}, {"tag", "MainCamera"}, {"position", {0, 0, -10}},
-          {"components", {{{"type", "Camera"}}}}},
-         {{"id", 9102}, {"name", "Around"}}}}});
+  objects.push_back({{"name", "CameraRig"},
+                     {"components",
+                      {{{"type", "CameraController"},
+                        {"Around", 9102},
+                        {"MainCamera", 9101},
+                        {"AddPosition", {0, 6, -6}},
+                        {"Rotate", {45, 0, 0}},
+                        {"DistanceFromObject", 10},
+                        {"FollowSpeed", 3}}}},
+                     {"children",
+                      {{{"id", 9101},
+                        {"name", "Camera"},
+                        {"tag", "MainCamera"},
+                        {"position", {0, 0, -10}},
+                        {"components", {{{"type", "Camera"}}}}},
+                       {{"id", 9102}, {"name", "Around"}}}}});
   objects.push_back({{"name", "Lens"},
                      {"position", {0, 0.5, 20}},
                      {"components",
@@ -51,7 +53,9 @@ std::string SceneWithRig() {
   return file;
 }
 
-glm::vec3 V(const json& a) { return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()}; }
+glm::vec3 V(const json& a) {
+  return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+}
 
 }  // namespace
 
@@ -63,7 +67,8 @@ TEST(TrackDriver, SessionDumpShowsTheCameraFollowingTheLine) {
   const std::string script =
       "seed 11\nframes 2\nstart\nwait 1.5\ndump session\nwait 3\ndump session\ndump camera\n"
       "wait 3\ndump session\nquit\n";
-  DriverRun run = RunDriver(script, dir, "--scene '" + SceneWithRig() + "' --seed-prefs '" + seed + "'");
+  DriverRun run =
+      RunDriver(script, dir, "--scene '" + SceneWithRig() + "' --seed-prefs '" + seed + "'");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   std::vector<json> dumps;
   for (const auto& l : run.lines)

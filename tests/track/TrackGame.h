@@ -1,9 +1,10 @@
 #pragma once
 // The whole game in this process, headless, on a small scene of the test's own: the line on a
 // wide floor, its tail templates, and whatever track pieces the test adds.
+#include <cctype>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -45,7 +46,13 @@ class TrackGame {
     while (vireon::GameInput().pointerHeld()) vireon::GameInput().Release();
     vireon::EndGameInputFrame();
     if (o.beforeScene) o.beforeScene();
-    const fs::path dir = fs::path(VIREON_BINARY_DIR) / "test-data" / ("track-" + name);
+    // Each case of a table runs in its own process under ctest: a folder per test name.
+    std::string unique = "track-" + name;
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+      unique += std::string("-") + info->test_suite_name() + "-" + info->name();
+    for (char& ch : unique)
+      if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-') ch = '_';
+    const fs::path dir = fs::path(VIREON_BINARY_DIR) / "test-data" / unique;
     fs::remove_all(dir);
     fs::create_directories(dir);
 
@@ -151,4 +158,6 @@ inline nlohmann::json Obj(const std::string& name, glm::vec3 pos = glm::vec3(0),
   return o;
 }
 
-inline glm::vec3 V(const nlohmann::json& a) { return glm::vec3(a[0], a[1], a[2]); }
+inline glm::vec3 V(const nlohmann::json& a) {
+  return glm::vec3(a[0], a[1], a[2]);
+}

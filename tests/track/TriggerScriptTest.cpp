@@ -45,13 +45,14 @@ json Children(int n, glm::vec3 pos, glm::vec3 scale = glm::vec3(1)) {
 
 // An animator whose states are Idle and `state`; `state` lifts the object to y = 5 in 1 s.
 json AnimatorWith(const std::string& state) {
-  json controller = {
-      {"clips",
-       {{{"name", state},
-         {"length", 1},
-         {"curves",
-          {{{"path", ""}, {"property", "localPosition"}, {"keys", {{0, 0, 0, 0}, {1, 0, 5, 0}}}}}}}}},
-      {"states", {{{"name", "Idle"}}, {{"name", state}, {"clip", state}}}}};
+  json controller = {{"clips",
+                      {{{"name", state},
+                        {"length", 1},
+                        {"curves",
+                         {{{"path", ""},
+                           {"property", "localPosition"},
+                           {"keys", {{0, 0, 0, 0}, {1, 0, 5, 0}}}}}}}}},
+                     {"states", {{{"name", "Idle"}}, {{"name", state}, {"clip", state}}}}};
   return {{"type", "Animator"}, {"controller", controller.dump()}};
 }
 
@@ -71,36 +72,58 @@ struct KindCase {
   const char* label;
   const char* path;  // the trigger's object path
   float defaultDuration;
-  json scene;        // the trigger (and whatever holds it)
-  Check moved;       // after the motion has run its course
-  Check wasReset;    // right after reset (and 1 s more for kinds that tween back)
+  json scene;      // the trigger (and whatever holds it)
+  Check moved;     // after the motion has run its course
+  Check wasReset;  // right after reset (and 1 s more for kinds that tween back)
 };
 
-std::ostream& operator<<(std::ostream& o, const KindCase& c) { return o << c.label; }
+std::ostream& operator<<(std::ostream& o, const KindCase& c) {
+  return o << c.label;
+}
 
 std::vector<KindCase> Kinds() {
   std::vector<KindCase> k;
   k.push_back({"pillar", "pillarTrigger", 2, Trigger("pillarTrigger", {5, -3, 5}),
-               [](TrackGame& g) { ExpectVec(LocalPos(g, "pillarTrigger"), {5, 0, 5}, "risen"); },
-               [](TrackGame& g) { ExpectVec(LocalPos(g, "pillarTrigger"), {5, -3, 5}, "back"); }});
+               [](TrackGame& g) {
+                 ExpectVec(LocalPos(g, "pillarTrigger"), {5, 0, 5}, "risen");
+               },
+               [](TrackGame& g) {
+                 ExpectVec(LocalPos(g, "pillarTrigger"), {5, -3, 5}, "back");
+               }});
   k.push_back({"drop", "DropTrigger", 2, Trigger("DropTrigger", {5, 4, 5}),
-               [](TrackGame& g) { ExpectVec(LocalPos(g, "DropTrigger"), {5, 0, 5}, "dropped"); },
-               [](TrackGame& g) { ExpectVec(LocalPos(g, "DropTrigger"), {5, 4, 5}, "back"); }});
+               [](TrackGame& g) {
+                 ExpectVec(LocalPos(g, "DropTrigger"), {5, 0, 5}, "dropped");
+               },
+               [](TrackGame& g) {
+                 ExpectVec(LocalPos(g, "DropTrigger"), {5, 4, 5}, "back");
+               }});
   {
     json h = Trigger("hillside", {5, 0, 5});
     h["scale"] = {1, 4, 1};
     k.push_back({"hillside", "hillside", 2, h,
-                 [](TrackGame& g) { ExpectVec(LocalPos(g, "hillside"), {5, 2, 5}, "half up"); },
-                 [](TrackGame& g) { ExpectVec(LocalPos(g, "hillside"), {5, 0, 5}, "back"); }});
+                 [](TrackGame& g) {
+                   ExpectVec(LocalPos(g, "hillside"), {5, 2, 5}, "half up");
+                 },
+                 [](TrackGame& g) {
+                   ExpectVec(LocalPos(g, "hillside"), {5, 0, 5}, "back");
+                 }});
   }
   k.push_back({"whau", "whau", 1, Trigger("whau", {5, 1, 5}),
-               [](TrackGame& g) { ExpectVec(LocalPos(g, "whau"), {5, 3, 5}, "up 2"); },
-               [](TrackGame& g) { ExpectVec(LocalPos(g, "whau"), {5, 1, 5}, "back"); }});
+               [](TrackGame& g) {
+                 ExpectVec(LocalPos(g, "whau"), {5, 3, 5}, "up 2");
+               },
+               [](TrackGame& g) {
+                 ExpectVec(LocalPos(g, "whau"), {5, 1, 5}, "back");
+               }});
   k.push_back({"decline", "Holder/decline", 0.5f,
                Obj("Holder", {5, 0, 5}, json::array(), {Trigger("decline", {0, 0, 0})}),
-               [](TrackGame& g) { ExpectVec(LocalPos(g, "Holder"), {5, -9.5f, 5}, "sunk"); },
+               [](TrackGame& g) {
+                 ExpectVec(LocalPos(g, "Holder"), {5, -9.5f, 5}, "sunk");
+               },
                // Only stopped: the parent stays down.
-               [](TrackGame& g) { ExpectVec(LocalPos(g, "Holder"), {5, -9.5f, 5}, "stays"); }});
+               [](TrackGame& g) {
+                 ExpectVec(LocalPos(g, "Holder"), {5, -9.5f, 5}, "stays");
+               }});
   k.push_back({"scaleNode", "scaleNode", 0.5f,
                Trigger("scaleNode", {5, 0, 5}, {Child("Node", {0, 0, 0}, {2, 2, 2})}),
                [](TrackGame& g) {
@@ -109,16 +132,16 @@ std::vector<KindCase> Kinds() {
                [](TrackGame& g) {
                  ExpectVec(g.Find("scaleNode/Node")->transform().localScale(), {0, 0, 0}, "hidden");
                }});
-  k.push_back({"FloorRotate", "FloorRotate", 0.5f,
-               Trigger("FloorRotate", {5, 0, 5}, {Child("Tile", {0, 0, 0}, {1, 1, 1}, {-90, 0, 0})}),
-               [](TrackGame& g) {
-                 ExpectVec(g.Find("FloorRotate/Tile")->transform().localEulerAngles(), {0, 0, 0},
-                           "flat");
-               },
-               [](TrackGame& g) {
-                 ExpectVec(g.Find("FloorRotate/Tile")->transform().localEulerAngles(), {270, 0, 0},
-                           "tipped again");
-               }});
+  k.push_back(
+      {"FloorRotate", "FloorRotate", 0.5f,
+       Trigger("FloorRotate", {5, 0, 5}, {Child("Tile", {0, 0, 0}, {1, 1, 1}, {-90, 0, 0})}),
+       [](TrackGame& g) {
+         ExpectVec(g.Find("FloorRotate/Tile")->transform().localEulerAngles(), {0, 0, 0}, "flat");
+       },
+       [](TrackGame& g) {
+         ExpectVec(g.Find("FloorRotate/Tile")->transform().localEulerAngles(), {270, 0, 0},
+                   "tipped again");
+       }});
   k.push_back({"bridge", "bridge", 0.5f, Trigger("bridge", {5, 0, 5}, Children(3, {0, -5, 0})),
                [](TrackGame& g) {
                  for (int i = 0; i < 3; ++i)
@@ -145,7 +168,8 @@ std::vector<KindCase> Kinds() {
                    ExpectVec(LocalPos(g, n + "/b"), {-2, 1, 0}, "scattered again");
                  }});
   }
-  k.push_back({"cubeGroup", "cubeGroup", 0.5f, Trigger("cubeGroup", {5, 0, 5}, Children(3, {0, -2, 0})),
+  k.push_back({"cubeGroup", "cubeGroup", 0.5f,
+               Trigger("cubeGroup", {5, 0, 5}, Children(3, {0, -2, 0})),
                [](TrackGame& g) {
                  for (int i = 0; i < 3; ++i)
                    ExpectVec(LocalPos(g, "cubeGroup/c" + std::to_string(i)), {0, 0, 0}, "up");
@@ -155,7 +179,8 @@ std::vector<KindCase> Kinds() {
                  for (int i = 0; i < 3; ++i)
                    ExpectVec(LocalPos(g, "cubeGroup/c" + std::to_string(i)), {0, -2, 0}, "down 2");
                }});
-  k.push_back({"cubeGroup2", "cubeGroup2", 0.5f, Trigger("cubeGroup2", {5, 0, 5}, Children(3, {0, 0, 1})),
+  k.push_back({"cubeGroup2", "cubeGroup2", 0.5f,
+               Trigger("cubeGroup2", {5, 0, 5}, Children(3, {0, 0, 1})),
                [](TrackGame& g) {
                  ExpectVec(LocalPos(g, "cubeGroup2/c0"), {0, 0, -7}, "even slides back");
                  ExpectVec(LocalPos(g, "cubeGroup2/c1"), {0, 0, 9}, "odd slides on");
@@ -200,11 +225,15 @@ std::vector<KindCase> Kinds() {
                    EXPECT_EQ(g.Get<eng::Animator>("flowerGroup/Bud")->currentState(), "Idle");
                  }});
   }
-  k.push_back({"animated", "gate", 0, Trigger("gate", {5, 0, 5}, json::array(), {AnimatorWith("gate")}),
-               [](TrackGame& g) { EXPECT_EQ(g.Get<eng::Animator>("gate")->currentState(), "gate"); },
-               [](TrackGame& g) { EXPECT_EQ(g.Get<eng::Animator>("gate")->currentState(), "Idle"); }});
-  k.push_back({"build", "build", 0, Trigger("build", {5, 0, 5}, json::array(), {AnimatorWith("build")}),
-               [](TrackGame& g) { ExpectVec(LocalPos(g, "build"), {0, 5, 0}, "built up"); },
+  k.push_back(
+      {"animated", "gate", 0, Trigger("gate", {5, 0, 5}, json::array(), {AnimatorWith("gate")}),
+       [](TrackGame& g) { EXPECT_EQ(g.Get<eng::Animator>("gate")->currentState(), "gate"); },
+       [](TrackGame& g) { EXPECT_EQ(g.Get<eng::Animator>("gate")->currentState(), "Idle"); }});
+  k.push_back({"build", "build", 0,
+               Trigger("build", {5, 0, 5}, json::array(), {AnimatorWith("build")}),
+               [](TrackGame& g) {
+                 ExpectVec(LocalPos(g, "build"), {0, 5, 0}, "built up");
+               },
                [](TrackGame& g) {
                  // Put back where it stood, not sent to "Idle".
                  ExpectVec(LocalPos(g, "build"), {5, 0, 5}, "back");
@@ -241,6 +270,10 @@ struct EaseCase {
   const char* name;
   eng::Ease ease;
 };
+
+std::ostream& operator<<(std::ostream& o, const EaseCase& c) {
+  return o << c.name;
+}
 
 class AssemblyEase : public ::testing::TestWithParam<EaseCase> {};
 
@@ -331,8 +364,8 @@ TEST(TriggerScript, DeclineStoppedHalfwayStaysWhereItStopped) {
 }
 
 TEST(TriggerScript, APositiveDurationFromTheSceneIsKept) {
-  TrackGame g("keep-duration", {Trigger("whau", {5, 1, 5}, json::array(), json::array(),
-                                        {{"Duration", 0.25}})});
+  TrackGame g("keep-duration",
+              {Trigger("whau", {5, 1, 5}, json::array(), json::array(), {{"Duration", 0.25}})});
   ASSERT_TRUE(g.booted());
   g.Enter("whau");
   EXPECT_FLOAT_EQ(g.Get<TriggerScript>("whau")->Duration, 0.25f);
@@ -346,6 +379,10 @@ struct ToggleCase {
   bool isColliderDestroy;
   bool shownAfterTwoPasses;
 };
+
+std::ostream& operator<<(std::ostream& o, const ToggleCase& c) {
+  return o << (c.isColliderDestroy ? "once" : "every entry");
+}
 
 class Toggle : public ::testing::TestWithParam<ToggleCase> {};
 
@@ -374,7 +411,8 @@ TEST_P(Toggle, TogglesOnEveryEntryOrOnlyTheFirst) {
 INSTANTIATE_TEST_SUITE_P(Parts, Toggle,
                          ::testing::Values(ToggleCase{false, true}, ToggleCase{true, false}));
 
-// --- auto-turn markers ----------------------------------------------------------------------------
+// --- auto-turn markers
+// ----------------------------------------------------------------------------
 
 struct MarkerStep {
   const char* marker;
@@ -386,13 +424,10 @@ struct MarkerStep {
 TEST(AutoTurnMarkers, TurnTheLineOnlyBetweenTheAutoMarkersAndWhileItMoves) {
   const MarkerStep steps[] = {
       {"taper_a", Status::Move, false, false},  // auto play is off
-      {"taper_Auto1", Status::Move, false, true},
-      {"taper_b", Status::Move, true, true},
+      {"taper_Auto1", Status::Move, false, true},  {"taper_b", Status::Move, true, true},
       {"taper_c", Status::Fly, false, true},  // in the air
-      {"taper_d", Status::Idle, false, true},
-      {"taper_e", Status::Move, true, true},
-      {"taper_Auto2", Status::Move, false, false},
-      {"taper_f", Status::Move, false, false},
+      {"taper_d", Status::Idle, false, true},      {"taper_e", Status::Move, true, true},
+      {"taper_Auto2", Status::Move, false, false}, {"taper_f", Status::Move, false, false},
   };
   json scene = json::array();
   for (const auto& s : steps) scene.push_back(Trigger(s.marker, {50, 0, 50}));

@@ -10,19 +10,16 @@
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
-#include "engine/audio/AudioComponents.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenManager.h"
-#include "game/net/DownloadMgr.h"
-#include "engine/time/Time.h"
 #include "game/core/GameConfig.h"
-#include "game/core/SceneUnloadLink.h"
-#include "game/level/GameInput.h"
+#include "game/core/SDKManager.h"
+#include "game/net/DownloadMgr.h"
+#include "game/audio/AudioManager.h"
 #include "game/level/RegisterLevelComponents.h"
 #include "game/level/track/RegisterTrackComponents.h"
+#include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
+#include "engine/time/Time.h"
 
 namespace vireon {
 namespace {
@@ -44,14 +41,12 @@ App::App(Options options)
         options_.nowMs.value_or(eng::SystemWallClock().NowMs()));
     eng::WallClock::SetCurrent(manualClock_.get());
   }
-  eng::PhysicsSystem::RegisterComponents();
+  eng::AudioSystem::Start({.headless = options_.headless});
   eng::RegisterAudioComponents();
-  eng::RegisterRenderComponents();
+  eng::PhysicsSystem::RegisterComponents();
   RegisterLevelComponents();
   RegisterTrackComponents();
   using Phase = eng::FrameLoop::Phase;
-  eng::AudioSystem::Start({.headless = options_.headless});
-  eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   physics_ = std::make_unique<eng::PhysicsSystem>(world_);
@@ -61,14 +56,13 @@ App::App(Options options)
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
+  eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });
-  // Presses fed between frames (window events, the driver) are seen by the next frame only.
-  loop_.Add(Phase::EndOfFrame, [] { EndGameInputFrame(); });
-  unloadLink_ = std::make_unique<SceneUnloadLink>(scenes_);
 }
 
 App::~App() {
+  SDKManager::OnApplicationQuit();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
   eng::AudioSystem::Shutdown();
   eng::WallClock::SetCurrent(nullptr);
@@ -88,6 +82,9 @@ bool App::Boot() {
   resources.AddRoot(VIREON_GENERATED_CONTENT_DIR);
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
+  // Render components must be registered before the first scene loads.
+  if (!display_.Start(loop_, world_, !options_.headless)) return false;
+
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {
     std::ifstream in(options_.seedPrefs, std::ios::binary);
@@ -100,10 +97,10 @@ bool App::Boot() {
     }
     prefs_.Save();
   }
-  GameConfig::Setup({.dataDir = eng::Paths::DataDir(),
-                     .configFile = options_.configFile,
-                     .contentUrl = options_.contentUrl});
+  GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
+  // The player record comes first: everything after it may read it.
   LoadProgress(prefs_);
+  AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
 
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) return scenes_.LoadScene(options_.level);

@@ -22,6 +22,25 @@ int RunHeadless(vireon::App& app) {
   return driver.Run(in);
 }
 
+// The window build: frames at the display's pace until the window closes (or --frames N);
+// --screenshot FILE saves frame N's picture (the first frame's without --frames). A script
+// drives the window the same way it drives a headless run.
+int RunWindow(vireon::App& app) {
+  const vireon::Options& o = app.options();
+  if (!o.script.empty()) return RunHeadless(app);
+  int frames = 0;
+  while (!app.display().quitRequested()) {
+    app.Frame();
+    ++frames;
+    const bool last = o.maxFrames > 0 && frames >= o.maxFrames;
+    if (!o.screenshot.empty() && (last || (o.maxFrames <= 0 && frames == 1)) &&
+        !app.display().Screenshot(o.screenshot))
+      return 1;
+    if (last) break;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,11 +51,7 @@ int main(int argc, char** argv) {
     std::cerr << "vireon: " << error << "\n";
     return 2;
   }
-  if (!options->headless) {
-    // The window build arrives with the renderer; until then the play command runs headless.
-    options->headless = true;
-  }
   vireon::App app(*options);
   if (!app.Boot()) return 1;
-  return RunHeadless(app);
+  return options->headless ? RunHeadless(app) : RunWindow(app);
 }

@@ -26,8 +26,12 @@ class RenderSystem {
 
   /// Adds the per-frame draw to the loop's render phase (drawing World::Current()).
   void Install(FrameLoop& loop);
-  /// Builds and draws one frame of `world`.
+  /// Builds and draws one frame of `world` (particles step by this frame's game time).
   void RenderFrame(World& world);
+  /// Draws the current state of `world` again through another renderer, stepping nothing
+  /// (a GL picture of a headless run). Take the viewport from the main renderer first.
+  void RenderFrameWith(Renderer& renderer, World& world);
+  void SetRenderer(Renderer& renderer) { renderer_ = &renderer; }
 
   /// Appends 2D quads each frame, after the scene; returns an id for RemoveOverlay. Overlays
   /// run in the order they were added (lower layers first).
@@ -54,7 +58,10 @@ class RenderSystem {
   int loopHook_ = 0;
   FrameLoop* loop_ = nullptr;
   RenderSystem* previous_ = nullptr;
+  void Draw(Renderer& renderer, World& world);
+
   bool warnedNoCamera_ = false;
+  int64_t particleFrame_ = -1;
   std::filesystem::path scheduledFile_;
   double scheduledAt_ = 0.0;
 };

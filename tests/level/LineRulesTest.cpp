@@ -71,7 +71,8 @@ struct MiniTrack {
                       {"mainObjects.Tail2", 1},
                       {"mainObjects.LandEffect", 3},
                       {"mainObjects.audioClip", "Fixtures/level_song"}}}}});
-    const std::string file = std::string(VIREON_BINARY_DIR) + "/test-data/mini-" + name + ".json";
+    const std::string file =
+        std::string(VIREON_BINARY_DIR) + "/test-data/" + TestScratchName("mini-" + name) + ".json";
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream(file) << json{{"objects", all}}.dump();
     return file;
@@ -114,7 +115,8 @@ TEST_P(SongDrift, SongFollowsTheLineFromATenthOfASecond) {
 INSTANTIATE_TEST_SUITE_P(Drift, SongDrift,
                          ::testing::Values(DriftCase{0.09f, false}, DriftCase{-0.09f, false},
                                            DriftCase{0.1f, true}, DriftCase{-0.1f, true},
-                                           DriftCase{0.5f, true}));
+                                           DriftCase{0.5f, true}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // --- turning ----------------------------------------------------------------------------------
 
@@ -153,7 +155,12 @@ TEST_P(LineTaps, TapsTurnUnlessAutoModeIsOn) {
 INSTANTIATE_TEST_SUITE_P(Taps, LineTaps,
                          ::testing::Values(TapCase{"tap", false, 1}, TapCase{"key Space", false, 1},
                                            TapCase{"tap", true, 0}, TapCase{"key Space", true, 0},
-                                           TapCase{"key B", false, 0}));
+                                           TapCase{"key B", false, 0}),
+                         [](const auto& info) {
+                           std::string n = info.param.input;
+                           std::erase(n, ' ');
+                           return n + (info.param.autoMode ? "_auto" : "_manual");
+                         });
 
 TEST(LineTurning, ATapInTheAirDoesNothing) {
   LevelGame g("air");
@@ -183,11 +190,11 @@ TEST_P(TwoHeadings, ATurnGoesToTheOtherHeadingOrBackToTheFirst) {
   EXPECT_NEAR(e.y, GetParam().to.y, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Headings, TwoHeadings,
-                         ::testing::Values(HeadingCase{{0, 0, 0}, {0, 90, 0}},
-                                           HeadingCase{{0, 90, 0}, {0, 0, 0}},
-                                           HeadingCase{{0, 45, 0}, {0, 90, 0}},
-                                           HeadingCase{{0, 180, 0}, {0, 90, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Headings, TwoHeadings,
+    ::testing::Values(HeadingCase{{0, 0, 0}, {0, 90, 0}}, HeadingCase{{0, 90, 0}, {0, 0, 0}},
+                      HeadingCase{{0, 45, 0}, {0, 90, 0}}, HeadingCase{{0, 180, 0}, {0, 90, 0}}),
+    [](const auto& info) { return "from" + std::to_string(int(info.param.from.y)); });
 
 TEST(LineTurning, TurnsOnLevelZeroRaiseTheTipUnderTheLine) {
   for (int level : {0, 2}) {

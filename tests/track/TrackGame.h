@@ -14,10 +14,10 @@
 
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
+#include "engine/platform/Input.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
-#include "game/level/GameInput.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
 #include "game/level/PanelRequests.h"
@@ -43,8 +43,7 @@ class TrackGame {
     eng::TweenManager::Default().KillAll();
     eng::RenderSettings::Get().Reset();
     vireon::TrackRandom::Seed(vireon::TrackRandom::kDefaultSeed);
-    while (vireon::GameInput().pointerHeld()) vireon::GameInput().Release();
-    vireon::EndGameInputFrame();
+    eng::Input::Main() = eng::Input();
     if (o.beforeScene) o.beforeScene();
     // Each case of a table runs in its own process under ctest: a folder per test name.
     std::string unique = "track-" + name;

@@ -7,6 +7,7 @@
 #include "engine/render/RenderSystem.h"
 #include "game/level/track/CameraController.h"
 #include "game/level/track/ExposureLens.h"
+#include "game/level/track/FogConfig.h"
 #include "game/level/track/FogLens.h"
 
 using nlohmann::json;
@@ -210,17 +211,17 @@ std::ostream& operator<<(std::ostream& o, const DepthCase& c) {
 class FogDepth : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(FogDepth, PicksTheVariantTheDeviceCanDraw) {
-  auto renderer = eng::MakeNullRenderer();
-  renderer->SetSupportsDepthTexture(GetParam().deviceHasDepth);
-  eng::RenderSystem system(*renderer);
+  const bool depth = GetParam().deviceHasDepth;
   json cam = Obj("Main Camera", {0, 0, 0},
                  {{{"type", "Camera"}, {"depthTextureMode", eng::kDepthNormals}}});
   cam["tag"] = "MainCamera";
   json fixer =
       Obj("Second Camera", {0, 0, 0}, {{{"type", "Camera"}}, {{"type", "FixMobileDepth"}}});
-  TrackGame g(std::string("depth-") + (GetParam().deviceHasDepth ? "on" : "off"),
-              {cam, fixer, Obj("FogConfig", {0, 0, 0}, {{{"type", "FogConfig"}}})});
+  TrackGame g(std::string("depth-") + (GetParam().deviceHasDepth ? "on" : "off"), {cam, fixer});
   ASSERT_TRUE(g.booted());
+  // The device as the app's renderer reports it, then a FogConfig coming alive.
+  eng::RenderSystem::Current()->renderer().SetSupportsDepthTexture(depth);
+  g.app().world().CreateObject("FogConfig")->AddComponent<vireon::FogConfig>();
   EXPECT_TRUE(Fog().IsKeywordEnabled(GetParam().on));
   EXPECT_FALSE(Fog().IsKeywordEnabled(GetParam().off));
   EXPECT_EQ(g.Get<eng::Camera>("Main Camera")->depthTextureMode, GetParam().depthMode);

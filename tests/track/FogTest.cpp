@@ -92,14 +92,20 @@ TEST(FogLens, GlidesTheDistancesAndStopsWritingOnTarget) {
 }
 
 TEST(ExposureLens, ReopensToTheDistancesSeenWhenFirstEnabled) {
+  // The level's own fog, as content sets it, first in the scene.
+  json sceneFog = Obj("SceneFog", {0, 0, 0},
+                      {{{"type", "SceneFog"},
+                        {"fogStartDistance", 10},
+                        {"fogEndDistance", 100},
+                        {"fogColor", {0.2, 0.2, 0.2, 1}}}});
   TrackGame g("exposure",
-              {Rig(), FogAt("Fog", {{"StartDis", 30}, {"EndDis", 60}}),
+              {sceneFog, Rig(), FogAt("Fog", {{"StartDis", 30}, {"EndDis", 60}}),
                ExposureAt("Flash", {{"newColor", {1, 0, 0, 1}},
                                     {"StartDuration", 1},
                                     {"MidDuration", 2},
                                     {"EndDuration", 1},
                                     {"AddEndDis", 5}})},
-              SceneFog());
+              {});
   ASSERT_TRUE(g.booted());
   auto* lens = g.Get<ExposureLens>("Flash");
   EXPECT_EQ(lens->camera.get(), &Sky(g));

@@ -126,6 +126,7 @@ TEST(LevelDriver, ReviveResumesAtTheCheckpoint) {
   EXPECT_EQ(revived["RevivedCount"], 1);
   EXPECT_EQ(revived["IsRevive"], false);
   EXPECT_EQ(revived["diaCount"], 1);
+  EXPECT_EQ(revived["crownCount"], 1);  // the crown at 15 s stays counted
   EXPECT_TRUE(revived["panels"]["showing"].empty());
   // Both diamonds are shown again, models on and bursts off.
   for (int i : {2, 3, 4, 5}) EXPECT_EQ(p.dumps[i]["activeSelf"], true) << p.dumps[i].dump();

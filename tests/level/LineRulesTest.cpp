@@ -11,7 +11,10 @@
 #include "engine/io/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/audio/AudioManager.h"
+#include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/GameEvents.h"
+#include "game/level/TrackReset.h"
 #include "game/progress/PlayerLocalData.h"
 
 using nlohmann::json;
@@ -371,6 +374,69 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndOfRun,
                                            EndCase{"fourthDeath", false, 3, true, "SUCCEDPANEL"},
                                            EndCase{"newPlayer", true, 0, true, "SUCCEDPANEL"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- the session ------------------------------------------------------------------------------
+
+namespace {
+// A track piece that counts its resets.
+class CountingPiece : public eng::Component, public vireon::TrackReset {
+  ENG_COMPONENT(CountingPiece)
+ public:
+  int resets = 0;
+  void reset() override { ++resets; }
+};
+}  // namespace
+
+TEST(GameSession, FiredTrackPiecesAreResetAndForgottenBeforeARevive) {
+  LevelGame g("session-reset");
+  ASSERT_TRUE(g.Run("frames 2"));
+  auto* a = g.Find("Floor")->AddComponent<CountingPiece>();
+  auto* b = g.Find("Pickups")->AddComponent<CountingPiece>();
+  g.gm().TriggerScriptList = {eng::Handle<eng::Component>(a)};
+  g.gm().ChangColorList = {eng::Handle<eng::Component>(b)};
+  g.gm().gameStop();  // resets, keeps the lists
+  EXPECT_EQ(a->resets, 1);
+  EXPECT_EQ(g.gm().TriggerScriptList.size(), 1u);
+  g.gm().ResetAnim();  // resets and forgets
+  EXPECT_EQ(a->resets, 2);
+  EXPECT_EQ(b->resets, 2);
+  EXPECT_TRUE(g.gm().TriggerScriptList.empty());
+  EXPECT_TRUE(g.gm().ChangColorList.empty());
+  g.gm().TriggerScriptList = {eng::Handle<eng::Component>(a)};
+  ASSERT_TRUE(g.Run("start"));  // a new run starts with empty lists
+  EXPECT_TRUE(g.gm().TriggerScriptList.empty());
+}
+
+TEST(GameSession, RespawnDropsOnlyUnsecuredDiamondsAndAnnouncesTheResume) {
+  LevelGame g("session-respawn");
+  ASSERT_TRUE(g.Run("frames 2"));
+  g.gm().crownCount = 2;
+  g.gm().diaCount = 3;
+  g.gm().tempDiaCount = 4;
+  g.line().respawnTime = 13.077f;
+  int resumes = 0;
+  bool flag = true;
+  vireon::EventManager<vireon::GameSceneEvent, bool>::AddListener(
+      vireon::GameSceneEvent::GameResume, &g.line(), [&](eng::Component* sender, bool f) {
+        resumes += sender == &g.gm();
+        flag = f;
+      });
+  int cameraResets = 0;
+  g.gm().cameraHooks.respawn = [&] { ++cameraResets; };
+  g.gm().RespawnGame();
+  EXPECT_EQ(g.gm().crownCount, 2);
+  EXPECT_EQ(g.gm().diaCount, 3);
+  EXPECT_EQ(g.gm().tempDiaCount, 0);
+  EXPECT_NEAR(g.line().timeCount, 13.227f, 1e-4);
+  EXPECT_NEAR(vireon::AudioManager::Instance()->GetMusicTime(), 13.227f, 1e-3);
+  EXPECT_EQ(resumes, 1);
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(cameraResets, 1);
+  g.gm().ResetGame();
+  EXPECT_EQ(g.gm().diaCount, 0);
+  EXPECT_EQ(g.line().timeCount, 0.0f);
+  EXPECT_EQ(g.line().respawnTime, 0.0f);
+}
 
 // --- loading a level ----------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TrackGame.h"
+#include "engine/io/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/TweenManager.h"
@@ -422,6 +423,23 @@ TEST(LineAnimation, GameResumePutsItBackAtTheRevivePoint) {
   const glm::vec3 still = demo->transform()->position();
   g.Seconds(0.5);
   ExpectVec(demo->transform()->position(), still, 1e-6, "standing");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileCube, AHugeScaleIsCappedWithALogLine) {
+  json tiler = Obj("Tiler", {0, 0, 0}, {{{"type", "TileCube"}}});
+  tiler["scale"] = {100000, 1, 100000};
+  TrackGame g("tiler-huge", {tiler});
+  ASSERT_TRUE(g.booted());
+  EXPECT_NE(g.Find("cube6363"), nullptr);
+  EXPECT_EQ(g.Find("cube6364"), nullptr);
+  bool logged = false;
+  for (const auto& l : eng::log::Recent())
+    if (l.find("TileCube 'Tiler'") != std::string::npos) logged = true;
+  EXPECT_TRUE(logged);
 }
 
 }  // namespace

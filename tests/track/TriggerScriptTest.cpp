@@ -481,3 +481,21 @@ TEST(TriggerScript, OtherObjectsAreIgnoredAndRepeatEntriesListAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AutoTurnMarkers, AMarkerAThirdOfAUnitAheadTurnsTheLineAtTheTurnPoint) {
+  // Speed 2 (10 units a second), 60 frames a second: the near face a third of a unit before z = 20.
+  json marker = Trigger("taper_1", {0, 0.5f, 20.0f - 1.0f / 3 + 0.25f}, json::array(),
+                        {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {3, 3, 0.5}}}});
+  TrackGame g("marker-place", {marker});
+  ASSERT_TRUE(g.booted());
+  float turnedAt = -1;
+  g.line().gameEvents.OnChangeDirection = {[&] { turnedAt = g.line().transform()->position().z; }};
+  g.gm().IsAuto = true;
+  g.SetStatus(Status::Move);
+  g.Seconds(3.0);
+  EXPECT_NEAR(turnedAt, 20.0f, 1.0f / 6 + 1e-3);
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
@@ -18,6 +20,9 @@
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
 #include "engine/time/Time.h"
+#include "game/core/SceneUnloadLink.h"
+#include "game/level/GameInput.h"
+#include "game/level/RegisterLevelComponents.h"
 
 namespace vireon {
 namespace {
@@ -29,6 +34,20 @@ std::unique_ptr<eng::FrameClock> MakeFrameClock(const Options& o) {
 }
 }  // namespace
 
+/// The player record's view of the app's preferences store.
+class PrefsRecordStore : public KeyValueStore {
+ public:
+  explicit PrefsRecordStore(eng::PrefsStore& prefs) : prefs_(prefs) {}
+  std::string GetString(std::string_view key) const override { return prefs_.GetString(key); }
+  void SetString(std::string_view key, std::string_view value) override { prefs_.SetString(key, value); }
+  bool HasKey(std::string_view key) const override { return prefs_.HasKey(key); }
+  void DeleteKey(std::string_view key) override { prefs_.DeleteKey(key); }
+  bool Save() override { return prefs_.Save(); }
+
+ private:
+  eng::PrefsStore& prefs_;
+};
+
 App::App(Options options)
     : options_(std::move(options)), frameClock_(MakeFrameClock(options_)), loop_(*frameClock_) {
   gApp = this;
@@ -39,10 +58,12 @@ App::App(Options options)
         options_.nowMs.value_or(eng::SystemWallClock().NowMs()));
     eng::WallClock::SetCurrent(manualClock_.get());
   }
-  eng::AudioSystem::Start({.headless = options_.headless});
-  eng::RegisterAudioComponents();
   eng::PhysicsSystem::RegisterComponents();
+  eng::RegisterAudioComponents();
+  eng::RegisterRenderComponents();
+  RegisterLevelComponents();
   using Phase = eng::FrameLoop::Phase;
+  eng::AudioSystem::Start({.headless = options_.headless});
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   physics_ = std::make_unique<eng::PhysicsSystem>(world_);
@@ -55,6 +76,9 @@ App::App(Options options)
   eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });
+  // Presses fed between frames (window events, the driver) are seen by the next frame only.
+  loop_.Add(Phase::EndOfFrame, [] { EndGameInputFrame(); });
+  unloadLink_ = std::make_unique<SceneUnloadLink>(scenes_);
 }
 
 App::~App() {

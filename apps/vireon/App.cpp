@@ -34,20 +34,6 @@ std::unique_ptr<eng::FrameClock> MakeFrameClock(const Options& o) {
 }
 }  // namespace
 
-/// The player record's view of the app's preferences store.
-class PrefsRecordStore : public KeyValueStore {
- public:
-  explicit PrefsRecordStore(eng::PrefsStore& prefs) : prefs_(prefs) {}
-  std::string GetString(std::string_view key) const override { return prefs_.GetString(key); }
-  void SetString(std::string_view key, std::string_view value) override { prefs_.SetString(key, value); }
-  bool HasKey(std::string_view key) const override { return prefs_.HasKey(key); }
-  void DeleteKey(std::string_view key) override { prefs_.DeleteKey(key); }
-  bool Save() override { return prefs_.Save(); }
-
- private:
-  eng::PrefsStore& prefs_;
-};
-
 App::App(Options options)
     : options_(std::move(options)), frameClock_(MakeFrameClock(options_)), loop_(*frameClock_) {
   gApp = this;

@@ -26,6 +26,7 @@
 #include "game/level/GameInput.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
+#include "game/level/track/RegisterTrackComponents.h"
 
 namespace vireon {
 namespace {
@@ -73,6 +74,7 @@ App::App(Options options)
   eng::RegisterAudioComponents();
   eng::RegisterRenderComponents();
   RegisterLevelComponents();
+  RegisterTrackComponents();
   using Phase = eng::FrameLoop::Phase;
   eng::AudioSystem::Start({.headless = options_.headless});
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });

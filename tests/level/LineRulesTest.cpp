@@ -232,7 +232,9 @@ TEST(LineSkins, OnlyThePlainAndTheFourTexturedSkinsLayTails) {
     }
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->transform().parent(), line.transform());
-    EXPECT_GE(model->transform().childCount(), 2);  // built from several primitives
+    EXPECT_EQ(model->name(), "skin_" + std::string(vireon::GameConfig::Skins[skin]));
+    EXPECT_GE(model->GetComponentsInChildren<eng::MeshRenderer>(true).size(),
+              4u);  // several primitives
   }
   // The textured skins' tails take their own texture on the shared tail material.
   vireon::PlayerLocalData::ModifUseSkin(9);

@@ -34,8 +34,12 @@ App* gApp = nullptr;
 
 // Downloaded levels are zip packages: mounted into the resources and the scene manager while
 // they are the session's current package.
-void InstallLevelPackageReader(eng::SceneManager& scenes) {
+std::map<const LevelPackage*, std::shared_ptr<eng::ContentPackage>>& MountedPackages() {
   static std::map<const LevelPackage*, std::shared_ptr<eng::ContentPackage>> mounted;
+  return mounted;
+}
+
+void InstallLevelPackageReader(eng::SceneManager& scenes) {
   LevelPackages::SetOpener([&scenes](const std::string& name, std::vector<char> bytes)
                                -> std::shared_ptr<LevelPackage> {
     const size_t size = bytes.size();
@@ -43,10 +47,11 @@ void InstallLevelPackageReader(eng::SceneManager& scenes) {
         eng::ContentPackage::Open(name, std::move(bytes), &eng::Resources::Shared(), &scenes);
     if (!content) return nullptr;
     auto level = std::make_shared<LevelPackage>(LevelPackage{name, size});
-    mounted[level.get()] = std::move(content);
+    MountedPackages()[level.get()] = std::move(content);
     return level;
   });
   LevelPackages::SetUnloader([](LevelPackage& level) {
+    auto& mounted = MountedPackages();
     auto it = mounted.find(&level);
     if (it == mounted.end()) return;
     it->second->Close();
@@ -137,6 +142,11 @@ bool App::Boot() {
   // Level 0 ships in the build; the others are packages in the data folder's SaveData/.
   scenes_.SetBuiltInScenes({std::string(GameConfig::LevelNames[0])});
   InstallLevelPackageReader(scenes_);
+  // Packages hold the scene manager: close them while it still exists.
+  atExit_.push_back([] {
+    for (auto& [level, content] : MountedPackages()) content->Close();
+    MountedPackages().clear();
+  });
 
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) return scenes_.LoadScene(options_.level);

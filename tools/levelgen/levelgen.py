@@ -324,15 +324,16 @@ class Level:
                 if tb - ta > 0.5 and not any(g0 < (ta + tb) / 2 < g1 for g0, g1 in gaps):
                     xa, za, _ = self.path.at(ta)
                     xb, zb, _ = self.path.at(tb)
-                    c = tile_a if k % 2 == 0 else tile_b
-                    self.tile(tiles, xa, za, xb, zb, h, c)
+                    # Shared materials take the colour of their first user: one per tone.
+                    c, mat = (tile_a, "TileA") if k % 2 == 0 else (tile_b, "TileB")
+                    self.tile(tiles, xa, za, xb, zb, h, c, mat)
                 k += 1
                 if k > 100000:
                     break
         # Corner plates, in the accent colour: the beat to turn on.
         for f, x, z, h in self.path.corners[1:]:
-            self.scene.obj("Corner", [x, -0.45, z], scale=[2.0, 0.9, 2.0], static=True,
-                           components=[mesh("Cube", "Track", corner_c)], parent=tiles)
+            self.scene.obj("Corner", [x, -0.43, z], scale=[2.0, 0.9, 2.0], static=True,
+                           components=[mesh("Cube", "Corner", corner_c)], parent=tiles)
         # Low kerbs along both sides, no colliders: they frame the path ahead.
         self.report["floorPieces"] = seg_index
 
@@ -347,12 +348,12 @@ class Level:
         size = [2 * FLOOR_HALF_WIDTH, 1.0, length] if h == 0 else [length, 1.0, 2 * FLOOR_HALF_WIDTH]
         self.scene.obj(name, [cx, -0.5, cz], static=True, components=[box(size)], parent=parent)
 
-    def tile(self, parent, xa, za, xb, zb, h, c):
+    def tile(self, parent, xa, za, xb, zb, h, c, mat):
         cx, cz = (xa + xb) / 2, (za + zb) / 2
         length = abs(xb - xa) + abs(zb - za) - 0.06
         scale = [1.9, 0.9, length] if h == 0 else [length, 0.9, 1.9]
         self.scene.obj("Tile", [cx, -0.45, cz], scale=scale, static=True,
-                       components=[mesh("Cube", "Track", c)], parent=parent)
+                       components=[mesh("Cube", mat, c)], parent=parent)
 
     def bounds(self):
         xs = [c[1] for c in self.path.corners]
@@ -646,7 +647,7 @@ class Level:
             # A row of slabs beside the path lowered into place.
             for i, cx, cz in kids:
                 S.obj(f"slab{i}", [cx, 0, cz], components=[], children=[
-                    S.obj("Slab", [0, -0.45, 0], scale=[1.5, 0.9, 1.5], components=[mesh("Cube", "Track", c)])],
+                    S.obj("Slab", [0, -0.45, 0], scale=[1.5, 0.9, 1.5], components=[mesh("Cube", None, c)])],
                     parent=trig)
                 trig["children"][-1]["position"][1] = 4.0 + i * 0.5
         elif "_zero" in kind:
@@ -655,7 +656,7 @@ class Level:
                 S.obj(f"piece{i}", [r.uniform(-3, 3), r.uniform(2, 6), r.uniform(-3, 3)],
                       rotation=[r.uniform(-90, 90), r.uniform(-90, 90), 0],
                       children=[S.obj("Block", [cx, -0.45, cz], scale=[1.5, 0.9, 1.5],
-                                      components=[mesh("Cube", "Track", c)])], parent=trig)
+                                      components=[mesh("Cube", None, c)])], parent=trig)
         elif kind == "decline":
             # "decline" moves its parent: a slope of blocks beside the path sinks away.
             parent = S.obj("Slope", [px, 0, pz], parent=self.trig_root)
@@ -826,20 +827,27 @@ class Level:
         i = 0
         while t < end_t:
             for side in (-1, 1):
-                dist = 4.5 + self.rng.uniform(0, 6)
+                a = self.place(t + self.rng.uniform(-0.3, 0.3), lateral=0)
+                # The camera looks from behind the path's left of +Z and right of +X: tall
+                # pillars stand on the far side only, low stumps on the near side.
+                far = side == (1 if a[3] == 0 else -1)
+                dist = (6.0 if far else 5.0) + self.rng.uniform(0, 8)
                 a = self.place(t + self.rng.uniform(-0.3, 0.3), lateral=side * dist)
-                if not self.near_path(a[0], a[2], 3.2):
-                    hgt = self.rng.uniform(2, 9) * sc.get("pillarScale", 1.0)
+                if not self.near_path(a[0], a[2], 3.5):
+                    if far:
+                        hgt = self.rng.uniform(2, 9) * sc.get("pillarScale", 1.0)
+                    else:
+                        hgt = self.rng.uniform(0.3, 1.2)
                     S.obj("Pillar", [a[0], hgt / 2 - 2, a[2]], scale=[1.2, hgt + 4, 1.2], static=True,
                           components=[mesh(sc.get("pillarMesh", "Cube"), None,
                                            shade(pillar_c, self.rng.uniform(0.8, 1.1)))], parent=root)
             t += every
             i += 1
         # Floating blocks far below: depth under the track.
-        for k in range(sc.get("deepBlocks", 40)):
+        for k in range(sc.get("deepBlocks", 24)):
             a = self.place(self.rng.uniform(0, end_t), lateral=self.rng.uniform(-25, 25))
             s = self.rng.uniform(2, 6)
-            S.obj("DeepBlock", [a[0], self.rng.uniform(-30, -12), a[2]], scale=[s, s, s], static=True,
+            S.obj("DeepBlock", [a[0], self.rng.uniform(-40, -18), a[2]], scale=[s, s, s], static=True,
                   components=[mesh("Cube", None, shade(pillar_c, self.rng.uniform(0.5, 0.8)))],
                   parent=root)
 

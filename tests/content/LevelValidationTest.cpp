@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "DriverRun.h"
@@ -216,3 +217,92 @@ TEST(LevelPackages, BrokenDownloadsFailToLoadWithOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Found {
+  std::set<std::string> triggerNames, components, tags, names;
+  bool orbit = false, animatedOther = false, trainState = false, fogOn = false;
+  int cameraRigs = 0;
+};
+
+void Collect(const json& objects, Found& f, bool levelOne) {
+  static const std::set<std::string> kKinds = {
+      "_zero2",      "_zero",     "cubeGroup",     "cubeGroup2", "flowerGroup",
+      "scaleGroup",  "DropGroup", "pillarTrigger", "whau",       "FloorRotate",
+      "DropTrigger", "decline",   "scaleNode",     "bridge",     "hillside"};
+  for (const auto& o : objects) {
+    const std::string name = o.value("name", "");
+    f.names.insert(name);
+    if (o.contains("tag")) f.tags.insert(o["tag"].get<std::string>());
+    bool trigger = false, animator = false;
+    for (const auto& c : o["components"]) {
+      const std::string type = c["type"];
+      f.components.insert(type);
+      if (type == "TriggerScript") trigger = true;
+      if (type == "Animator") {
+        animator = true;
+        if (levelOne && name == "train1" &&
+            c.value("controller", "").find("\"name\":\"train1\"") != std::string::npos)
+          f.trainState = true;
+      }
+      if (type == "BaseLens" && c.value("IsSurround", false)) f.orbit = true;
+      if (type == "CameraController" && c.contains("Around") && c.contains("MainCamera"))
+        ++f.cameraRigs;
+      if (type == "SceneRenderSettings" && c.value("fog", false)) f.fogOn = true;
+    }
+    if (trigger) {
+      f.triggerNames.insert(name);
+      const bool known = kKinds.count(name) || name.find("taper") != std::string::npos ||
+                         name.find("part") != std::string::npos;
+      if (!known && animator) f.animatedOther = true;
+    }
+    if (o.contains("children")) Collect(o["children"], f, levelOne);
+  }
+}
+
+}  // namespace
+
+// Across the six levels every track animation kind, every prop and every lens kind appears;
+// each level has its rig, fog, goal and end trigger; level 0 its guide and tips, level 1 its
+// train.
+TEST(LevelContent, EveryKindOfTrackPieceAppears) {
+  Found all;
+  for (int id = 0; id < 6; ++id) {
+    const std::string name(vireon::GameConfig::LevelNames[id]);
+    std::ifstream in(fs::path(VIREON_BINARY_DIR) / "content" / "Scenes" / (name + ".json"));
+    if (!in) GTEST_SKIP() << "level scenes not generated";
+    Found one;
+    Collect(json::parse(in)["objects"], one, id == 1);
+    EXPECT_EQ(one.cameraRigs, 1) << name;
+    EXPECT_TRUE(one.fogOn) << name;
+    EXPECT_TRUE(one.tags.count("Destination") && one.tags.count("Wall")) << name;
+    EXPECT_TRUE(one.names.count("Endding") && one.components.count("Endding")) << name;
+    EXPECT_TRUE(one.components.count("BaseLens")) << name;
+    if (id == 0) {
+      EXPECT_TRUE(one.tags.count("Guide"));
+      for (const char* n :
+           {"Cube_perfect", "Cube_fast", "Cube_slow", "scene_tips", "perfect", "fast", "slow"})
+        EXPECT_TRUE(one.names.count(n)) << n;
+    }
+    if (id == 1) EXPECT_TRUE(one.trainState) << "train1 with its state train1";
+    all.triggerNames.insert(one.triggerNames.begin(), one.triggerNames.end());
+    all.components.insert(one.components.begin(), one.components.end());
+    all.orbit |= one.orbit;
+    all.animatedOther |= one.animatedOther;
+  }
+  for (const char* kind :
+       {"taper", "taper_Auto1", "taper_Auto2", "_zero2", "_zero", "cubeGroup", "cubeGroup2",
+        "flowerGroup", "scaleGroup", "DropGroup", "pillarTrigger", "whau", "FloorRotate",
+        "DropTrigger", "decline", "scaleNode", "bridge", "hillside"})
+    EXPECT_TRUE(all.triggerNames.count(kind)) << kind;
+  EXPECT_TRUE(std::any_of(all.triggerNames.begin(), all.triggerNames.end(), [](const auto& n) {
+    return n.find("part") != std::string::npos;
+  })) << "a toggle";
+  EXPECT_TRUE(all.animatedOther) << "a trigger played by its own animation controller";
+  for (const char* c : {"JumpTrigger", "Endding", "ChangColor", "TailColor", "FlightProps",
+                        "CloudProps", "Bounce", "TileCube", "LineAnimation", "LineAnimationTrigger",
+                        "ShakeLens", "FogLens", "ExposureLens", "FogConfig", "FixMobileDepth"})
+    EXPECT_TRUE(all.components.count(c)) << c;
+  EXPECT_TRUE(all.orbit) << "an orbit lens";
+}

@@ -577,6 +577,10 @@ class Level:
         fields = {k: (color(v) if k in ("newColor",) else v)
                   for k, v in item.items() if k not in ("type", "beat", "time")}
         comp = {"type": kind}
+        if kind == "BaseLens":
+            # A lens's own default follow speed (1.2) leaves the rig far behind a fast line:
+            # keep the level's unless the script says otherwise.
+            comp["FollowSpeed"] = self.s.get("camera", {}).get("followSpeed", 2.5)
         comp.update(fields)
         self.scene.obj(kind, [x, 0.5, z], components=[self.lens_box(t, h), comp],
                        parent=self.lens_root)

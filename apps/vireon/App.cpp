@@ -12,21 +12,17 @@
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
 #include "game/net/DownloadMgr.h"
 #include "game/audio/AudioManager.h"
-#include "game/progress/PlayerLocalData.h"
-#include "game/progress/ProgressBoot.h"
-#include "engine/time/Time.h"
-#include "game/core/SceneUnloadLink.h"
-#include "game/level/GameInput.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
 #include "game/level/track/RegisterTrackComponents.h"
+#include "game/progress/PlayerLocalData.h"
+#include "game/progress/ProgressBoot.h"
+#include "engine/time/Time.h"
 
 namespace vireon {
 namespace {
@@ -75,13 +71,12 @@ App::App(Options options)
         options_.nowMs.value_or(eng::SystemWallClock().NowMs()));
     eng::WallClock::SetCurrent(manualClock_.get());
   }
-  eng::PhysicsSystem::RegisterComponents();
+  eng::AudioSystem::Start({.headless = options_.headless});
   eng::RegisterAudioComponents();
-  eng::RegisterRenderComponents();
+  eng::PhysicsSystem::RegisterComponents();
   RegisterLevelComponents();
   RegisterTrackComponents();
   using Phase = eng::FrameLoop::Phase;
-  eng::AudioSystem::Start({.headless = options_.headless});
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   physics_ = std::make_unique<eng::PhysicsSystem>(world_);
@@ -91,11 +86,9 @@ App::App(Options options)
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
+  eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });
-  // Presses fed between frames (window events, the driver) are seen by the next frame only.
-  loop_.Add(Phase::EndOfFrame, [] { EndGameInputFrame(); });
-  unloadLink_ = std::make_unique<SceneUnloadLink>(scenes_);
 }
 
 App::~App() {

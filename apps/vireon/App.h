@@ -13,10 +13,6 @@
 #include "engine/time/Clock.h"
 #include "engine/time/FrameLoop.h"
 
-namespace eng {
-class PhysicsSystem;
-}
-
 namespace vireon {
 
 /// The running game: engine rooms assembled in frame order, the boot, and the state the
@@ -59,7 +55,6 @@ class App {
   eng::PrefsStore prefs_;
   std::unique_ptr<eng::PhysicsSystem> physics_;
   Display display_;
-  std::unique_ptr<class SceneUnloadLink> unloadLink_;
   std::vector<std::function<void()>> atExit_;
 };
 

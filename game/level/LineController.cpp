@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/Input.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
@@ -18,7 +19,6 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
 #include "game/level/BurstEffect.h"
-#include "game/level/GameInput.h"
 #include "game/level/GameManager.h"
 #include "game/level/PanelRequests.h"
 #include "game/progress/PlayerLocalData.h"
@@ -190,7 +190,7 @@ void LineController::Update() {
   Tick(dt);
   if (IsGrounded()) {
     if (lineStatus == Status::Fly && rigidbody && std::abs(rigidbody->velocity.y) <= 0.25f) Land();
-    const eng::Input& in = GameInput();
+    const eng::Input& in = eng::Input::Main();
     if ((in.pointerHeld() || in.keyDown(eng::Key::Space)) && !keydown && !Session().IsAuto) {
       ChangeDirection();
       keydown = true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 inline constexpr double kFixtureSongSeconds = 30.0;
 
 inline std::string FixtureScenePath() {
@@ -24,7 +26,7 @@ inline void EnsureFixtureSong() {
     if (i % (rate / 2) < 40) data[i] = (i / 4) % 2 ? 150 : 106;
   auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
-  const fs::path tmp = file.string() + ".tmp";
+  const fs::path tmp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
   {
     std::ofstream o(tmp, std::ios::binary);
     o.write("RIFF", 4);

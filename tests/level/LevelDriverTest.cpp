@@ -126,6 +126,7 @@ TEST(LevelDriver, ReviveResumesAtTheCheckpoint) {
   EXPECT_EQ(revived["RevivedCount"], 1);
   EXPECT_EQ(revived["IsRevive"], false);
   EXPECT_EQ(revived["diaCount"], 1);
+  EXPECT_EQ(revived["crownCount"], 1);  // the crown at 15 s stays counted
   EXPECT_TRUE(revived["panels"]["showing"].empty());
   // Both diamonds are shown again, models on and bursts off.
   for (int i : {2, 3, 4, 5}) EXPECT_EQ(p.dumps[i]["activeSelf"], true) << p.dumps[i].dump();
@@ -154,6 +155,6 @@ TEST(LevelDriver, BadCommandsFailTheRun) {
   Played p = Play("bad", "revive\nkey Enter\nauto maybe\nlevel Nowhere\n", false);
   EXPECT_NE(p.run.exitCode, 0);
   EXPECT_NE(p.run.errors.find("no revive is offered"), std::string::npos) << p.run.errors;
-  EXPECT_NE(p.run.errors.find("unknown key"), std::string::npos);
+  EXPECT_NE(p.run.errors.find("usage: key"), std::string::npos);
   EXPECT_NE(p.run.errors.find("no level named"), std::string::npos);
 }

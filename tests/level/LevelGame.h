@@ -1,6 +1,7 @@
 #pragma once
 // The whole game in this process, headless, driven by the same driver commands as the
 // executable, with the level's objects at hand.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,8 +14,8 @@
 #include "FixtureSong.h"
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
+#include "engine/platform/Input.h"
 #include "engine/tween/TweenManager.h"
-#include "game/level/GameInput.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
 #include "game/level/PanelRequests.h"
@@ -26,6 +27,16 @@ struct LevelGameOptions {
   int skin = 0;
 };
 
+/// A folder name unique to the running test (ctest runs tests side by side).
+inline std::string TestScratchName(const std::string& what) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string n =
+      what + "-" + (info ? std::string(info->test_suite_name()) + "-" + info->name() : "");
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-') ch = '_';
+  return n;
+}
+
 class LevelGame {
  public:
   explicit LevelGame(const std::string& name, const LevelGameOptions& o = {}) {
@@ -33,9 +44,10 @@ class LevelGame {
     EnsureFixtureSong();
     vireon::PanelRequests::Clear();
     eng::TweenManager::Default().KillAll();
-    while (vireon::GameInput().pointerHeld()) vireon::GameInput().Release();
-    vireon::EndGameInputFrame();
-    const fs::path dir = fs::path(VIREON_BINARY_DIR) / "test-data" / ("level-" + name);
+    // The one input of the process: nothing held or queued from an earlier test.
+    eng::Input::Main() = eng::Input();
+    const fs::path dir =
+        fs::path(VIREON_BINARY_DIR) / "test-data" / TestScratchName("level-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     vireon::Options opt;

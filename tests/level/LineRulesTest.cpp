@@ -12,7 +12,10 @@
 #include "engine/io/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/audio/AudioManager.h"
+#include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/GameEvents.h"
+#include "game/level/TrackReset.h"
 #include "game/progress/PlayerLocalData.h"
 
 using nlohmann::json;
@@ -72,7 +75,8 @@ struct MiniTrack {
                       {"mainObjects.Tail2", 1},
                       {"mainObjects.LandEffect", 3},
                       {"mainObjects.audioClip", "Fixtures/level_song"}}}}});
-    const std::string file = std::string(VIREON_BINARY_DIR) + "/test-data/mini-" + name + ".json";
+    const std::string file =
+        std::string(VIREON_BINARY_DIR) + "/test-data/" + TestScratchName("mini-" + name) + ".json";
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream(file) << json{{"objects", all}}.dump();
     return file;
@@ -115,7 +119,8 @@ TEST_P(SongDrift, SongFollowsTheLineFromATenthOfASecond) {
 INSTANTIATE_TEST_SUITE_P(Drift, SongDrift,
                          ::testing::Values(DriftCase{0.09f, false}, DriftCase{-0.09f, false},
                                            DriftCase{0.1f, true}, DriftCase{-0.1f, true},
-                                           DriftCase{0.5f, true}));
+                                           DriftCase{0.5f, true}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // --- turning ----------------------------------------------------------------------------------
 
@@ -154,7 +159,12 @@ TEST_P(LineTaps, TapsTurnUnlessAutoModeIsOn) {
 INSTANTIATE_TEST_SUITE_P(Taps, LineTaps,
                          ::testing::Values(TapCase{"tap", false, 1}, TapCase{"key Space", false, 1},
                                            TapCase{"tap", true, 0}, TapCase{"key Space", true, 0},
-                                           TapCase{"key B", false, 0}));
+                                           TapCase{"key B", false, 0}),
+                         [](const auto& info) {
+                           std::string n = info.param.input;
+                           std::erase(n, ' ');
+                           return n + (info.param.autoMode ? "_auto" : "_manual");
+                         });
 
 TEST(LineTurning, ATapInTheAirDoesNothing) {
   LevelGame g("air");
@@ -184,11 +194,11 @@ TEST_P(TwoHeadings, ATurnGoesToTheOtherHeadingOrBackToTheFirst) {
   EXPECT_NEAR(e.y, GetParam().to.y, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Headings, TwoHeadings,
-                         ::testing::Values(HeadingCase{{0, 0, 0}, {0, 90, 0}},
-                                           HeadingCase{{0, 90, 0}, {0, 0, 0}},
-                                           HeadingCase{{0, 45, 0}, {0, 90, 0}},
-                                           HeadingCase{{0, 180, 0}, {0, 90, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Headings, TwoHeadings,
+    ::testing::Values(HeadingCase{{0, 0, 0}, {0, 90, 0}}, HeadingCase{{0, 90, 0}, {0, 0, 0}},
+                      HeadingCase{{0, 45, 0}, {0, 90, 0}}, HeadingCase{{0, 180, 0}, {0, 90, 0}}),
+    [](const auto& info) { return "from" + std::to_string(int(info.param.from.y)); });
 
 TEST(LineTurning, TurnsOnLevelZeroRaiseTheTipUnderTheLine) {
   for (int level : {0, 2}) {
@@ -365,6 +375,69 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndOfRun,
                                            EndCase{"fourthDeath", false, 3, true, "SUCCEDPANEL"},
                                            EndCase{"newPlayer", true, 0, true, "SUCCEDPANEL"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- the session ------------------------------------------------------------------------------
+
+namespace {
+// A track piece that counts its resets.
+class CountingPiece : public eng::Component, public vireon::TrackReset {
+  ENG_COMPONENT(CountingPiece)
+ public:
+  int resets = 0;
+  void reset() override { ++resets; }
+};
+}  // namespace
+
+TEST(GameSession, FiredTrackPiecesAreResetAndForgottenBeforeARevive) {
+  LevelGame g("session-reset");
+  ASSERT_TRUE(g.Run("frames 2"));
+  auto* a = g.Find("Floor")->AddComponent<CountingPiece>();
+  auto* b = g.Find("Pickups")->AddComponent<CountingPiece>();
+  g.gm().TriggerScriptList = {eng::Handle<eng::Component>(a)};
+  g.gm().ChangColorList = {eng::Handle<eng::Component>(b)};
+  g.gm().gameStop();  // resets, keeps the lists
+  EXPECT_EQ(a->resets, 1);
+  EXPECT_EQ(g.gm().TriggerScriptList.size(), 1u);
+  g.gm().ResetAnim();  // resets and forgets
+  EXPECT_EQ(a->resets, 2);
+  EXPECT_EQ(b->resets, 2);
+  EXPECT_TRUE(g.gm().TriggerScriptList.empty());
+  EXPECT_TRUE(g.gm().ChangColorList.empty());
+  g.gm().TriggerScriptList = {eng::Handle<eng::Component>(a)};
+  ASSERT_TRUE(g.Run("start"));  // a new run starts with empty lists
+  EXPECT_TRUE(g.gm().TriggerScriptList.empty());
+}
+
+TEST(GameSession, RespawnDropsOnlyUnsecuredDiamondsAndAnnouncesTheResume) {
+  LevelGame g("session-respawn");
+  ASSERT_TRUE(g.Run("frames 2"));
+  g.gm().crownCount = 2;
+  g.gm().diaCount = 3;
+  g.gm().tempDiaCount = 4;
+  g.line().respawnTime = 13.077f;
+  int resumes = 0;
+  bool flag = true;
+  vireon::EventManager<vireon::GameSceneEvent, bool>::AddListener(
+      vireon::GameSceneEvent::GameResume, &g.line(), [&](eng::Component* sender, bool f) {
+        resumes += sender == &g.gm();
+        flag = f;
+      });
+  int cameraResets = 0;
+  g.gm().cameraHooks.respawn = [&] { ++cameraResets; };
+  g.gm().RespawnGame();
+  EXPECT_EQ(g.gm().crownCount, 2);
+  EXPECT_EQ(g.gm().diaCount, 3);
+  EXPECT_EQ(g.gm().tempDiaCount, 0);
+  EXPECT_NEAR(g.line().timeCount, 13.227f, 1e-4);
+  EXPECT_NEAR(vireon::AudioManager::Instance()->GetMusicTime(), 13.227f, 1e-3);
+  EXPECT_EQ(resumes, 1);
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(cameraResets, 1);
+  g.gm().ResetGame();
+  EXPECT_EQ(g.gm().diaCount, 0);
+  EXPECT_EQ(g.line().timeCount, 0.0f);
+  EXPECT_EQ(g.line().respawnTime, 0.0f);
+}
 
 // --- loading a level ----------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// Driver commands of the level runtime: input, loading a level, starting and reviving a run,
+// Driver commands of the level runtime: loading a level, starting and reviving a run,
 // auto mode and the session dump.
 #include <chrono>
 #include <string>
@@ -7,7 +7,6 @@
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
 #include "game/core/GameConfig.h"
-#include "game/level/GameInput.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
 #include "game/level/PanelRequests.h"
@@ -31,44 +30,6 @@ LineController* Line(std::string& error) {
 }  // namespace
 
 VIREON_DRIVER_COMMANDS(RegisterLevelCommands) {
-  Driver::AddCommand("press", [](DriverContext&, const DriverArgs& a, std::string& error) {
-    if (!NoArgs(a, "press", error)) return false;
-    GameInput().Press();
-    return true;
-  });
-
-  Driver::AddCommand("release", [](DriverContext&, const DriverArgs& a, std::string& error) {
-    if (!NoArgs(a, "release", error)) return false;
-    GameInput().Release();
-    return true;
-  });
-
-  // Down for the next frame, up for the one after.
-  Driver::AddCommand("tap", [](DriverContext&, const DriverArgs& a, std::string& error) {
-    if (!NoArgs(a, "tap", error)) return false;
-    GameInput().Press();
-    QueueGameInputRelease();
-    return true;
-  });
-
-  Driver::AddCommand("key", [](DriverContext&, const DriverArgs& a, std::string& error) {
-    if (a.size() != 1) {
-      error = "usage: key Escape|Space|B";
-      return false;
-    }
-    if (a[0] == "Escape")
-      GameInput().PressKey(eng::Key::Escape);
-    else if (a[0] == "Space")
-      GameInput().PressKey(eng::Key::Space);
-    else if (a[0] == "B")
-      GameInput().PressKey(eng::Key::B);
-    else {
-      error = "unknown key '" + a[0] + "' (Escape, Space or B)";
-      return false;
-    }
-    return true;
-  });
-
   // Loads as the wait panel does and runs frames until the scene is up (and one frame more, so
   // that its objects have started).
   Driver::AddCommand("level", [](DriverContext& c, const DriverArgs& a, std::string& error) {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "DriverRun.h"
+#include "engine/io/ZipPackage.h"
 #include "game/core/GameConfig.h"
 
 using nlohmann::json;
@@ -305,4 +306,31 @@ TEST(LevelContent, EveryKindOfTrackPieceAppears) {
                         "ShakeLens", "FogLens", "ExposureLens", "FogConfig", "FixMobileDepth"})
     EXPECT_TRUE(all.components.count(c)) << c;
   EXPECT_TRUE(all.orbit) << "an orbit lens";
+}
+
+// The server folder as tools/pack lays it out: the version document with every package's
+// size, and each package holding its scene, song and picture.
+TEST(LevelPackages, ServerFolderHoldsEveryPackageWithItsSize) {
+  const fs::path version = PackageDir() / "VireonVersion.json";
+  if (!fs::exists(version)) GTEST_SKIP() << "packages not built";
+  std::ifstream in(version);
+  const json doc = json::parse(in);
+  EXPECT_EQ(doc["version"], "1.0.3");
+  for (const char* member : {"md5", "dailysongmd5", "isNeedUpdate", "bundleLength"})
+    EXPECT_TRUE(doc.contains(member)) << member;
+  EXPECT_EQ(doc["bundleLength"].size(), 5u);
+  EXPECT_FALSE(fs::exists(PackageDir() / "minuet"));  // level 0 is built in
+  for (int id = 1; id < 6; ++id) {
+    const std::string name(vireon::GameConfig::LevelNames[id]);
+    const std::string song(vireon::GameConfig::AuditionNames[id]);
+    const fs::path file = PackageDir() / Lower(name);
+    ASSERT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(doc["bundleLength"][Lower(name)].get<uint64_t>(), fs::file_size(file)) << name;
+    auto zip = eng::ZipPackage::OpenFile(file);
+    ASSERT_TRUE(zip) << name;
+    for (const std::string entry :
+         {"Scenes/" + name + ".json", "Audios/Music/" + song + ".ogg",
+          "Audios/Music/" + song + ".json", "Textures/" + song + "/tile.png"})
+      EXPECT_TRUE(zip->Exists(entry)) << name << ": " << entry;
+  }
 }

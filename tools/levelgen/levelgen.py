@@ -16,6 +16,9 @@ Usage: levelgen.py SCRIPT.json SONG OUT_SCENE.json [--songgen EXE] [--report]
 """
 import json
 import math
+import os
+import struct
+import zlib
 import random
 import subprocess
 import sys
@@ -35,6 +38,32 @@ YAW = [0.0, 90.0]
 
 class ScriptError(Exception):
     pass
+
+
+def write_png(path, size, pixel):
+    """An RGBA PNG of size x size from pixel(x, y) -> (r, g, b, a)."""
+    rows = b"".join(b"\x00" + bytes(c for x in range(size) for c in pixel(x, y))
+                    for y in range(size))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".part", "wb") as f:
+        f.write(png)
+    os.replace(path + ".part", path)
+
+
+def tile_pixel(x, y, size=64):
+    """A bevelled tile: bright top face, a soft darker rim; multiplied by the tile colour."""
+    d = min(x, y, size - 1 - x, size - 1 - y)
+    v = 255 if d > 5 else 200 + d * 9
+    grain = ((x * 7 + y * 13) % 11) - 5  # a faint stone grain
+    v = max(0, min(255, v + grain))
+    return (v, v, v, 255)
 
 
 def hex_color(s, alpha=1.0):
@@ -163,6 +192,8 @@ class Level:
         self.turn_frames = [round(self.beat_time(b) / DT) for b in self.turn_beats]
         self.path = Path(self.speed, self.turn_frames)
         self.scene = Scene()
+        # The level's own picture, shipped in its package next to the scene.
+        self.texture_path = "Textures/" + script["song"] + "/tile"
         self.report = {"name": self.name, "turns": [], "checkpoints": [], "warnings": []}
         self.gaps = []  # (start frame, end frame) where the floor is left out (jumps)
 
@@ -352,8 +383,10 @@ class Level:
         cx, cz = (xa + xb) / 2, (za + zb) / 2
         length = abs(xb - xa) + abs(zb - za) - 0.06
         scale = [1.9, 0.9, length] if h == 0 else [length, 0.9, 1.9]
-        self.scene.obj("Tile", [cx, -0.45, cz], scale=scale, static=True,
-                       components=[mesh("Cube", mat, c)], parent=parent)
+        m = mesh("Cube", mat, c)
+        m["texture"] = self.texture_path
+        self.scene.obj("Tile", [cx, -0.45, cz], scale=scale, static=True, components=[m],
+                       parent=parent)
 
     def bounds(self):
         xs = [c[1] for c in self.path.corners]
@@ -933,9 +966,13 @@ def main(argv):
     except ScriptError as e:
         print(f"levelgen: {argv[1]}: {e}", file=sys.stderr)
         return 1
-    with open(argv[3], "w") as f:
+    # The picture goes beside the scene's folder: <content>/Textures/<Song>/tile.png.
+    content_dir = os.path.dirname(os.path.dirname(os.path.abspath(argv[3])))
+    write_png(os.path.join(content_dir, level.texture_path + ".png"), 64, tile_pixel)
+    with open(argv[3] + ".part", "w") as f:
         json.dump(scene, f, separators=(",", ":"))
         f.write("\n")
+    os.replace(argv[3] + ".part", argv[3])
     if "--report" in argv:
         print(json.dumps(level.report, indent=1))
     return 0

@@ -5,7 +5,7 @@ Each package is a zip named by the lower-case level name (spaces kept, no extens
   Scenes/<Level Name>.json       the scene, named exactly as the level
   Audios/Music/<Song>.ogg        its song (stored: already compressed)
   Audios/Music/<Song>.json       the song's beat metadata
-  Textures/...                   any pictures the scene's folder lists (none yet)
+  Textures/<Song>/*.png          the level's pictures (stored)
 next to the version document VireonVersion.json, under <out>/Vireon2/<version>/.
 
 Entries carry a fixed date and sorted order, so the same input gives the same bytes.
@@ -36,6 +36,11 @@ def pack_level(content, folder, level, song):
         (f"Audios/Music/{song}.ogg", os.path.join(content, "Audios", "Music", song + ".ogg"), False),
         (f"Audios/Music/{song}.json", os.path.join(content, "Audios", "Music", song + ".json"), True),
     ]
+    # The level's pictures: everything under Textures/<Song>/ (PNG is compressed already).
+    tex = os.path.join(content, "Textures", song)
+    if os.path.isdir(tex):
+        for f in sorted(os.listdir(tex)):
+            entries.append((f"Textures/{song}/{f}", os.path.join(tex, f), False))
     for _, path, _ in entries:
         if not os.path.isfile(path):
             raise SystemExit(f"pack: {level}: missing {path}")

@@ -864,21 +864,19 @@ class Level:
         i = 0
         while t < end_t:
             for side in (-1, 1):
-                a = self.place(t + self.rng.uniform(-0.3, 0.3), lateral=0)
-                # The camera looks from behind the path's left of +Z and right of +X: tall
-                # pillars stand on the far side only, low stumps on the near side.
-                far = side == (1 if a[3] == 0 else -1)
-                dist = (6.0 if far else 5.0) + self.rng.uniform(0, 8)
+                a = self.place(t, lateral=0)
+                # The camera looks from behind the path's left of +Z and right of +X: pillars
+                # stand on the far side only, where they never hide the line.
+                if side != (1 if a[3] == 0 else -1):
+                    continue
+                dist = 6.0 + self.rng.uniform(0, 8)
                 a = self.place(t + self.rng.uniform(-0.3, 0.3), lateral=side * dist)
                 if not self.near_path(a[0], a[2], 3.5):
-                    if far:
-                        hgt = self.rng.uniform(2, 9) * sc.get("pillarScale", 1.0)
-                    else:
-                        hgt = self.rng.uniform(0.3, 1.2)
+                    hgt = self.rng.uniform(2, 9) * sc.get("pillarScale", 1.0)
                     S.obj("Pillar", [a[0], hgt / 2 - 2, a[2]], scale=[1.2, hgt + 4, 1.2], static=True,
                           components=[mesh(sc.get("pillarMesh", "Cube"), None,
                                            shade(pillar_c, self.rng.uniform(0.8, 1.1)))], parent=root)
-            t += every
+            t += every / 2
             i += 1
         # Floating blocks far below: depth under the track.
         for k in range(sc.get("deepBlocks", 24)):

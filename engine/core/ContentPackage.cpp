@@ -41,7 +41,9 @@ std::shared_ptr<ContentPackage> ContentPackage::Open(const std::string& name,
     std::string scene(
         e.substr(kScenePrefix.size(), e.size() - kScenePrefix.size() - kSceneSuffix.size()));
     if (scene.find('/') != std::string::npos) continue;
-    if (Lower(scene) == Lower(name)) hasOwnScene = true;
+    // Only the package's own scene: a download never replaces another level or a built-in.
+    if (Lower(scene) != Lower(name)) continue;
+    hasOwnScene = true;
     p->sceneNames_.push_back(std::move(scene));
   }
   if (!hasOwnScene) {

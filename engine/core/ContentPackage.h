@@ -1,7 +1,9 @@
 #pragma once
 // A level content package mounted into the game: its files join the resources (after the
-// content folders) and each "Scenes/<Name>.json" inside becomes a scene the scene manager can
-// load by name. Closing unmounts both and drops what was extracted from the package.
+// content folders) and its own scene ("Scenes/<Name>.json" whose lower-cased name is the
+// package's) becomes a scene the scene manager can load by name; other scenes inside are not
+// mounted, so a download never replaces another level. Closing unmounts both and drops what was
+// extracted from the package.
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +30,7 @@ class ContentPackage {
   const std::string& name() const { return name_; }
   /// Size of the package file in bytes.
   size_t size() const;
-  /// Scene names served by this package.
+  /// Scene names served by this package (its own scene).
   const std::vector<std::string>& scenes() const { return sceneNames_; }
   const std::shared_ptr<ZipPackage>& zip() const { return zip_; }
 

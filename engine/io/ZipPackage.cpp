@@ -12,6 +12,9 @@
 namespace eng {
 namespace {
 
+// A downloaded file can claim any size for an entry; nothing a level holds comes near this.
+constexpr zip_uint64_t kMaxEntryBytes = 256ull << 20;
+
 std::string ZipErrorText(int code) {
   zip_error_t error;
   zip_error_init_with_code(&error, code);
@@ -140,6 +143,11 @@ std::optional<std::string> ZipPackage::ReadLocked(std::string_view path) const {
   zip_stat_init(&st);
   if (zip_stat(archive_, name.c_str(), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
     return std::nullopt;
+  if (st.size > kMaxEntryBytes) {
+    log::Warn("package '{}': '{}' claims {} bytes, more than any level holds", name_, name,
+              st.size);
+    return std::nullopt;
+  }
   zip_file_t* f = zip_fopen(archive_, name.c_str(), ZIP_FL_ENC_RAW);
   if (!f) {
     log::Warn("package '{}': cannot read '{}': {}", name_, name, zip_strerror(archive_));

@@ -102,11 +102,14 @@ TEST(ContentPackage, MountsTheSceneAndResourcesAndUnmountsOnClose) {
   eng::Resources resources;
   auto pkg = eng::ContentPackage::Open(
       "love story",
-      MakeZip({{"Scenes/Love Story.json", kScene}, {"GameData/Extra.json", R"({"a":1})"}}),
+      MakeZip({{"Scenes/Love Story.json", kScene},
+               {"Scenes/Minuet.json", kScene},  // another level's scene: not mounted
+               {"GameData/Extra.json", R"({"a":1})"}}),
       &resources, &scenes);
   ASSERT_TRUE(pkg);
   EXPECT_EQ(pkg->scenes(), std::vector<std::string>{"Love Story"});
   EXPECT_TRUE(scenes.CanLoad("Love Story"));
+  EXPECT_FALSE(scenes.CanLoad("Minuet"));
   EXPECT_EQ(resources.LoadText("GameData/Extra").value_or(""), R"({"a":1})");
   ASSERT_TRUE(scenes.LoadScene("Love Story"));
   EXPECT_EQ(scenes.activeSceneName(), "Love Story");

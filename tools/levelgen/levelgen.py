@@ -198,32 +198,33 @@ class Level:
         self.gaps = []  # (start frame, end frame) where the floor is left out (jumps)
 
     def expand_turns(self, spec):
-        """Numbers are beats; {"from", "to", "every"} is a run of them (to excluded). Beats
-        within "clear" beats of a checkpoint or in a jump are left out: no turn there."""
-        beats = set()
+        """Numbers are beats; {"from", "to", "every"} is a run of them (to excluded). Beats of
+        a run that fall within "clearBeats" of a checkpoint, in a jump or closer than
+        "minTurnBeats" to the previous turn are left out; a beat written out is kept as it
+        is, and the checks below refuse it if it cannot be played."""
+        explicit = {b for b in spec if not isinstance(b, dict)}
+        runs = set()
         for item in spec:
             if isinstance(item, dict):
                 b = item["from"]
                 while b < item["to"] - 1e-9:
-                    beats.add(round(b, 4))
+                    runs.add(round(b, 4))
                     b += item["every"]
-            else:
-                beats.add(item)
         clear = self.s.get("clearBeats", 1.0)
         keep = []
-        for b in sorted(beats):
-            t = self.beat_time(b)
-            if any(abs(t - ms / 1000.0) < clear * self.spb for ms in self.s["checkpoints"]):
-                continue
-            skip = False
-            for jump in self.s.get("jumps", []):
-                t0 = self.when(jump)
-                if t0 - 0.5 < t < t0 + 2 * jump["power"] / 9.81 + 0.6:
-                    skip = True
-            if not skip and keep and b - keep[-1] < self.s.get("minTurnBeats", 1.0) - 1e-9:
-                skip = True
-            if not skip:
-                keep.append(b)
+        for b in sorted(explicit | runs):
+            if b not in explicit:
+                t = self.beat_time(b)
+                if any(abs(t - ms / 1000.0) < clear * self.spb for ms in self.s["checkpoints"]):
+                    continue
+                if any(self.when(j) - 0.5 < t < self.when(j) + 2 * j["power"] / 9.81 + 0.6
+                       for j in self.s.get("jumps", [])):
+                    continue
+                if keep and b - keep[-1] < self.s.get("minTurnBeats", 1.0) - 1e-9:
+                    continue
+                if any(0 < e - b < self.s.get("minTurnBeats", 1.0) - 1e-9 for e in explicit):
+                    continue
+            keep.append(b)
         return keep
 
     # --- time and place -----------------------------------------------------------------
@@ -949,8 +950,12 @@ def main(argv):
     if len(argv) < 4:
         print(__doc__, file=sys.stderr)
         return 2
-    with open(argv[1]) as f:
-        script = json.load(f)
+    try:
+        with open(argv[1]) as f:
+            script = json.load(f)
+    except (OSError, ValueError) as e:
+        print(f"levelgen: {argv[1]}: cannot read the level script: {e}", file=sys.stderr)
+        return 1
     if argv[2].endswith(".song"):
         exe = argv[argv.index("--songgen") + 1] if "--songgen" in argv else "vireon-songgen"
         meta = json.loads(subprocess.run([exe, argv[2], "--check"], check=True,
@@ -958,11 +963,14 @@ def main(argv):
     else:
         with open(argv[2]) as f:
             meta = json.load(f)
-    level = Level(script, meta)
     try:
+        level = Level(script, meta)
         scene = level.build()
     except ScriptError as e:
         print(f"levelgen: {argv[1]}: {e}", file=sys.stderr)
+        return 1
+    except KeyError as e:
+        print(f"levelgen: {argv[1]}: missing key {e}", file=sys.stderr)
         return 1
     # The picture goes beside the scene's folder: <content>/Textures/<Song>/tile.png.
     content_dir = os.path.dirname(os.path.dirname(os.path.abspath(argv[3])))

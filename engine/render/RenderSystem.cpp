@@ -1,5 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/render/SceneRenderSettings.h"
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -92,6 +94,7 @@ void RenderSystem::RemoveOverlay(int id) {
 void RegisterRenderComponents() {
   ComponentRegistry::Get().Register<MeshRenderer>();
   ComponentRegistry::Get().Register<Camera>();
+  ComponentRegistry::Get().Register<SceneRenderSettings>();
 }
 
 }  // namespace eng

@@ -1,0 +1,189 @@
+#include "game/core/GameConfig.h"
+
+#include <cctype>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/io/Log.h"
+#include "engine/io/Paths.h"
+
+namespace vireon {
+namespace {
+
+struct RunValues {
+  std::filesystem::path dataDir;
+  HostSettings hosts;
+  std::string scenelistURL;
+  std::string versionURL;
+  std::string saveDataURL;
+  std::string versionPatch;
+};
+
+RunValues& Storage() {
+  static RunValues values;
+  return values;
+}
+
+RunValues& Values() {
+  // Filled on first read so every reader sees one consistent set, even without Setup.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (Storage().scenelistURL.empty()) GameConfig::Setup({});
+  });
+  return Storage();
+}
+
+bool IsHttpUrl(const std::string& s) {
+  return (s.rfind("http://", 0) == 0 && s.size() > 7) ||
+         (s.rfind("https://", 0) == 0 && s.size() > 8);
+}
+
+// A URL member of the configuration: must be http(s); base URLs get their trailing "/".
+void ReadUrl(const nlohmann::json& obj, const char* key, std::string& out, bool base,
+             std::string_view source) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return;
+  if (!it->is_string() || !IsHttpUrl(it->get<std::string>())) {
+    eng::log::Warn("config {}: \"{}\" is not an http(s) URL, using {}", source, key, out);
+    return;
+  }
+  out = it->get<std::string>();
+  if (base && out.back() != '/') out += '/';
+}
+
+void ReadString(const nlohmann::json& obj, const char* key, std::string& out,
+                std::string_view source) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return;
+  if (!it->is_string()) {
+    eng::log::Warn("config {}: \"{}\" is not a string, using the default", source, key);
+    return;
+  }
+  out = it->get<std::string>();
+}
+
+}  // namespace
+
+int GameConfig::LevelIdOf(std::string_view levelName) {
+  for (int i = 0; i < LevelCount(); ++i)
+    if (LevelNames[i] == levelName) return i;
+  return -1;
+}
+
+std::string GameConfig::ContentFileName(int levelId) {
+  if (levelId < 0 || levelId >= LevelCount()) return {};
+  std::string name(LevelNames[levelId]);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+const std::string& GameConfig::scenelistURL() {
+  return Values().scenelistURL;
+}
+const std::string& GameConfig::versionURL() {
+  return Values().versionURL;
+}
+const std::string& GameConfig::saveDataURL() {
+  return Values().saveDataURL;
+}
+const std::string& GameConfig::versionPatch() {
+  return Values().versionPatch;
+}
+const std::filesystem::path& GameConfig::persistentDataPath() {
+  return Values().dataDir;
+}
+const HostSettings& GameConfig::hosts() {
+  return Values().hosts;
+}
+
+std::filesystem::path GameConfig::DefaultDataDir() {
+  return eng::Paths::DataDir();
+}
+
+std::filesystem::path GameConfig::DefaultConfigFile() {
+  return eng::Paths::ConfigDir() / "config.json";
+}
+
+HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::string_view source) {
+  HostSettings h;
+  nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    eng::log::Warn("config {}: not a JSON object, using the local defaults", source);
+    return h;
+  }
+  ReadUrl(doc, "contentServer", h.contentServer, true, source);
+  ReadUrl(doc, "promotionServer", h.promotionServer, true, source);
+  ReadUrl(doc, "documentHost", h.documentHost, false, source);
+  // The document paths start with "/", so the host must not end with one.
+  while (h.documentHost.size() > 1 && h.documentHost.back() == '/') h.documentHost.pop_back();
+  if (auto it = doc.find("probeSites"); it != doc.end()) {
+    if (!it->is_array() || it->size() != h.probeSites.size()) {
+      eng::log::Warn("config {}: \"probeSites\" must list {} URLs, using the defaults", source,
+                     h.probeSites.size());
+    } else {
+      for (size_t i = 0; i < h.probeSites.size(); ++i) {
+        const auto& v = (*it)[i];
+        if (v.is_string() && IsHttpUrl(v.get<std::string>()))
+          h.probeSites[i] = v.get<std::string>();
+        else
+          eng::log::Warn("config {}: probe site {} is not an http(s) URL, using {}", source, i,
+                         h.probeSites[i]);
+      }
+    }
+  }
+  ReadString(doc, "promoVideoPackage", h.promoVideoPackage, source);
+  if (auto it = doc.find("ads"); it != doc.end()) {
+    if (!it->is_object()) {
+      eng::log::Warn("config {}: \"ads\" is not an object, using the defaults", source);
+    } else {
+      AdIdentifiers& a = h.ads;
+      ReadString(*it, "appId", a.appId, source);
+      ReadString(*it, "bannerId", a.bannerId, source);
+      ReadString(*it, "collapsibleBannerId", a.collapsibleBannerId, source);
+      ReadString(*it, "interstitialId", a.interstitialId, source);
+      ReadString(*it, "rewardedId", a.rewardedId, source);
+      ReadString(*it, "appOpenId", a.appOpenId, source);
+      ReadString(*it, "videoGameId", a.videoGameId, source);
+      ReadString(*it, "videoRewardedPlacementId", a.videoRewardedPlacementId, source);
+      ReadString(*it, "videoInterstitialPlacementId", a.videoInterstitialPlacementId, source);
+    }
+  }
+  return h;
+}
+
+void GameConfig::Setup(const GameConfigOptions& options) {
+  RunValues v;
+  v.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  const std::filesystem::path file =
+      options.configFile.empty() ? DefaultConfigFile() : options.configFile;
+  std::ifstream in(file, std::ios::binary);
+  if (in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    v.hosts = ParseHostSettings(text.str(), file.string());
+    eng::log::Info("config: hosts from {}", file.string());
+  } else if (!options.configFile.empty()) {
+    // An explicit --config that cannot be read is worth a warning; a missing default is normal.
+    eng::log::Warn("config {}: cannot be read, using the local defaults", file.string());
+  }
+  if (!options.contentUrl.empty()) {
+    if (IsHttpUrl(options.contentUrl)) {
+      v.hosts.contentServer = options.contentUrl;
+      if (v.hosts.contentServer.back() != '/') v.hosts.contentServer += '/';
+    } else {
+      eng::log::Warn("config: content URL '{}' is not an http(s) URL, using {}", options.contentUrl,
+                     v.hosts.contentServer);
+    }
+  }
+  const std::string data = v.dataDir.generic_string();
+  v.scenelistURL = v.hosts.contentServer + "Vireon2/";
+  v.versionURL = v.scenelistURL + "1.0.3/VireonVersion.json";
+  v.saveDataURL = data + "/SaveData/";
+  v.versionPatch = data + "/SaveData/QuenlorLineVersion.json";
+  Storage() = std::move(v);
+}
+
+}  // namespace vireon

@@ -1,0 +1,92 @@
+#pragma once
+// The static layer over the player record: loads or creates it once, and offers one small
+// operation per field. Every change saves the whole record and posts DataEvent::Refresh.
+// "Returns" is the field after the operation; a neutral argument (0, -1, false) only reads.
+// Main thread only.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/progress/PlayerData.h"
+
+namespace eng {
+class PrefsStore;
+}
+
+namespace vireon {
+
+class PlayerLocalData {
+ public:
+  /// Loads the record from `store` (kept by reference for the rest of the run) or creates a
+  /// new player's, and saves it at once. A stored text that cannot be read as the record is
+  /// first copied to a backup key (see BackupKeyPrefix).
+  static void PullData(eng::PrefsStore& store);
+  /// Serialises the record, stores it durably, then posts DataEvent::Refresh.
+  static void SaveData();
+
+  static int ModifCurrentLevel(int delta);
+  static int SetCurrentLevel(int levelId);
+  static const std::vector<int>& ModifUnlockLevel(int levelId);
+  static int ModifDiamond(int delta);
+  static int ModifPower(int delta);
+  static int ModifHeart(int delta);
+  static int ModifCollectCrown(int delta);
+  static int ModifCollectDiamond(int delta);
+  static int ModifReviveCount(int delta);
+  static int ModifWatchVideoCount(int delta);
+  static int ModifTaskScoreCount(int delta);
+  static const std::vector<int>& ModifOwnSkins(int skinId);
+  /// Also posts DataEvent::RefreshSkin, even when the skin was already in use.
+  static int ModifUseSkin(int skinId);
+  /// Times in ms since 1970; 0 reads.
+  static int64_t ModifFreeDialTime(int64_t time);
+  static int64_t ModifInfinitePowerTime(int64_t time);
+  static int64_t ModifLastRateTime(int64_t time);
+  static int64_t ModifLastDailyPowerTime(int64_t time);
+  static int64_t ModifLastDailyGemsTime(int64_t time);
+  /// In memory only; reaches the store with the next save.
+  static void ResetFreeDialTime();
+  // One-way flags.
+  static bool ModifDialUnlockMap(bool value);
+  static bool ModifIsProtocol(bool value);
+  static bool ModifIsProtocolNew(bool value);
+  static bool ModifIsRate(bool value);
+  static bool ModifFirstWeekSign(bool value);
+  static bool ModifNewPlayer(bool value);
+  static bool ModifOpenBGM(bool value);
+  static bool ModifOpenSound(bool value);
+  static bool GetOpenBGM();
+  static bool GetOpenSound();
+  static int ModifVideoSpinCount(int delta);
+  static int ResetVideoSpinCount();
+  static int ModifDailyPowerCount(int delta);
+  static int ModifDailyGemsCount(int delta);
+  static int ResetDailyPowerCount();
+  static int ResetDailyGemsCount();
+  /// Starts a regeneration period only when none runs.
+  static int64_t ModifReducePowerTime(int64_t time);
+  static int64_t ResetReducePowerTime(int64_t time);
+  static const std::vector<int64_t>& ModifSignRate(int64_t time);
+  static void ResetSignRate();
+  static const std::vector<int>& ModifLevelRate(int levelId, int percent);
+  static const std::vector<int>& ModifLevelCrown(int levelId, int crowns);
+  static const std::vector<int>& ModifCloudSkinCollectCrown(int slot, int value);
+  static const std::vector<int>& ModifTaskScoreGetCount(int taskPosition);
+  static const std::vector<int>& ModifTaskRewardGetCount(int rewardId);
+
+  /// The record in memory (read-only). Valid after PullData.
+  static const PlayerData& Record();
+  /// True once PullData has run.
+  static bool Loaded();
+
+  /// `dump record`: the record in memory as one JSON line, keys in the saved order.
+  static std::string DumpRecord();
+  /// Unreadable records are kept under this prefix + a number ("Vireon2_0530.unreadable.1").
+  static std::string BackupKeyPrefix();
+
+ private:
+  static void Store();
+};
+
+}  // namespace vireon

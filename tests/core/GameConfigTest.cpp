@@ -1,0 +1,82 @@
+#include "game/core/GameConfig.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/io/Log.h"
+
+namespace vireon {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Scratch(const char* name) {
+  fs::path dir = fs::path(VIREON_BINARY_DIR) / "test-scratch" / "core" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(GameConfigTest, TablesIndexedByLevelId) {
+  EXPECT_EQ(GameConfig::LevelCount(), 6);
+  EXPECT_EQ(GameConfig::LevelIdOf("City"), 3);
+  EXPECT_EQ(GameConfig::LevelIdOf("Nowhere"), -1);
+  // Lower-casing keeps the spaces of the content file names.
+  EXPECT_EQ(GameConfig::ContentFileName(2), "love story");
+  EXPECT_EQ(GameConfig::ContentFileName(5), "sailor adventures");
+  EXPECT_EQ(GameConfig::ContentFileName(6), "");
+  EXPECT_EQ(GameConfig::Respawns[4 * 3 + 2], 128208);
+  EXPECT_EQ(GameConfig::AuditionNames[4], "DragonQuest");
+  EXPECT_EQ(GameConfig::CubeColors[9], "#FF7640");
+  EXPECT_EQ(GameConfig::Skins[10], "Plane");
+}
+
+TEST(GameConfigTest, HostsFromTheConfigurationFile) {
+  const fs::path dir = Scratch("config");
+  {
+    std::ofstream(dir / "config.json") << R"({
+      "contentServer": "https://content.example.test",
+      "documentHost": "https://docs.example.test/",
+      "promotionServer": "ftp://not-http/",
+      "probeSites": ["https://a.test", "https://b.test", "https://c.test", "https://d.test"],
+      "ads": {"bannerId": "banner-7", "rewardedId": 5}
+    })";
+  }
+  eng::log::ClearRecent();
+  GameConfig::Setup({.dataDir = dir / "data", .configFile = dir / "config.json"});
+  EXPECT_EQ(GameConfig::scenelistURL(), "https://content.example.test/Vireon2/");
+  EXPECT_EQ(GameConfig::versionURL(),
+            "https://content.example.test/Vireon2/1.0.3/VireonVersion.json");
+  EXPECT_EQ(GameConfig::hosts().documentHost, "https://docs.example.test");
+  EXPECT_EQ(GameConfig::hosts().promotionServer, HostSettings{}.promotionServer);  // kept default
+  EXPECT_EQ(GameConfig::hosts().probeSites[3], "https://d.test");
+  EXPECT_EQ(GameConfig::hosts().ads.bannerId, "banner-7");
+  EXPECT_EQ(GameConfig::hosts().ads.rewardedId, AdIdentifiers{}.rewardedId);
+  const std::string data = (dir / "data").generic_string();
+  EXPECT_EQ(GameConfig::saveDataURL(), data + "/SaveData/");
+  EXPECT_EQ(GameConfig::versionPatch(), data + "/SaveData/QuenlorLineVersion.json");
+
+  bool warned = false;
+  for (const auto& line : eng::log::Recent())
+    warned |= line.find("\"promotionServer\" is not an http(s) URL") != std::string::npos;
+  EXPECT_TRUE(warned);
+}
+
+TEST(GameConfigTest, LocalDefaultsWithoutAFile) {
+  const fs::path dir = Scratch("defaults");
+  GameConfig::Setup({.dataDir = dir, .configFile = dir / "absent.json"});
+  EXPECT_EQ(GameConfig::scenelistURL(), "http://127.0.0.1:8080/Vireon2/");
+  for (const auto& site : GameConfig::hosts().probeSites)
+    EXPECT_TRUE(site.find("127.0.0.1") != std::string::npos ||
+                site.find("localhost") != std::string::npos);
+  GameConfig::Setup({.dataDir = dir, .contentUrl = "http://127.0.0.1:9123"});
+  EXPECT_EQ(GameConfig::versionURL(), "http://127.0.0.1:9123/Vireon2/1.0.3/VireonVersion.json");
+  // Malformed text: defaults, one line said so.
+  const HostSettings h = GameConfig::ParseHostSettings("{not json", "test");
+  EXPECT_EQ(h.contentServer, HostSettings{}.contentServer);
+}
+
+}  // namespace
+}  // namespace vireon

@@ -1,0 +1,115 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+
+namespace eng {
+
+Text::~Text() {
+  Release(glyphs_);
+  Release(outline_);
+}
+
+void Text::Fields(FieldList& f) {
+  GraphicFields(f);
+  f("text", text)("fontSize", fontSize)("alignment", alignment)("bold", bold)("wrap", wrap);
+  f("outline", outline)("outlineColor", outlineColor)("shadow", shadow)("shadowColor", shadowColor);
+}
+
+void Text::Release(Raster& r) {
+  if (r.tex && owner_ && UiSystem::RendererAlive(owner_)) owner_->DestroyTexture(r.tex);
+  r = {};
+}
+
+void Text::Rasterise(UiDrawContext& ctx, Raster& r, int px, int wrapPx, int outlinePx) {
+  const std::string key = text + '\x1f' + std::to_string(px) + '/' + std::to_string(wrapPx) + '/' +
+                          std::to_string(outlinePx) + (bold ? "b" : "");
+  if (r.key == key && owner_ == ctx.renderer) return;
+  if (owner_ != ctx.renderer) {
+    Release(glyphs_);
+    Release(outline_);
+    owner_ = ctx.renderer;
+  }
+  r.key = key;
+  r.size = {0, 0};
+  TTF_Font* font = UiSystem::Fonts().Get(px);
+  if (!font || text.empty()) return;
+  TTF_SetFontStyle(font, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+  TTF_SetFontOutline(font, outlinePx);
+  const SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* s = wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, wrapPx)
+                              : TTF_RenderUTF8_Blended(font, text.c_str(), white);
+  TTF_SetFontOutline(font, 0);
+  if (!s) return;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(s);
+  if (!rgba) return;
+  r.size = {rgba->w, rgba->h};
+  if (ctx.renderer) {
+    std::vector<uint8_t> pixels(size_t(rgba->w) * rgba->h * 4);
+    for (int y = 0; y < rgba->h; ++y)
+      std::memcpy(&pixels[size_t(y) * rgba->w * 4],
+                  static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                  size_t(rgba->w) * 4);
+    if (r.tex)
+      ctx.renderer->UpdateTexture(r.tex, rgba->w, rgba->h, pixels.data());
+    else
+      r.tex = ctx.renderer->CreateTexture(rgba->w, rgba->h, pixels.data());
+  }
+  SDL_FreeSurface(rgba);
+}
+
+glm::vec2 Text::PreferredSize() {
+  TTF_Font* font = UiSystem::Fonts().Get(std::max(fontSize, 1));
+  if (!font || text.empty()) return {0, 0};
+  int w = 0, h = 0;
+  TTF_SetFontStyle(font, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+  TTF_SizeUTF8(font, text.c_str(), &w, &h);
+  return {float(w), float(h)};
+}
+
+void Text::Draw(UiDrawContext& ctx, glm::vec4 rect) {
+  if (text.empty()) return;
+  const float k = ctx.pixelsPerUnit;
+  const int px = std::clamp(int(std::lround(fontSize * k)), 1, 512);
+  const int wrapPx = wrap ? std::max(1, int(rect.z)) : 0;
+  Rasterise(ctx, glyphs_, px, wrapPx, 0);
+  const int outlinePx = outline > 0 ? std::max(1, int(std::lround(outline * k))) : 0;
+  if (outlinePx) Rasterise(ctx, outline_, px, wrapPx, outlinePx);
+  if (glyphs_.size.x <= 0) return;
+  const int col = alignment % 3, row = alignment / 3;
+  auto place = [&](glm::ivec2 size, float grow) {
+    glm::vec4 r{0, 0, float(size.x), float(size.y)};
+    r.x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.z - r.z) * 0.5f : rect.x + rect.z - r.z;
+    r.y = row == 0 ? rect.y : row == 1 ? rect.y + (rect.w - r.w) * 0.5f : rect.y + rect.w - r.w;
+    (void)grow;
+    return r;
+  };
+  const glm::vec4 r = place(glyphs_.size, 0);
+  if (shadow) {
+    glm::vec4 sc = shadowColor;
+    sc.a *= ctx.alpha * color.a * tint.a;
+    const float off = std::max(1.0f, 3.0f * k);
+    Push(ctx, {std::round(r.x), std::round(r.y + off), r.z, r.w}, sc, glyphs_.tex);
+  }
+  if (outlinePx && outline_.size.x > 0) {
+    glm::vec4 oc = outlineColor;
+    oc.a *= ctx.alpha * color.a * tint.a;
+    // The outlined raster is larger by the outline on every side.
+    Push(ctx,
+         {std::round(r.x) - outlinePx, std::round(r.y) - outlinePx, float(outline_.size.x),
+          float(outline_.size.y)},
+         oc, outline_.tex);
+  }
+  Push(ctx, {std::round(r.x), std::round(r.y), r.z, r.w}, drawColor(ctx.alpha), glyphs_.tex);
+}
+
+}  // namespace eng

@@ -20,7 +20,7 @@ Image::~Image() {
 
 void Image::Fields(FieldList& f) {
   GraphicFields(f);
-  f("sprite", sprite)("type", type)("fillMethod", fillMethod)("fillOrigin", fillOrigin);
+  f("sprite", sprite)("imageType", type)("fillMethod", fillMethod)("fillOrigin", fillOrigin);
   f("fillAmount", fillAmount)("fillClockwise", fillClockwise)("preserveAspect", preserveAspect);
   f("border", border)("pixelsPerUnitMultiplier", pixelsPerUnitMultiplier);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/PointerEvents.h"
 #include "game/ui/FScrollPage.h"
 #include "game/ui/IFScrollItem.h"

@@ -12,6 +12,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/time/Time.h"
+#include "game/ui/UiComponents.h"
 
 namespace vireon {
 namespace {
@@ -41,6 +42,8 @@ App::App(Options options)
   loop_.Add(Phase::Update, [this] { world_.Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
+  vireon::RegisterGameUiComponents();
+  ui_.Install(loop_);
   eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });

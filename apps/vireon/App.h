@@ -9,6 +9,7 @@
 #include "engine/io/PrefsStore.h"
 #include "engine/time/Clock.h"
 #include "engine/time/FrameLoop.h"
+#include "engine/ui/UiSystem.h"
 
 namespace vireon {
 
@@ -32,6 +33,8 @@ class App {
   eng::FrameLoop& loop() { return loop_; }
   /// The preferences store in the data folder (loaded at Boot).
   eng::PrefsStore& prefs() { return prefs_; }
+  /// The user interface: layout, pointer events and its 2D drawing.
+  eng::UiSystem& ui() { return ui_; }
   /// The wall clock the game reads; settable in headless runs (the driver's `now`).
   eng::ManualWallClock* manualClock() { return manualClock_.get(); }
 
@@ -46,6 +49,7 @@ class App {
   std::unique_ptr<eng::ManualWallClock> manualClock_;
   eng::FrameLoop loop_;
   eng::PrefsStore prefs_;
+  eng::UiSystem ui_;
   std::vector<std::function<void()>> atExit_;
 };
 

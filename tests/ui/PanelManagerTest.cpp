@@ -45,9 +45,10 @@ struct PanelTest : ::testing::Test {
     for (int t = 0; t < kUITypeCount; ++t) {
       const std::string name(UInames[t]);
       if (name == "RatePanel") continue;  // left missing on purpose
-      w.WriteResource("UIPanel/" + name + "/" + name,
-                      R"({"objects":[{"id":1,"name":")" + name +
-                          R"(","active":false,"components":[{"type":"RectTransform"},{"type":"RecordingPanel","root":2}],
+      w.WriteResource(
+          "UIPanel/" + name + "/" + name,
+          R"({"objects":[{"id":1,"name":")" + name +
+              R"(","active":false,"components":[{"type":"RectTransform"},{"type":"RecordingPanel","root":2}],
                           "children":[{"id":2,"name":"root","components":[{"type":"RectTransform"}]},
                                       {"name":"HandNode","active":false},{"name":"moreNode","active":false},
                                       {"name":"mapDraw","active":false}]}]})");
@@ -57,7 +58,9 @@ struct PanelTest : ::testing::Test {
     *session = UISession{};
   }
   ~PanelTest() override { *session = UISession{}; }
-  RecordingPanel* Show(UIType t) { return static_cast<RecordingPanel*>(manager->ShowPanel(t, false)); }
+  RecordingPanel* Show(UIType t) {
+    return static_cast<RecordingPanel*>(manager->ShowPanel(t, false));
+  }
   RecordingPanel* P(UIType t) { return static_cast<RecordingPanel*>(manager->Panel(t)); }
 
   testing::UiTestWorld w;
@@ -103,19 +106,22 @@ TEST_F(PanelTest, AMissingTemplateIsReportedOnceAndIgnored) {
   int lines = 0;
   const auto recent = eng::log::Recent();
   for (size_t i = before; i < recent.size(); ++i)
-    if (recent[i].find("no panel template at UIPanel/RatePanel/RatePanel") != std::string::npos) ++lines;
+    if (recent[i].find("no panel template at UIPanel/RatePanel/RatePanel") != std::string::npos)
+      ++lines;
   EXPECT_EQ(lines, 1);
 }
 
 TEST_F(PanelTest, SecondFormRefreshesBeforeShowingAndStoresItsArguments) {
-  auto* p = static_cast<RecordingPanel*>(manager->ShowPanel(UIType::POWERPANEL, true, UIType::SKINPANEL));
+  auto* p =
+      static_cast<RecordingPanel*>(manager->ShowPanel(UIType::POWERPANEL, true, UIType::SKINPANEL));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->calls, (std::vector<std::string>{"RefreshUI", "OnShow"}));
   EXPECT_TRUE(p->ResetGame);
   EXPECT_EQ(p->LastPanelType, UIType::SKINPANEL);
   EXPECT_EQ(manager->curType, UIType::POWERPANEL);
   bool logged = false;
-  for (const auto& line : eng::log::Recent()) logged |= line.find("显示:UIPanel/PowerPanel/PowerPanel") != std::string::npos;
+  for (const auto& line : eng::log::Recent())
+    logged |= line.find("显示:UIPanel/PowerPanel/PowerPanel") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
@@ -125,11 +131,12 @@ TEST_F(PanelTest, TheUserDataBarMovesToPosition15OrLast) {
     int expected;
   };
   // Shown first, then `othersAfter` further panels: it sits at 15, or last when fewer.
-  const UIType others[] = {UIType::MAINPANEL, UIType::REVIVEPANEL, UIType::WAITPANEL, UIType::SKINPANEL,
-                           UIType::DIALPANEL, UIType::SUCCEDPANEL, UIType::POWERPANEL, UIType::DIAMONDPANEL,
-                           UIType::NORICEPANEL, UIType::SIGNPANEL, UIType::ACHIECEPANEL, UIType::SETPANEL,
-                           UIType::EXITPANEL, UIType::LIFEPANEL, UIType::MOREGAMEPANEL, UIType::CHECKNETPANEL,
-                           UIType::LoadingPanel, UIType::TIPSPANEL};
+  const UIType others[] = {UIType::MAINPANEL,     UIType::REVIVEPANEL,  UIType::WAITPANEL,
+                           UIType::SKINPANEL,     UIType::DIALPANEL,    UIType::SUCCEDPANEL,
+                           UIType::POWERPANEL,    UIType::DIAMONDPANEL, UIType::NORICEPANEL,
+                           UIType::SIGNPANEL,     UIType::ACHIECEPANEL, UIType::SETPANEL,
+                           UIType::EXITPANEL,     UIType::LIFEPANEL,    UIType::MOREGAMEPANEL,
+                           UIType::CHECKNETPANEL, UIType::LoadingPanel, UIType::TIPSPANEL};
   RecordingPanel* bar = Show(UIType::USERDATAPANEL);
   int shown = 0;
   for (Case c : {Case{3, 3}, Case{10, 10}, Case{15, 15}, Case{18, 15}}) {
@@ -144,7 +151,8 @@ TEST_F(PanelTest, TheUserDataBarMovesToPosition15OrLast) {
 TEST_F(PanelTest, CameraDrawnPanelsSwitchTheCanvas) {
   eng::GameObject* camObj = w.world.CreateObject("UICamera");
   auto* cam = camObj->AddComponent<eng::Camera>();
-  w.WriteResource("UIPanel/DialPanel/DialPanel", R"({"objects":[{"id":1,"name":"DialPanel","active":false,
+  w.WriteResource("UIPanel/DialPanel/DialPanel",
+                  R"({"objects":[{"id":1,"name":"DialPanel","active":false,
       "components":[{"type":"RectTransform"},{"type":"RecordingPanel"}]}]})");
   RecordingPanel* dial = Show(UIType::DIALPANEL);
   ASSERT_NE(dial, nullptr);
@@ -185,8 +193,9 @@ TEST_P(BackKeyTest, TheFirstRuleThatAppliesIsCarriedOut) {
     PlayerLocalData::ModifNewPlayer(false);
   }
   int posts = 0;
-  EventManager<MainSceneEvent, bool>::AddListener(MainSceneEvent::achieveHide, manager,
-                                                  [&](eng::Component*, bool flag) { posts += flag ? 100 : 1; });
+  EventManager<MainSceneEvent, bool>::AddListener(
+      MainSceneEvent::achieveHide, manager,
+      [&](eng::Component*, bool flag) { posts += flag ? 100 : 1; });
   for (UIType t : c.active) P(t)->calls.clear();
   manager->OnBackKey();
   EventManager<MainSceneEvent, bool>::RemoveListener(manager);
@@ -203,35 +212,219 @@ TEST_P(BackKeyTest, TheFirstRuleThatAppliesIsCarriedOut) {
 using U = UIType;
 const std::vector<std::string> kHidden{"OnHide"};
 const std::vector<std::string> kOwnHide{"HidePanel", "OnHide"};
-INSTANTIATE_TEST_SUITE_P(
-    Rules, BackKeyTest,
-    ::testing::Values(
-        BackCase{"exit first", {U::MAINPANEL, U::DIAMONDPANEL, U::EXITPANEL}, false, false, false, false, true, nullptr, U::EXITPANEL, kHidden},
-        BackCase{"gems before energy", {U::POWERPANEL, U::DIAMONDPANEL}, false, false, false, false, true, nullptr, U::DIAMONDPANEL, kHidden},
-        BackCase{"energy before lives", {U::LIFEPANEL, U::POWERPANEL}, false, false, false, false, true, nullptr, U::POWERPANEL, kHidden},
-        BackCase{"lives", {U::LIFEPANEL, U::MOREGAMEPANEL}, false, false, false, false, true, nullptr, U::LIFEPANEL, kHidden},
-        BackCase{"more games hides itself", {U::MOREGAMEPANEL, U::ACHIECEPANEL}, false, false, false, false, true, nullptr, U::MOREGAMEPANEL, kOwnHide},
-        BackCase{"achievements map goes back", {U::ACHIECEPANEL}, false, false, false, false, true, "mapDraw", U::ACHIECEPANEL, {"onBackBtnClick"}},
-        BackCase{"achievements hide", {U::ACHIECEPANEL, U::DIALPANEL}, false, false, false, false, true, nullptr, U::ACHIECEPANEL, kOwnHide},
-        BackCase{"wheel closes", {U::MAINPANEL, U::DIALPANEL}, false, false, false, false, true, nullptr, U::DIALPANEL, kOwnHide, false, true},
-        BackCase{"spinning wheel stays, exit opens behind", {U::MAINPANEL, U::DIALPANEL}, true, false, false, false, true, nullptr, U::DIALPANEL, {}, true},
-        BackCase{"settings hide", {U::SETPANEL, U::SKINPANEL}, false, false, false, false, true, nullptr, U::SETPANEL, kOwnHide},
-        BackCase{"settings sub-page back", {U::SETPANEL}, false, false, false, false, true, "moreNode", U::SETPANEL, {}},
-        BackCase{"skins", {U::MAINPANEL, U::SKINPANEL}, false, false, false, false, true, nullptr, U::SKINPANEL, kOwnHide, false, true},
-        BackCase{"unlock box closes", {U::MAINPANEL}, false, true, false, false, true, nullptr, U::MAINPANEL, {"CloseUnlockNode"}},
-        BackCase{"sign-in blocks", {U::MAINPANEL, U::SIGNPANEL}, false, false, false, false, true, nullptr, U::MAINPANEL, {}},
-        BackCase{"notice blocks", {U::MAINPANEL, U::NORICEPANEL}, false, false, false, false, true, nullptr, U::MAINPANEL, {}},
-        BackCase{"no main panel", {U::CHECKNETPANEL}, false, false, false, false, true, nullptr, U::CHECKNETPANEL, {}},
-        BackCase{"revival blocks", {U::MAINPANEL}, false, false, true, false, true, nullptr, U::MAINPANEL, {}},
-        BackCase{"menu opens exit", {U::MAINPANEL}, false, false, false, false, true, nullptr, U::MAINPANEL, {}, true},
-        BackCase{"waiting, old player leaves", {U::MAINPANEL}, false, false, false, true, false, nullptr, U::MAINPANEL, {"CloseHandNode"}},
-        BackCase{"waiting, new player stays", {U::MAINPANEL}, false, false, false, true, true, nullptr, U::MAINPANEL, {}}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Rules, BackKeyTest,
+                         ::testing::Values(BackCase{"exit first",
+                                                    {U::MAINPANEL, U::DIAMONDPANEL, U::EXITPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::EXITPANEL,
+                                                    kHidden},
+                                           BackCase{"gems before energy",
+                                                    {U::POWERPANEL, U::DIAMONDPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::DIAMONDPANEL,
+                                                    kHidden},
+                                           BackCase{"energy before lives",
+                                                    {U::LIFEPANEL, U::POWERPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::POWERPANEL,
+                                                    kHidden},
+                                           BackCase{"lives",
+                                                    {U::LIFEPANEL, U::MOREGAMEPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::LIFEPANEL,
+                                                    kHidden},
+                                           BackCase{"more games hides itself",
+                                                    {U::MOREGAMEPANEL, U::ACHIECEPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::MOREGAMEPANEL,
+                                                    kOwnHide},
+                                           BackCase{"achievements map goes back",
+                                                    {U::ACHIECEPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    "mapDraw",
+                                                    U::ACHIECEPANEL,
+                                                    {"onBackBtnClick"}},
+                                           BackCase{"achievements hide",
+                                                    {U::ACHIECEPANEL, U::DIALPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::ACHIECEPANEL,
+                                                    kOwnHide},
+                                           BackCase{"wheel closes",
+                                                    {U::MAINPANEL, U::DIALPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::DIALPANEL,
+                                                    kOwnHide,
+                                                    false,
+                                                    true},
+                                           BackCase{"spinning wheel stays, exit opens behind",
+                                                    {U::MAINPANEL, U::DIALPANEL},
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::DIALPANEL,
+                                                    {},
+                                                    true},
+                                           BackCase{"settings hide",
+                                                    {U::SETPANEL, U::SKINPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::SETPANEL,
+                                                    kOwnHide},
+                                           BackCase{"settings sub-page back",
+                                                    {U::SETPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    "moreNode",
+                                                    U::SETPANEL,
+                                                    {}},
+                                           BackCase{"skins",
+                                                    {U::MAINPANEL, U::SKINPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::SKINPANEL,
+                                                    kOwnHide,
+                                                    false,
+                                                    true},
+                                           BackCase{"unlock box closes",
+                                                    {U::MAINPANEL},
+                                                    false,
+                                                    true,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::MAINPANEL,
+                                                    {"CloseUnlockNode"}},
+                                           BackCase{"sign-in blocks",
+                                                    {U::MAINPANEL, U::SIGNPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::MAINPANEL,
+                                                    {}},
+                                           BackCase{"notice blocks",
+                                                    {U::MAINPANEL, U::NORICEPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::MAINPANEL,
+                                                    {}},
+                                           BackCase{"no main panel",
+                                                    {U::CHECKNETPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::CHECKNETPANEL,
+                                                    {}},
+                                           BackCase{"revival blocks",
+                                                    {U::MAINPANEL},
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::MAINPANEL,
+                                                    {}},
+                                           BackCase{"menu opens exit",
+                                                    {U::MAINPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    nullptr,
+                                                    U::MAINPANEL,
+                                                    {},
+                                                    true},
+                                           BackCase{"waiting, old player leaves",
+                                                    {U::MAINPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    false,
+                                                    nullptr,
+                                                    U::MAINPANEL,
+                                                    {"CloseHandNode"}},
+                                           BackCase{"waiting, new player stays",
+                                                    {U::MAINPANEL},
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    true,
+                                                    nullptr,
+                                                    U::MAINPANEL,
+                                                    {}}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
 
 TEST_F(PanelTest, SettingsSubPageBackShowsTheMainPage) {
   RecordingPanel* set = Show(U::SETPANEL);

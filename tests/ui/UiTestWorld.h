@@ -13,6 +13,7 @@
 #include "engine/io/PrefsStore.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
@@ -33,6 +34,7 @@ struct UiTestWorld {
     eng::Time::Reset();
     eng::TweenManager::Default().KillAll();
     RegisterGameUiComponents();
+    eng::RegisterRenderComponents();
     auto& res = eng::Resources::Shared();
     res.ClearRoots();
     res.AddRoot(dir / "content");

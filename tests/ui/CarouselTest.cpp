@@ -41,7 +41,8 @@ struct CarouselTest : ::testing::Test {
   float FirstX() { return Page(0)->anchoredPosition().x; }
   /// Puts the pages so that the first one stands at x.
   void PlaceFirst(float x) {
-    for (size_t i = 0; i < page->ScollList.size(); ++i) Page(int(i))->SetAnchoredPosition({x + 720.0f * i, 0});
+    for (size_t i = 0; i < page->ScollList.size(); ++i)
+      Page(int(i))->SetAnchoredPosition({x + 720.0f * i, 0});
   }
 
   testing::UiTestWorld w;
@@ -65,7 +66,9 @@ TEST_F(CarouselTest, BuildsPagesSideBySideWithTheCentredOneLarger) {
   EXPECT_NEAR(Page(0)->transform()->localScale().x, 1.12f, 1e-5);
   EXPECT_NEAR(Page(1)->transform()->localScale().x, 1.0f, 1e-5);
   // The title sits a quarter of the carousel's height up.
-  EXPECT_NEAR(page->ScollList[0].levelName->GetComponent<eng::RectTransform>()->anchoredPosition().y, 320.0f, 1e-3);
+  EXPECT_NEAR(
+      page->ScollList[0].levelName->GetComponent<eng::RectTransform>()->anchoredPosition().y,
+      320.0f, 1e-3);
 }
 
 TEST_F(CarouselTest, EdgeStopsDropStepsPastTheEnds) {
@@ -76,8 +79,9 @@ TEST_F(CarouselTest, EdgeStopsDropStepsPastTheEnds) {
   const float lastEdge = -20.0f - 720.0f * 5;
   eng::Time::deltaTime = 1.0f / 60.0f;
   const float gain = 2.0f * (1.1f - 0.5f) + eng::Time::deltaTime;
-  for (Case c : {Case{25, 4, false}, Case{25, -4, true}, Case{15, 4, true}, Case{20, 4, true},
-                 Case{lastEdge - 1, -4, false}, Case{lastEdge - 1, 4, true}, Case{lastEdge + 1, -4, true}}) {
+  for (Case c :
+       {Case{25, 4, false}, Case{25, -4, true}, Case{15, 4, true}, Case{20, 4, true},
+        Case{lastEdge - 1, -4, false}, Case{lastEdge - 1, 4, true}, Case{lastEdge + 1, -4, true}}) {
     PlaceFirst(c.firstX);
     page->ApplyStep({c.dx, 0});
     const float expected = c.moves ? c.firstX + c.dx * 2.5f * gain : c.firstX;
@@ -110,7 +114,8 @@ TEST_F(CarouselTest, ATapWithinTwoPixelsCentresTheTappedPage) {
     // Page 0 covers the left of the screen, page 1 the right from x = 500.
     PlaceFirst(-220);
     page->ScollList[0].lastpostion = page->ScollList[0].postion = {-220, 0};
-    for (int i = 0; i < 6; ++i) page->ScollList[i].lastpostion = page->ScollList[i].postion = {-220 + 720.0f * i, 0};
+    for (int i = 0; i < 6; ++i)
+      page->ScollList[i].lastpostion = page->ScollList[i].postion = {-220 + 720.0f * i, 0};
     Swipe(w, {650, 640}, {{c.move, 0}});
     w.Run(0.5f);
     EXPECT_EQ(page->NowItemID, c.centred) << c.move;
@@ -176,7 +181,8 @@ TEST_F(CarouselTest, CrownsAndPercentageShowOnlyForUnlockedContentOnTheDevice) {
   PlayerLocalData::ModifLevelCrown(1, 2);
   UISession::Get().UnlockLevels_ = {4};
   std::filesystem::create_directories(GameConfig::saveDataURL());
-  for (int level : {2, 3, 4}) std::ofstream(GameConfig::saveDataURL() + GameConfig::ContentFileName(level)) << "x";
+  for (int level : {2, 3, 4})
+    std::ofstream(GameConfig::saveDataURL() + GameConfig::ContentFileName(level)) << "x";
   page->ScrollFristRefresh();
   struct Case {
     int level;
@@ -184,11 +190,13 @@ TEST_F(CarouselTest, CrownsAndPercentageShowOnlyForUnlockedContentOnTheDevice) {
   };
   // 0 built in; 1 unlocked but not downloaded; 2 unlocked and downloaded; 3 downloaded but
   // locked; 4 unlocked for this session and downloaded; 5 locked and missing.
-  for (Case c : {Case{0, true}, Case{1, false}, Case{2, true}, Case{3, false}, Case{4, true}, Case{5, false}}) {
+  for (Case c : {Case{0, true}, Case{1, false}, Case{2, true}, Case{3, false}, Case{4, true},
+                 Case{5, false}}) {
     const FScollObject& o = page->ScollList[c.level];
     EXPECT_EQ(o.lvProgress->gameObject()->activeSelf(), c.shown) << c.level;
     for (int j = 0; j < 3; ++j)
-      EXPECT_EQ(o.levelName->transform()->GetChild(j)->gameObject().activeSelf(), c.shown) << c.level;
+      EXPECT_EQ(o.levelName->transform()->GetChild(j)->gameObject().activeSelf(), c.shown)
+          << c.level;
   }
   // Once downloaded, level 1 shows 40% and two lit crowns.
   std::ofstream(GameConfig::saveDataURL() + GameConfig::ContentFileName(1)) << "x";
@@ -197,7 +205,13 @@ TEST_F(CarouselTest, CrownsAndPercentageShowOnlyForUnlockedContentOnTheDevice) {
   EXPECT_TRUE(one.lvProgress->gameObject()->activeSelf());
   EXPECT_EQ(one.lvProgress->text, "40%");
   for (int j = 0; j < 3; ++j)
-    EXPECT_EQ(one.levelName->transform()->GetChild(j)->gameObject().GetComponent<eng::Button>()->interactable, j < 2) << j;
+    EXPECT_EQ(one.levelName->transform()
+                  ->GetChild(j)
+                  ->gameObject()
+                  .GetComponent<eng::Button>()
+                  ->interactable,
+              j < 2)
+        << j;
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ struct FlyInTest : ::testing::Test {
 };
 
 TEST_F(FlyInTest, TenFlatCopiesLandOneByOneAndTheCounterPulsesForEach) {
-  CollectCoinsEff::CollectCoin(*parent, {0, 0, 0}, counter->transform().localPosition(), *icon, counter);
+  CollectCoinsEff::CollectCoin(*parent, {0, 0, 0}, counter->transform().localPosition(), *icon,
+                               counter);
   EXPECT_EQ(Copies("Icon"), 11);  // the original and ten copies
   const float dt = 1.0f / 240.0f;
   int landed = 0, pulses = 0;
@@ -64,7 +65,8 @@ TEST_F(FlyInTest, WithoutACounterNothingPulses) {
 
 TEST_F(FlyInTest, FiveThreeDGemsFlyWithTrailAndFlash) {
   eng::GameObject* gem = w.world.CreateObject("Gem3D", &parent->transform());
-  for (const char* child : {"ef_goldtuowei", "ef_goldtuowei_Hit"}) w.world.CreateObject(child, &gem->transform())->SetActive(false);
+  for (const char* child : {"ef_goldtuowei", "ef_goldtuowei_Hit"})
+    w.world.CreateObject(child, &gem->transform())->SetActive(false);
   w.world.CreateObject("model", &gem->transform())->AddComponent<eng::MeshRenderer>();
   gem->SetActive(false);
   CollectCoinsEff::CollectCoin3D(*parent, {0, -300, 0}, {200, 500, 0}, *gem);
@@ -81,7 +83,8 @@ TEST_F(FlyInTest, FiveThreeDGemsFlyWithTrailAndFlash) {
   w.Run(1.1f);  // the last arrives at 0.2 + 1.15 s and flashes for 0.5 s
   int flashes = 0;
   for (eng::Transform* c : parent->transform().children())
-    if (c->gameObject().name() == "Gem3D" && c->gameObject().activeSelf() && !c->gameObject().isDestroyed()) {
+    if (c->gameObject().name() == "Gem3D" && c->gameObject().activeSelf() &&
+        !c->gameObject().isDestroyed()) {
       flashes += c->Find("ef_goldtuowei_Hit")->gameObject().activeSelf();
       EXPECT_FALSE(c->Find("model")->gameObject().GetComponent<eng::MeshRenderer>()->enabled());
     }
@@ -96,8 +99,10 @@ TEST(FlyIn, BetweenPoint) {
     float t;
     glm::vec3 expected;
   };
-  for (Case c : {Case{{0, 0, 0}, {10, 0, 0}, 0.25f, {2.5f, 0, 0}}, Case{{1, 2, 3}, {1, 2, 3}, 0.5f, {1, 2, 3}},
-                 Case{{0, 0, 0}, {0, 4, 3}, 1.0f, {0, 4, 3}}, Case{{0, 0, 0}, {0, 0, -2}, 2.0f, {0, 0, -4}}}) {
+  for (Case c :
+       {Case{{0, 0, 0}, {10, 0, 0}, 0.25f, {2.5f, 0, 0}},
+        Case{{1, 2, 3}, {1, 2, 3}, 0.5f, {1, 2, 3}}, Case{{0, 0, 0}, {0, 4, 3}, 1.0f, {0, 4, 3}},
+        Case{{0, 0, 0}, {0, 0, -2}, 2.0f, {0, 0, -4}}}) {
     const glm::vec3 p = CollectCoinsEff::BetweenPoint(c.a, c.b, c.t);
     EXPECT_NEAR(glm::length(p - c.expected), 0.0f, 1e-5);
   }
@@ -149,7 +154,8 @@ TEST_F(WaitPanelTest, TheBackgroundTakesTheLevelsColour) {
     int level, colour;  // -1: the previous showing's colour stays
   };
   int previous = 0;
-  for (Case c : {Case{0, 0}, Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{2, 2}, Case{6, 5}, Case{1, 1}, Case{7, -1}}) {
+  for (Case c : {Case{0, 0}, Case{3, 3}, Case{4, 4}, Case{5, 5}, Case{2, 2}, Case{6, 5}, Case{1, 1},
+                 Case{7, -1}}) {
     UIManager::Instance()->HidePanel(UIType::WAITPANEL, true);
     Show(c.level);
     const int expected = c.colour < 0 ? previous : c.colour;
@@ -202,7 +208,8 @@ TEST_F(WaitPanelTest, ReleaseRepeatsWhileLoadingLagsAndHidesOnce) {
 }
 
 TEST_F(WaitPanelTest, ItStaysAboveTheUserDataBar) {
-  for (int i = 0; i < 20; ++i) w.world.CreateObject("Filler" + std::to_string(i), UIManager::Instance()->transform());
+  for (int i = 0; i < 20; ++i)
+    w.world.CreateObject("Filler" + std::to_string(i), UIManager::Instance()->transform());
   WaitPanel* p = Show(0);
   w.Frame();
   EXPECT_EQ(p->transform()->GetSiblingIndex(), 16);
@@ -212,8 +219,8 @@ TEST(MainSceneFov, FieldOfViewFollowsTheScreenShape) {
   struct Case {
     float aspect, fov;
   };
-  for (Case c : {Case{9.0f / 16.0f, 60}, Case{9.0f / 19.5f, 70}, Case{9.0f / 21.0f, 70}, Case{3.0f / 4.0f, 45},
-                 Case{1.0f, 45}, Case{0.70f, 60}, Case{0.40f, 33}})
+  for (Case c : {Case{9.0f / 16.0f, 60}, Case{9.0f / 19.5f, 70}, Case{9.0f / 21.0f, 70},
+                 Case{3.0f / 4.0f, 45}, Case{1.0f, 45}, Case{0.70f, 60}, Case{0.40f, 33}})
     EXPECT_EQ(MainScene::FieldOfViewFor(c.aspect, 33.0f), c.fov) << c.aspect;
 }
 

@@ -80,7 +80,10 @@ void Text::Draw(UiDrawContext& ctx, glm::vec4 rect) {
   if (text.empty()) return;
   const float k = ctx.pixelsPerUnit;
   const int px = std::clamp(int(std::lround(fontSize * k)), 1, 512);
-  const int wrapPx = wrap ? std::max(1, int(rect.z)) : 0;
+  // Wrap width from the rectangle in canvas units, so a scale animation re-rasterises only
+  // when the pixel size steps, not every frame.
+  const float units = k > 0 ? rect.z / k : rect.z;
+  const int wrapPx = wrap ? std::max(1, int(std::lround(units * px / float(std::max(fontSize, 1))))) : 0;
   Rasterise(ctx, glyphs_, px, wrapPx, 0);
   const int outlinePx = outline > 0 ? std::max(1, int(std::lround(outline * k))) : 0;
   if (outlinePx) Rasterise(ctx, outline_, px, wrapPx, outlinePx);

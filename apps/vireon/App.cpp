@@ -11,6 +11,12 @@
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/tween/TweenManager.h"
+#include "game/core/GameConfig.h"
+#include "game/core/SDKManager.h"
+#include "game/net/DownloadMgr.h"
+#include "game/audio/AudioManager.h"
+#include "game/progress/PlayerLocalData.h"
+#include "game/progress/ProgressBoot.h"
 #include "engine/time/Time.h"
 #include "game/ui/UiComponents.h"
 
@@ -36,10 +42,15 @@ App::App(Options options)
   }
   eng::AudioSystem::Start({.headless = options_.headless});
   eng::RegisterAudioComponents();
+  eng::PhysicsSystem::RegisterComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
+  physics_ = std::make_unique<eng::PhysicsSystem>(world_);
+  physics_->fixedDeltaTime = static_cast<float>(options_.dt);
+  physics_->Install(loop_);
   loop_.Add(Phase::Update, [this] { world_.Update(); });
+  loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
   vireon::RegisterGameUiComponents();
@@ -50,6 +61,7 @@ App::App(Options options)
 }
 
 App::~App() {
+  SDKManager::OnApplicationQuit();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
   eng::AudioSystem::Shutdown();
   eng::WallClock::SetCurrent(nullptr);
@@ -69,6 +81,9 @@ bool App::Boot() {
   resources.AddRoot(VIREON_GENERATED_CONTENT_DIR);
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
+  // Render components must be registered before the first scene loads.
+  if (!display_.Start(loop_, world_, !options_.headless)) return false;
+
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {
     std::ifstream in(options_.seedPrefs, std::ios::binary);
@@ -81,6 +96,10 @@ bool App::Boot() {
     }
     prefs_.Save();
   }
+  GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
+  // The player record comes first: everything after it may read it.
+  LoadProgress(prefs_);
+  AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
 
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) return scenes_.LoadScene(options_.level);

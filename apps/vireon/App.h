@@ -3,10 +3,13 @@
 #include <memory>
 #include <vector>
 
+#include "apps/vireon/Display.h"
 #include "apps/vireon/Options.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/PrefsStore.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "game/core/SceneUnloadLink.h"
 #include "engine/time/Clock.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/ui/UiSystem.h"
@@ -31,10 +34,13 @@ class App {
   eng::World& world() { return world_; }
   eng::SceneManager& scenes() { return scenes_; }
   eng::FrameLoop& loop() { return loop_; }
+  /// Window (or none), renderer, render system and input hooks (started at Boot).
+  Display& display() { return display_; }
   /// The preferences store in the data folder (loaded at Boot).
   eng::PrefsStore& prefs() { return prefs_; }
   /// The user interface: layout, pointer events and its 2D drawing.
   eng::UiSystem& ui() { return ui_; }
+  eng::PhysicsSystem& physics() { return *physics_; }
   /// The wall clock the game reads; settable in headless runs (the driver's `now`).
   eng::ManualWallClock* manualClock() { return manualClock_.get(); }
 
@@ -45,11 +51,14 @@ class App {
   Options options_;
   eng::World world_;
   eng::SceneManager scenes_{world_};
+  SceneUnloadLink sceneUnload_{scenes_};  // sweeps the event bus when a scene goes
   std::unique_ptr<eng::FrameClock> frameClock_;
   std::unique_ptr<eng::ManualWallClock> manualClock_;
   eng::FrameLoop loop_;
   eng::PrefsStore prefs_;
   eng::UiSystem ui_;
+  std::unique_ptr<eng::PhysicsSystem> physics_;
+  Display display_;
   std::vector<std::function<void()>> atExit_;
 };
 

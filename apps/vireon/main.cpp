@@ -6,6 +6,7 @@
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
 #include "engine/io/Log.h"
+#include "game/net/FetchCommand.h"
 
 namespace {
 
@@ -21,20 +22,36 @@ int RunHeadless(vireon::App& app) {
   return driver.Run(in);
 }
 
+// The window build: frames at the display's pace until the window closes (or --frames N);
+// --screenshot FILE saves frame N's picture (the first frame's without --frames). A script
+// drives the window the same way it drives a headless run.
+int RunWindow(vireon::App& app) {
+  const vireon::Options& o = app.options();
+  if (!o.script.empty()) return RunHeadless(app);
+  int frames = 0;
+  while (!app.display().quitRequested()) {
+    app.Frame();
+    ++frames;
+    const bool last = o.maxFrames > 0 && frames >= o.maxFrames;
+    if (!o.screenshot.empty() && (last || (o.maxFrames <= 0 && frames == 1)) &&
+        !app.display().Screenshot(o.screenshot))
+      return 1;
+    if (last) break;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "fetch") return vireon::RunFetchCommand(argc - 1, argv + 1);
   std::string error;
   auto options = vireon::ParseOptions(argc, argv, error);
   if (!options) {
     std::cerr << "vireon: " << error << "\n";
     return 2;
   }
-  if (!options->headless) {
-    // The window build arrives with the renderer; until then the play command runs headless.
-    options->headless = true;
-  }
   vireon::App app(*options);
   if (!app.Boot()) return 1;
-  return RunHeadless(app);
+  return options->headless ? RunHeadless(app) : RunWindow(app);
 }

@@ -120,5 +120,3 @@ void BM_WorldFrameNull(benchmark::State& state) {
 BENCHMARK(BM_WorldFrameNull)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -59,18 +59,17 @@ void World::DeleteDetached(GameObject* root) {
   if (root) DeleteTree(root);
 }
 
+void World::MarkAttached(GameObject& root) {
+  root.attached_ = true;
+  for (Transform* c : root.transform_.children_) MarkAttached(c->gameObject());
+}
+
 void World::Attach(GameObject* root, int sceneId) {
   SceneInfo* scene = SceneById(sceneId);
   if (!scene) scene = SceneById(activeScene_);
   root->sceneId_ = scene->id;
   scene->roots.push_back(root);
-  std::vector<GameObject*> stack{root};
-  while (!stack.empty()) {
-    GameObject* g = stack.back();
-    stack.pop_back();
-    g->attached_ = true;
-    for (Transform* c : g->transform_.children_) stack.push_back(&c->gameObject());
-  }
+  MarkAttached(*root);
   if (root->activeSelf_) Activate(*root);
 }
 
@@ -125,13 +124,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
   GameObject* root = CloneDetached(original);
   if (parent && parent->gameObject().attached_) {
     root->transform_.SetParent(parent, false);  // attached_ is false: no lifecycle yet
-    std::vector<GameObject*> stack{root};
-    while (!stack.empty()) {
-      GameObject* g = stack.back();
-      stack.pop_back();
-      g->attached_ = true;
-      for (Transform* c : g->transform_.children_) stack.push_back(&c->gameObject());
-    }
+    MarkAttached(*root);
     if (root->activeSelf_ && parent->gameObject().activeInHierarchy_) Activate(*root);
   } else {
     Attach(root, activeScene_);

@@ -110,6 +110,7 @@ class World {
   };
   SceneInfo* SceneById(int id);
   void RemoveRoot(GameObject& go);
+  void MarkAttached(GameObject& root);  // the subtree joins the live tree
   void Activate(GameObject& go);    // Awake/OnEnable over a newly active subtree
   void Deactivate(GameObject& go);  // OnDisable over a newly inactive subtree
   void EnableComponent(Component& c);

@@ -144,8 +144,15 @@ std::optional<fs::path> SetAside(const fs::path& path, bool keepOriginal) {
   std::error_code ec;
   fs::path aside;
   for (int n = 0;; ++n) {
+    // Appended piece by piece: `"-" + std::to_string(n)` trips a GCC 12 -Wrestrict false alarm.
+    std::string suffix = ".broken-";
+    suffix += std::to_string(ms);
+    if (n) {
+      suffix += '-';
+      suffix += std::to_string(n);
+    }
     aside = path;
-    aside += ".broken-" + std::to_string(ms) + (n ? "-" + std::to_string(n) : "");
+    aside += suffix;
     if (!fs::exists(aside, ec)) break;
   }
   if (keepOriginal) {
@@ -154,8 +161,7 @@ std::optional<fs::path> SetAside(const fs::path& path, bool keepOriginal) {
     fs::rename(path, aside, ec);
   }
   if (ec) {
-    log::Error("Files: cannot set {} aside as {}: {}", path.string(), aside.string(),
-               ec.message());
+    log::Error("Files: cannot set {} aside as {}: {}", path.string(), aside.string(), ec.message());
     return std::nullopt;
   }
   fsyncFolder(path.parent_path());

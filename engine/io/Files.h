@@ -29,7 +29,7 @@ std::optional<std::filesystem::path> SetAside(const std::filesystem::path& path,
 /// ".<name>.tmp-". Owners of a file may remove such leftovers when they load it.
 std::string TempPrefix(const std::filesystem::path& path);
 
-/// MD5 of the bytes as 32 lowercase hex digits.
+/// MD5 of the bytes as 32 lowercase hex digits (empty, with a log line, if OpenSSL fails).
 std::string Md5Hex(std::string_view bytes);
 /// MD5 of a file's contents, read in chunks; nullopt if it cannot be read.
 std::optional<std::string> Md5HexOfFile(const std::filesystem::path& path);

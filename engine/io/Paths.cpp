@@ -80,4 +80,3 @@ fs::path StartLogFile() {
 }
 
 }  // namespace eng::Paths
-

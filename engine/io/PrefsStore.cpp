@@ -30,7 +30,8 @@ bool isUtf8(std::string_view s) {
     }
     int extra;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) extra = 1;
+    if (c >= 0xC2 && c <= 0xDF)
+      extra = 1;
     else if (c >= 0xE0 && c <= 0xEF) {
       extra = 2;
       if (c == 0xE0) lo = 0xA0;
@@ -39,7 +40,8 @@ bool isUtf8(std::string_view s) {
       extra = 3;
       if (c == 0xF0) lo = 0x90;
       if (c == 0xF4) hi = 0x8F;
-    } else return false;
+    } else
+      return false;
     if (!cont(p + 1, lo, hi)) return false;
     for (int i = 2; i <= extra; ++i)
       if (!cont(p + i, 0x80, 0xBF)) return false;
@@ -77,7 +79,9 @@ void removeLeftoverTemps(const fs::path& file) {
 
 }  // namespace
 
-fs::path PrefsStore::DefaultPath() { return Paths::DataDir() / "prefs.json"; }
+fs::path PrefsStore::DefaultPath() {
+  return Paths::DataDir() / "prefs.json";
+}
 
 bool PrefsStore::Load(const fs::path& path) {
   std::lock_guard lock(mutex_);
@@ -95,8 +99,10 @@ bool PrefsStore::Load(const fs::path& path) {
     problem = "cannot be read";
   } else {
     doc = json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) problem = "is not valid JSON";
-    else if (!doc.is_object()) problem = "is not a JSON object";
+    if (doc.is_discarded())
+      problem = "is not valid JSON";
+    else if (!doc.is_object())
+      problem = "is not a JSON object";
   }
   if (!problem.empty()) {
     if (auto aside = Files::SetAside(path)) {
@@ -104,31 +110,36 @@ bool PrefsStore::Load(const fs::path& path) {
                  aside->string());
     } else {
       saveBlocked_ = true;
-      log::Error("Prefs: {} {} and cannot be set aside; it will not be overwritten",
-                 path.string(), problem);
+      log::Error("Prefs: {} {} and cannot be set aside; it will not be overwritten", path.string(),
+                 problem);
     }
     return false;
   }
 
   std::vector<std::string> skipped;
   for (auto& [key, v] : doc.items()) {
-    if (v.is_string()) values_[key] = v.get<std::string>();
-    else if (auto i = asInt(v)) values_[key] = *i;
-    else skipped.push_back(key);
+    if (v.is_string())
+      values_[key] = v.get<std::string>();
+    else if (auto i = asInt(v))
+      values_[key] = *i;
+    else
+      skipped.push_back(key);
   }
   if (!skipped.empty()) {
     // The next save would drop these, so keep the file as it was.
     auto aside = Files::SetAside(path, /*keepOriginal=*/true);
     if (!aside) saveBlocked_ = true;
-    log::Error("Prefs: {} has {} value(s) that are neither text nor integer (first \"{}\"); {}",
-               path.string(), skipped.size(), skipped.front(),
-               aside ? "kept the file as " + aside->string() : std::string("it will not be overwritten"));
+    log::Error(
+        "Prefs: {} has {} value(s) that are neither text nor integer (first \"{}\"); {}",
+        path.string(), skipped.size(), skipped.front(),
+        aside ? "kept the file as " + aside->string() : std::string("it will not be overwritten"));
     return false;
   }
   return true;
 }
 
 bool PrefsStore::Save() {
+  std::lock_guard saving(saveMutex_);
   std::string text;
   fs::path path;
   {
@@ -142,8 +153,7 @@ bool PrefsStore::Save() {
     text = ToJsonLocked();
     path = file_;
   }
-  // Written outside the lock: readers on other threads need not wait for fsync. Two saves
-  // racing each write a complete file; the later rename wins.
+  // Written outside the data lock so Get/Set on other threads need not wait for fsync.
   return Files::WriteFileAtomic(path, text);
 }
 
@@ -157,8 +167,8 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view def) co
 
 void PrefsStore::SetString(std::string_view key, std::string_view value) {
   std::string k = validUtf8("a key", key);
-  std::string v = isUtf8(value) ? std::string(value)
-                                : validUtf8(fmt::format("the value of \"{}\"", k), value);
+  std::string v =
+      isUtf8(value) ? std::string(value) : validUtf8(fmt::format("the value of \"{}\"", k), value);
   std::lock_guard lock(mutex_);
   values_.insert_or_assign(std::move(k), std::move(v));
 }
@@ -214,8 +224,10 @@ std::string PrefsStore::ToJson() const {
 std::string PrefsStore::ToJsonLocked() const {
   json doc = json::object();
   for (const auto& [k, v] : values_) {
-    if (const auto* s = std::get_if<std::string>(&v)) doc[k] = *s;
-    else doc[k] = std::get<int64_t>(v);
+    if (const auto* s = std::get_if<std::string>(&v))
+      doc[k] = *s;
+    else
+      doc[k] = std::get<int64_t>(v);
   }
   // Keys and values were made valid UTF-8 on the way in; replace is only a guard against
   // throwing from Save.
@@ -229,9 +241,12 @@ bool PrefsStore::Merge(std::string_view jsonText, std::string_view source) {
     return false;
   }
   for (auto& [key, v] : doc.items()) {
-    if (v.is_string()) SetString(key, v.get<std::string>());
-    else if (auto i = asInt(v)) SetInt(key, *i);
-    else log::Warn("Prefs: {}: \"{}\" is neither text nor integer; skipped", source, key);
+    if (v.is_string())
+      SetString(key, v.get<std::string>());
+    else if (auto i = asInt(v))
+      SetInt(key, *i);
+    else
+      log::Warn("Prefs: {}: \"{}\" is neither text nor integer; skipped", source, key);
   }
   return true;
 }

@@ -71,6 +71,7 @@ class PrefsStore {
   std::string ToJsonLocked() const;
 
   mutable std::mutex mutex_;
+  std::mutex saveMutex_;  ///< one Save at a time, so an older snapshot never lands last
   std::map<std::string, Value, std::less<>> values_;
   std::filesystem::path file_;
   bool saveBlocked_ = false;  ///< the file could not be read nor set aside: never replace it

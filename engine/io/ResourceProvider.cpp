@@ -14,7 +14,9 @@ std::optional<fs::path> FolderProvider::FilePath(std::string_view path) const {
   return full;
 }
 
-bool FolderProvider::Exists(std::string_view path) const { return FilePath(path).has_value(); }
+bool FolderProvider::Exists(std::string_view path) const {
+  return FilePath(path).has_value();
+}
 
 std::optional<std::string> FolderProvider::Read(std::string_view path) const {
   auto full = FilePath(path);

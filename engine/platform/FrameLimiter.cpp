@@ -16,9 +16,10 @@ void FrameLimiter::Wait() {
   uint64_t now = SDL_GetPerformanceCounter();
   if (next_ == 0 || now > next_ + period) next_ = now;  // first frame, or we fell behind
   next_ += period;
-  if (now < next_) {
-    const uint64_t ms = (next_ - now) * 1000 / freq;
-    if (ms > 0) SDL_Delay(static_cast<uint32_t>(ms));
+  // Sleep short of the deadline (SDL_Delay oversleeps by up to a tick), then spin the rest.
+  const uint64_t ms = now < next_ ? (next_ - now) * 1000 / freq : 0;
+  if (ms > 1) SDL_Delay(static_cast<uint32_t>(ms - 1));
+  while (SDL_GetPerformanceCounter() < next_) {
   }
 }
 

@@ -6,10 +6,41 @@
 
 namespace eng {
 
+Input& Input::Main() {
+  static Input input;
+  return input;
+}
+
 void Input::BeginFrame() {
   down_ = up_ = false;
   delta_ = glm::vec2(0.0f);
   keys_.fill(false);
+  if (queued_.empty()) return;
+  std::vector<std::function<void()>> now = std::move(queued_.front());
+  queued_.pop_front();
+  for (auto& action : now) action();
+}
+
+void Input::Queue(size_t framesAhead, std::function<void()> action) {
+  if (queued_.size() <= framesAhead) queued_.resize(framesAhead + 1);
+  queued_[framesAhead].push_back(std::move(action));
+}
+
+void Input::QueuePress() {
+  Queue(0, [this] { Press(); });
+}
+
+void Input::QueueRelease() {
+  Queue(0, [this] { Release(); });
+}
+
+void Input::QueueTap() {
+  Queue(0, [this] { Press(); });
+  Queue(1, [this] { Release(); });
+}
+
+void Input::QueueKey(Key key) {
+  Queue(0, [this, key] { PressKey(key); });
 }
 
 void Input::Press(glm::vec2 position) {

@@ -4,6 +4,8 @@
 // build and by the driver's press/release/key commands in headless runs. Positions are
 // framebuffer pixels with the origin at the top left.
 #include <array>
+#include <deque>
+#include <functional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -16,7 +18,11 @@ enum class Key { Escape, Space, B };
 
 class Input {
  public:
-  /// Starts a frame: clears the down/up flags, key presses and movement of the last one.
+  /// The process-wide input the window and the driver feed and the game reads.
+  static Input& Main();
+
+  /// Starts a frame: clears the down/up flags, key presses and movement of the last one, then
+  /// applies what was queued for this frame.
   void BeginFrame();
   /// Feeds one SDL event. `pointScale` turns window points into framebuffer pixels;
   /// `drawable` is the framebuffer size (touch positions arrive normalised).
@@ -28,6 +34,17 @@ class Input {
   void Release();
   void MoveTo(glm::vec2 position);
   void PressKey(Key key);
+
+  // Queued for the coming frames (the driver runs between frames, so an immediate press would
+  // be cleared by the next BeginFrame before the game saw it).
+  /// Press at the start of the next frame.
+  void QueuePress();
+  /// Release at the start of the next frame.
+  void QueueRelease();
+  /// Press in the next frame, release in the one after.
+  void QueueTap();
+  /// The key is down in the next frame.
+  void QueueKey(Key key);
 
   /// The primary pointer is down (mouse button or a finger).
   bool pointerHeld() const { return held_ > 0; }
@@ -54,6 +71,7 @@ class Input {
  private:
   void FingerDown(long long id, glm::vec2 p);
   void FingerUp(long long id);
+  void Queue(size_t framesAhead, std::function<void()> action);
 
   int held_ = 0;
   bool down_ = false, up_ = false, quit_ = false, multiTouch_ = false;
@@ -61,6 +79,7 @@ class Input {
   glm::vec2 position_{0.0f}, delta_{0.0f};
   std::array<bool, 3> keys_{};
   std::vector<long long> fingers_;
+  std::deque<std::vector<std::function<void()>>> queued_;  // front: the next frame
 };
 
 }  // namespace eng

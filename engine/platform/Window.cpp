@@ -19,8 +19,9 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
     return nullptr;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, desc.gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      desc.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
@@ -50,7 +51,7 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
   }
   SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
   if (!context) {
-    log::Error("OpenGL 3.3 context failed: {}", SDL_GetError());
+    log::Error("OpenGL {} context failed: {}", desc.gles ? "ES 3.0" : "3.3", SDL_GetError());
     SDL_DestroyWindow(sdlWindow);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;

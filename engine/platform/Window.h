@@ -1,6 +1,6 @@
 #pragma once
-// The game window: an SDL window with an OpenGL 3.3 core context, portrait at the 720×1280
-// design size (scaled down to fit smaller displays), resizable and high-DPI aware. Under
+// The game window: an SDL window with an OpenGL 3.3 core (or ES 3.0) context, portrait at the
+// 720×1280 design size (scaled down to fit smaller displays), resizable and high-DPI aware. Under
 // SDL_VIDEODRIVER=offscreen it needs no display server and keeps the full design size.
 #include <memory>
 #include <string>
@@ -25,6 +25,7 @@ struct WindowDesc {
   bool vsync = true;
   int maxFps = 60;           ///< Frame cap on top of vsync; 0 for none
   bool fitToDisplay = true;  ///< Shrink (keeping the aspect) when the display is smaller
+  bool gles = false;         ///< An OpenGL ES 3.0 context (as on phones) instead of GL 3.3 core
 };
 
 class Window {

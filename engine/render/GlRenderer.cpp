@@ -21,7 +21,11 @@
 namespace eng {
 namespace {
 
-constexpr const char* kVersionLine = "#version 330 core\n";
+// The sources are written once; the first lines pick desktop GL 3.3 or OpenGL ES 3.0.
+const char* VersionLines() {
+  return epoxy_is_desktop_gl() ? "#version 330 core\n"
+                               : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+}
 
 GLuint Compile(GLenum type, const std::string& source) {
   GLuint s = glCreateShader(type);
@@ -41,8 +45,8 @@ GLuint Compile(GLenum type, const std::string& source) {
 }
 
 GLuint Link(const char* vertex, const char* fragment, const std::string& defines) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVersionLine + defines + vertex);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kVersionLine + defines + fragment);
+  GLuint vs = Compile(GL_VERTEX_SHADER, VersionLines() + defines + vertex);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, VersionLines() + defines + fragment);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
@@ -130,9 +134,10 @@ class GlRenderer final : public Renderer {
 };
 
 bool GlRenderer::Init() {
-  if (epoxy_gl_version() < 33) {
-    log::Error("OpenGL 3.3 is needed, the context offers {}.{}", epoxy_gl_version() / 10,
-               epoxy_gl_version() % 10);
+  const bool desktop = epoxy_is_desktop_gl();
+  if (epoxy_gl_version() < (desktop ? 33 : 30)) {
+    log::Error("OpenGL 3.3 or OpenGL ES 3.0 is needed, the context offers {} {}.{}",
+               desktop ? "OpenGL" : "OpenGL ES", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
     return false;
   }
   log::Info("renderer: {} / {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),

@@ -40,6 +40,23 @@ void RenderSystem::Install(FrameLoop& loop) {
 }
 
 void RenderSystem::RenderFrame(World& world) {
+  // Particles step once per game frame, however often the frame is drawn.
+  if (particleFrame_ != Time::frameCount) {
+    particleFrame_ = Time::frameCount;
+    particles_.Update(Time::deltaTime);
+  }
+  Draw(*renderer_, world);
+  if (!scheduledFile_.empty() && Time::time + 1e-9 >= scheduledAt_) {
+    Screenshot(scheduledFile_);
+    scheduledFile_.clear();
+  }
+}
+
+void RenderSystem::RenderFrameWith(Renderer& renderer, World& world) {
+  Draw(renderer, world);
+}
+
+void RenderSystem::Draw(Renderer& renderer, World& world) {
   list_.Clear();
   for (MeshRenderer* r : MeshRenderer::Live()) {
     if (&r->world() != &world) continue;
@@ -47,9 +64,10 @@ void RenderSystem::RenderFrame(World& world) {
     if (mesh == kNoMesh) continue;
     list_.items.push_back({mesh, r->sharedMaterial().get(), r->transform()->localToWorldMatrix()});
   }
-  particles_.Update(Time::deltaTime);
   particles_.AppendTo(list_);
+  drawing_ = &renderer;
   for (auto& [id, overlay] : overlays_) overlay(list_);
+  drawing_ = nullptr;
 
   CameraState camera;
   if (Camera* main = Camera::main(&world)) {
@@ -61,16 +79,7 @@ void RenderSystem::RenderFrame(World& world) {
     list_.items.clear();
     list_.particles.clear();
   }
-  renderer_->Render(list_, camera);
-  if (!scheduledFile_.empty() && Time::time + 1e-9 >= scheduledAt_) {
-    Screenshot(scheduledFile_);
-    scheduledFile_.clear();
-  }
-}
-
-void RenderSystem::ScheduleScreenshot(std::filesystem::path file, double seconds) {
-  scheduledFile_ = std::move(file);
-  scheduledAt_ = seconds;
+  renderer.Render(list_, camera);
 }
 
 int RenderSystem::AddOverlay(std::function<void(DrawList&)> overlay) {

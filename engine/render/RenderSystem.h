@@ -26,13 +26,20 @@ class RenderSystem {
 
   /// Adds the per-frame draw to the loop's render phase (drawing World::Current()).
   void Install(FrameLoop& loop);
-  /// Builds and draws one frame of `world`.
+  /// Builds and draws one frame of `world` (particles step by this frame's game time).
   void RenderFrame(World& world);
+  /// Draws the current state of `world` again through another renderer, stepping nothing
+  /// (a GL picture of a headless run). Take the viewport from the main renderer first.
+  void RenderFrameWith(Renderer& renderer, World& world);
+  void SetRenderer(Renderer& renderer) { renderer_ = &renderer; }
 
   /// Appends 2D quads each frame, after the scene; returns an id for RemoveOverlay. Overlays
   /// run in the order they were added (lower layers first).
   int AddOverlay(std::function<void(DrawList&)> overlay);
   void RemoveOverlay(int id);
+  /// The renderer the frame being built goes to (overlays make their textures there): the
+  /// main one, or the other one of RenderFrameWith.
+  Renderer& drawingRenderer() const { return drawing_ ? *drawing_ : *renderer_; }
 
   /// Shared particles (pickup bursts, landing puffs), stepped by game time each frame.
   ParticleSystem& particles() { return particles_; }
@@ -47,6 +54,7 @@ class RenderSystem {
 
  private:
   Renderer* renderer_;
+  Renderer* drawing_ = nullptr;
   DrawList list_;
   ParticleSystem particles_;
   std::map<int, std::function<void(DrawList&)>> overlays_;
@@ -54,7 +62,10 @@ class RenderSystem {
   int loopHook_ = 0;
   FrameLoop* loop_ = nullptr;
   RenderSystem* previous_ = nullptr;
+  void Draw(Renderer& renderer, World& world);
+
   bool warnedNoCamera_ = false;
+  int64_t particleFrame_ = -1;
   std::filesystem::path scheduledFile_;
   double scheduledAt_ = 0.0;
 };

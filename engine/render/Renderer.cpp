@@ -4,6 +4,8 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "engine/io/Log.h"
@@ -37,25 +39,33 @@ TextureId Renderer::MaterialTexture(const Material& m) {
   return LoadTexture(m.mainTexture());
 }
 
+namespace {
+
+std::optional<std::string> ReadImageFile(std::string_view path) {
+  // The exact name, then with the picture extensions (resource paths carry none).
+  for (const char* ext : {"", ".png", ".jpg"}) {
+    std::ifstream in(std::string(path) + ext, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 TextureId Renderer::LoadTexture(std::string_view path) {
   std::string key(path);
   if (auto it = byPath_.find(key); it != byPath_.end()) return it->second;
 
-  std::filesystem::path base = resolver_ ? resolver_(path) : std::filesystem::path(key);
-  std::vector<std::filesystem::path> candidates{base};
-  if (!base.has_extension()) {
-    candidates = {base};
-    candidates.back() += ".png";
-    candidates.push_back(base);
-    candidates.back() += ".jpg";
-  }
   TextureId id = 0;
-  for (const auto& file : candidates) {
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) continue;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) break;
+  const std::optional<std::string> bytes = reader_ ? reader_(path) : ReadImageFile(path);
+  SDL_Surface* loaded =
+      bytes ? IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1) : nullptr;
+  SDL_Surface* rgba =
+      loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+  if (rgba) {
     // Tightly packed rows for the backends.
     std::vector<uint8_t> pixels(size_t(rgba->w) * rgba->h * 4);
     for (int y = 0; y < rgba->h; ++y)
@@ -63,11 +73,14 @@ TextureId Renderer::LoadTexture(std::string_view path) {
                   static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
                   size_t(rgba->w) * 4);
     id = CreateTexture(rgba->w, rgba->h, pixels.data());
-    SDL_FreeSurface(rgba);
-    break;
   }
-  if (id == 0) log::Warn("texture not found: {}", key);
-  byPath_[key] = id;  // a missing image is reported once, then drawn white
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(loaded);
+  if (!bytes)
+    log::Warn("texture not found: {}", key);
+  else if (id == 0)
+    log::Warn("texture {} is not a picture SDL_image can read: {}", key, IMG_GetError());
+  byPath_[key] = id;  // a missing or broken image is reported once, then drawn white
   return id;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,7 +55,7 @@ class Renderer {
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
 
   /// A texture from an image resource, loaded once per path. Returns 0 (and logs once) when the
-  /// image cannot be read. A path without extension tries ".png" then ".jpg".
+  /// image is missing or unreadable; such a texture draws white.
   TextureId LoadTexture(std::string_view path);
   /// A texture from RGBA8 pixels, rows top first. The renderer owns it until DestroyTexture.
   virtual TextureId CreateTexture(int width, int height, const uint8_t* rgba) = 0;
@@ -63,9 +64,11 @@ class Renderer {
   /// Pixel size of a texture; (0, 0) when unknown.
   virtual glm::ivec2 TextureSize(TextureId id) const = 0;
 
-  /// Maps a resource path to candidate files (default: the path itself).
-  using Resolver = std::function<std::filesystem::path(std::string_view)>;
-  void SetTextureResolver(Resolver resolver) { resolver_ = std::move(resolver); }
+  /// Reads the bytes of an image resource (PNG or JPEG), or nullopt when it is absent. The
+  /// default reads the file at the path, then the path + ".png", then + ".jpg"; the game sets
+  /// one over its resources, so textures inside level packages load too.
+  using TextureReader = std::function<std::optional<std::string>(std::string_view path)>;
+  void SetTextureReader(TextureReader reader) { reader_ = std::move(reader); }
 
  protected:
   virtual void Draw(const DrawList& list, const FramePlan& plan, const FrameRecord& frame) = 0;
@@ -77,7 +80,7 @@ class Renderer {
   bool depthTextures_ = true;
   FrameRecord last_;
   FramePlan plan_;
-  Resolver resolver_;
+  TextureReader reader_;
   std::unordered_map<std::string, TextureId> byPath_;
 };
 

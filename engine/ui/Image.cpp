@@ -59,17 +59,19 @@ TextureId Image::RadialTexture(UiDrawContext& ctx) {
   // Re-mask only when the amount moves by a visible step.
   const float q = std::round(std::clamp(fillAmount, 0.0f, 1.0f) * 360.0f) / 360.0f;
   const int key = fillOrigin * 2 + (fillClockwise ? 1 : 0);
-  if (radialTex_ && q == radialAmount_ && radialSprite_ == sprite && key == radialKey_ &&
-      radialOwner_ == ctx.renderer)
-    return radialTex_;
+  const bool ours = radialTex_ && radialOwner_ == ctx.renderer &&
+                    ctx.renderer->TextureSize(radialTex_) == glm::ivec2(s->width, s->height);
+  if (ours && q == radialAmount_ && radialSprite_ == sprite && key == radialKey_) return radialTex_;
   std::vector<uint8_t> px = s->rgba;
   for (int y = 0; y < s->height; ++y)
     for (int x = 0; x < s->width; ++x)
       if (!RadialFillCovers(x, y, s->width, s->height, q, fillOrigin, fillClockwise))
         px[(size_t(y) * s->width + x) * 4 + 3] = 0;
-  if (radialTex_ && radialOwner_ == ctx.renderer) {
+  if (ours) {
     ctx.renderer->UpdateTexture(radialTex_, s->width, s->height, px.data());
   } else {
+    if (radialTex_ && radialOwner_ && UiSystem::RendererAlive(radialOwner_) && radialOwner_ != ctx.renderer)
+      radialOwner_->DestroyTexture(radialTex_);
     radialTex_ = ctx.renderer->CreateTexture(s->width, s->height, px.data());
     radialOwner_ = ctx.renderer;
   }

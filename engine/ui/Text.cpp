@@ -14,8 +14,12 @@
 namespace eng {
 
 Text::~Text() {
-  Release(glyphs_);
-  Release(outline_);
+  for (auto& [renderer, r] : rasters_)
+    if (UiSystem::RendererAlive(renderer)) {
+      auto* live = const_cast<Renderer*>(renderer);
+      if (r.glyphs.tex) live->DestroyTexture(r.glyphs.tex);
+      if (r.outline.tex) live->DestroyTexture(r.outline.tex);
+    }
 }
 
 void Text::Fields(FieldList& f) {
@@ -24,20 +28,12 @@ void Text::Fields(FieldList& f) {
   f("outline", outline)("outlineColor", outlineColor)("shadow", shadow)("shadowColor", shadowColor);
 }
 
-void Text::Release(Raster& r) {
-  if (r.tex && owner_ && UiSystem::RendererAlive(owner_)) owner_->DestroyTexture(r.tex);
-  r = {};
-}
-
 void Text::Rasterise(UiDrawContext& ctx, Raster& r, int px, int wrapPx, int outlinePx) {
   const std::string key = text + '\x1f' + std::to_string(px) + '/' + std::to_string(wrapPx) + '/' +
                           std::to_string(outlinePx) + (bold ? "b" : "");
-  if (r.key == key && owner_ == ctx.renderer) return;
-  if (owner_ != ctx.renderer) {
-    Release(glyphs_);
-    Release(outline_);
-    owner_ = ctx.renderer;
-  }
+  // A renderer made where a dead one was would not know the old texture: check it is ours.
+  if (r.tex && ctx.renderer && ctx.renderer->TextureSize(r.tex) != r.size) r = {};
+  if (r.key == key && (r.tex || !ctx.renderer || r.size.x == 0)) return;
   r.key = key;
   r.size = {0, 0};
   TTF_Font* font = UiSystem::Fonts().Get(px);
@@ -84,6 +80,9 @@ void Text::Draw(UiDrawContext& ctx, glm::vec4 rect) {
   // when the pixel size steps, not every frame.
   const float units = k > 0 ? rect.z / k : rect.z;
   const int wrapPx = wrap ? std::max(1, int(std::lround(units * px / float(std::max(fontSize, 1))))) : 0;
+  Rasters& rs = rasters_[ctx.renderer];
+  Raster& glyphs_ = rs.glyphs;
+  Raster& outline_ = rs.outline;
   Rasterise(ctx, glyphs_, px, wrapPx, 0);
   const int outlinePx = outline > 0 ? std::max(1, int(std::lround(outline * k))) : 0;
   if (outlinePx) Rasterise(ctx, outline_, px, wrapPx, outlinePx);

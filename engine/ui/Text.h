@@ -2,6 +2,7 @@
 // A label drawn with SDL2_ttf in the user-interface font (a CJK-capable Debian font), wrapped
 // to the rectangle's width and placed by its alignment. Rasterised at the screen's pixel size,
 // again only when the text, size or screen scale changes.
+#include <map>
 #include <string>
 
 #include "engine/render/Material.h"
@@ -48,11 +49,12 @@ class Text : public Graphic {
     glm::ivec2 size{0};
     std::string key;
   };
+  struct Rasters {
+    Raster glyphs, outline;
+  };
   void Rasterise(UiDrawContext& ctx, Raster& r, int px, int wrapPx, int outlinePx);
-  void Release(Raster& r);
 
-  Raster glyphs_, outline_;
-  Renderer* owner_ = nullptr;
+  std::map<const Renderer*, Rasters> rasters_;  // per renderer drawn with
 };
 
 }  // namespace eng

@@ -117,21 +117,18 @@ const UiSprite* UiSpriteCache::Get(const std::string& path) {
 }
 
 TextureId UiSpriteCache::Texture(const UiSprite& s, Renderer* renderer) {
-  if (!renderer) return 0;
-  if (renderer != owner_) {
-    ForgetTextures();
-    owner_ = renderer;
-  }
+  if (!renderer || s.rgba.empty()) return 0;
   auto& sprite = const_cast<UiSprite&>(s);
-  if (!sprite.texture && !sprite.rgba.empty())
-    sprite.texture = renderer->CreateTexture(sprite.width, sprite.height, sprite.rgba.data());
-  return sprite.texture;
+  TextureId& id = sprite.textures[renderer];
+  // A renderer made where a dead one was would not know the old id: check it is ours.
+  if (!id || renderer->TextureSize(id) != glm::ivec2(s.width, s.height))
+    id = renderer->CreateTexture(s.width, s.height, s.rgba.data());
+  return id;
 }
 
 void UiSpriteCache::ForgetTextures() {
   for (auto& [path, s] : sprites_)
-    if (s) s->texture = 0;
-  owner_ = nullptr;
+    if (s) s->textures.clear();
 }
 
 UiFontCache::~UiFontCache() {
@@ -254,7 +251,7 @@ glm::vec2 UiSystem::ScreenToLocal(RectTransform& rt, glm::vec2 screen) {
 void UiSystem::Draw(World& world, DrawList& list) {
   UiDrawContext ctx;
   ctx.list = &list;
-  ctx.renderer = RenderSystem::Current() ? &RenderSystem::Current()->renderer() : nullptr;
+  ctx.renderer = RenderSystem::Current() ? &RenderSystem::Current()->drawingRenderer() : nullptr;
   auto visit = [&ctx](GameObject& go, RectTransform& rt, WalkState& st) {
     bool any = false;
     for (auto& c : go.components())

@@ -30,7 +30,7 @@ class World;
 struct UiSprite {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  ///< rows top first
-  TextureId texture = 0;
+  std::map<const Renderer*, TextureId> textures;  ///< made on first draw in each renderer
 };
 
 class UiSpriteCache {
@@ -40,12 +40,11 @@ class UiSpriteCache {
   const UiSprite* Get(const std::string& path);
   /// The sprite's texture in `renderer` (0 without one).
   TextureId Texture(const UiSprite& s, Renderer* renderer);
-  /// Forgets every texture id (the renderer that held them is gone).
+  /// Forgets every texture id (the renderers that held them are gone).
   void ForgetTextures();
 
  private:
   std::map<std::string, std::unique_ptr<UiSprite>> sprites_;
-  Renderer* owner_ = nullptr;
 };
 
 class UiFontCache {

@@ -43,7 +43,11 @@ std::string KeepBackup(eng::PrefsStore& store, const std::string& text) {
   for (int n = 1;; ++n) {
     std::string key = fmt::format("{}{}", prefix, n);
     if (!store.HasKey(key)) {
-      store.SetString(key, text);
+      // An integer under the record's key (a hand-written prefs entry) is kept as it was.
+      if (store.TypeOf(RecordKey()) == eng::PrefsStore::Type::Int)
+        store.SetInt(key, store.GetInt(RecordKey()));
+      else
+        store.SetString(key, text);
       return key;
     }
   }
@@ -96,7 +100,14 @@ std::string PlayerLocalData::BackupKeyPrefix() {
 void PlayerLocalData::PullData(eng::PrefsStore& store) {
   S().store = &store;
   const std::string text = store.GetString(RecordKey());
-  if (text.empty()) {
+  if (store.TypeOf(RecordKey()) == eng::PrefsStore::Type::Int) {
+    D() = PlayerData{};
+    const std::string backup = KeepBackup(store, text);
+    eng::log::Error(
+        "player record under \"{}\" is a number, not a record; kept it as \"{}\" and starting "
+        "from a new player",
+        RecordKey(), backup);
+  } else if (text.empty()) {
     D() = PlayerData{};
     eng::log::Info("player record: none stored, new player");
   } else {

@@ -29,7 +29,9 @@ TEST(Driver, PrefsPersistAcrossRuns) {
   auto second = RunDriver("dump prefs\ndump prefs level\n", dir);
   ASSERT_EQ(second.exitCode, 0) << second.errors;
   ASSERT_EQ(second.lines.size(), 2u);
-  EXPECT_EQ(json::parse(second.lines[0]), json({{"level", 3}, {"name", "a b"}}));
+  const json all = json::parse(second.lines[0]);
+  EXPECT_EQ(all["level"], 3);
+  EXPECT_EQ(all["name"], "a b");
   EXPECT_EQ(json::parse(second.lines[1])["value"], 3);
 }
 
@@ -42,4 +44,17 @@ TEST(Driver, SeedPrefsAndWallClock) {
   auto run = RunDriver("dump prefs who\n", dir, "--seed-prefs '" + seed + "' --now 1000");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(json::parse(run.lines[0])["value"], "下载");
+}
+
+TEST(Driver, FreshDataFolderStoresTheNewPlayerAtOnce) {
+  const std::string dir = FreshDataDir("fresh-record");
+  auto run = RunDriver("dump record\n", dir);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  // A second run without any change reads back exactly what the first one stored.
+  auto again = RunDriver("dump prefs Vireon2_0530\n", dir);
+  ASSERT_EQ(again.exitCode, 0) << again.errors;
+  const std::string stored = json::parse(again.lines[0])["value"];
+  EXPECT_EQ(stored, run.lines[0]);
+  EXPECT_EQ(stored.rfind("{\"CurrentLevel\":0,\"UnlockLevel\":[0],", 0), 0u);
+  EXPECT_NE(stored.find("\"newPlayer\":true}"), std::string::npos);
 }

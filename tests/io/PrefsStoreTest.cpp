@@ -82,18 +82,19 @@ TEST(PrefsStore, TextIsStoredExactlyOrReplacedWhereNotUtf8) {
     bool valid;
   } cases[] = {
       {"中文", true},
-      {"\xF0\x9F\x98\x80", true},   // 4-byte form
-      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xF0\x9F\x98\x80", true},  // 4-byte form
+      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
       {"ok\xff\xfe", false},
-      {"\xC0\x80", false},            // overlong NUL
-      {"\xE0\x80\x80", false},       // overlong
-      {"\xED\xA0\x80", false},       // surrogate
+      {"\xC0\x80", false},          // overlong NUL
+      {"\xE0\x80\x80", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
       {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
-      {"\xE4\xB8", false},            // cut short
+      {"\xE4\xB8", false},          // cut short
   };
   PrefsStore p;
   p.Load(s.dir / "prefs.json");
-  for (size_t i = 0; i < std::size(cases); ++i) p.SetString("k" + std::to_string(i), cases[i].bytes);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    p.SetString("k" + std::to_string(i), cases[i].bytes);
   ASSERT_TRUE(p.Save());
   PrefsStore q;
   ASSERT_TRUE(q.Load(s.dir / "prefs.json"));
@@ -179,17 +180,18 @@ TEST(PrefsStore, MergeSeedsTextAndIntegers) {
   ASSERT_EQ(log::Recent().size(), 1u);
   EXPECT_NE(log::Recent()[0].find("seed.json"), std::string::npos);
   EXPECT_FALSE(p.Merge("[1]", "seed.json"));
-  EXPECT_EQ(nlohmann::json::parse(p.ToJson()), nlohmann::json::parse(R"({"lives":3,"name":"阿明"})"));
+  EXPECT_EQ(nlohmann::json::parse(p.ToJson()),
+            nlohmann::json::parse(R"({"lives":3,"name":"阿明"})"));
 }
 
-// The child keeps writing a ~1 MB record and reports each generation once Save returned; the
+// The child keeps writing a 64 KB record and reports each generation once Save returned; the
 // parent kills it at random moments. After every kill the file must hold a whole generation:
 // the last one reported, or the one being saved when the kill landed.
 namespace {
 
 std::string blob(int64_t gen) {
   std::string b = "gen=" + std::to_string(gen) + ";";
-  b.append(1 << 20, char('a' + gen % 26));
+  b.append(64 << 10, char('a' + gen % 26));
   return b;
 }
 
@@ -217,22 +219,32 @@ std::string blob(int64_t gen) {
 TEST(PrefsStore, SurvivesBeingKilledDuringSaves) {
   Scratch s;
   const fs::path f = s.dir / "prefs.json";
+  // Kill delays span a few save times, measured here so sanitizer builds get the same coverage.
+  std::chrono::microseconds saveTime{};
   {
     PrefsStore p;
     p.Load(f);
     p.SetInt("gen", 0);
-    p.SetString("blob", blob(0));
-    ASSERT_TRUE(p.Save());
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+      p.SetString("blob", blob(0));
+      ASSERT_TRUE(p.Save());
+    }
+    saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - start) /
+               3;
   }
   const unsigned seed = std::random_device{}();
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> delayUs(0, 50000);
+  std::uniform_int_distribution<long> delayUs(0, 4 * saveTime.count());
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   int64_t known = 0;  // the newest generation whose Save returned
   int killedMidSave = 0, newerThanReported = 0;
-  const int trials = 60;
-  for (int t = 0; t < trials; ++t) {
+  // At least 60 kills; sanitizer builds spend most of a save formatting JSON, so keep going
+  // (up to 400) until three kills have landed while the temporary file was being written.
+  int trials = 0;
+  for (int t = 0; t < 60 || (killedMidSave < 3 && t < 400); ++t, ++trials) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     pid_t pid = ::fork();
@@ -259,15 +271,17 @@ TEST(PrefsStore, SurvivesBeingKilledDuringSaves) {
     PrefsStore q;
     ASSERT_TRUE(q.Load(f)) << "trial " << t;
     const int64_t got = q.GetInt("gen", -1);
-    ASSERT_TRUE(got == known || got == known + 1) << "trial " << t << ": " << got << " vs " << known;
+    ASSERT_TRUE(got == known || got == known + 1)
+        << "trial " << t << ": " << got << " vs " << known;
     ASSERT_EQ(q.GetString("blob"), blob(got)) << "trial " << t;
     if (got == known + 1) ++newerThanReported;
     known = got;
     EXPECT_TRUE(filesStartingWith(s.dir, "prefs.json.broken-").empty());
     EXPECT_TRUE(filesStartingWith(s.dir, ".prefs.json.tmp-").empty()) << "leftover not cleaned";
   }
-  std::printf("kill trials: %d, killed mid-save: %d, rename landed before report: %d, saves: %lld\n",
-              trials, killedMidSave, newerThanReported, (long long)known);
+  std::printf(
+      "kill trials: %d, save %.1f ms, killed mid-save: %d, rename before report: %d, saves: %lld\n",
+      trials, saveTime.count() / 1000.0, killedMidSave, newerThanReported, (long long)known);
   EXPECT_GT(known, 0) << "no save ever completed: the test proved nothing";
   EXPECT_GT(killedMidSave, 0) << "no kill landed during a save: the test proved nothing";
 }

@@ -75,8 +75,8 @@ TEST_F(ResourcesFixture, ResolvePathGivesRealFilesInExtensionOrder) {
 }
 
 TEST_F(ResourcesFixture, PathsLeavingTheRootsAreRefusedWithALogLine) {
-  for (const char* bad : {"../secret", "../secret.txt", "GameData/../../secret", "/etc/passwd",
-                          "..\\secret", ""}) {
+  for (const char* bad :
+       {"../secret", "../secret.txt", "GameData/../../secret", "/etc/passwd", "..\\secret", ""}) {
     log::ClearRecent();
     EXPECT_FALSE(res.LoadText(bad)) << bad;
     auto lines = log::Recent();

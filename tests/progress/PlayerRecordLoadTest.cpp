@@ -73,6 +73,18 @@ TEST(PlayerRecordLoadTest, UnreadableTextIsKeptAndTheGameStartsFresh) {
   EXPECT_EQ(store.Durable("Vireon2_0530.unreadable.2"), "[1, 2, 3]");
 }
 
+TEST(PlayerRecordLoadTest, NumberUnderTheRecordKeyIsKept) {
+  testing::ScratchPrefs store;
+  store.store.SetInt(kKey, 42);  // as `prefs Vireon2_0530 42` would leave it
+  ASSERT_TRUE(store.store.Save());
+  P::PullData(store.store);
+  EXPECT_EQ(P::Record(), PlayerData{});
+  eng::PrefsStore onDisk;
+  onDisk.Load(store.file);
+  EXPECT_EQ(onDisk.GetInt("Vireon2_0530.unreadable.1"), 42);
+  EXPECT_EQ(onDisk.GetString(kKey), PlayerData{}.ToJson());
+}
+
 TEST(PlayerRecordLoadTest, MissingKeysTakeNewPlayerValuesUnknownKeysAreDropped) {
   testing::ScratchPrefs store;
   store.Seed(kKey, R"({"Diamond": 77, "OpenBGM": false, "Coins": 5, "LevelRate": [90]})");

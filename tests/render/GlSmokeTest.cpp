@@ -1,5 +1,6 @@
 // A real frame through OpenGL in a hidden window (SDL_VIDEODRIVER=offscreen needs no display),
-// written to PNG and read back. Skipped where no GL 3.3 context can be made.
+// written to PNG and read back, on desktop GL 3.3 and on OpenGL ES 3.0 (the phones' API, with
+// the same shader sources). Skipped where no such context can be made.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -9,27 +10,24 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 
 namespace {
 
-class GlFrame : public ::testing::Test {
+// The parameter: an OpenGL ES 3.0 context instead of desktop GL 3.3 core.
+class GlFrame : public ::testing::TestWithParam<bool> {
  protected:
-  static void SetUpTestSuite() {
+  void SetUp() override {
     eng::WindowDesc desc;
     desc.width = 90;
     desc.height = 160;
     desc.hidden = true;
-    window_ = eng::Window::Create(desc).release();
-    if (window_) renderer_ = eng::MakeGlRenderer().release();
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete window_;
-  }
-  void SetUp() override {
-    if (!renderer_) GTEST_SKIP() << "no GL 3.3 context here";
+    desc.gles = GetParam();
+    window_ = eng::Window::Create(desc);
+    if (window_) renderer_ = eng::MakeGlRenderer();
+    if (!renderer_) GTEST_SKIP() << "no such GL context here";
     eng::RenderSettings::Get().Reset();
     const glm::ivec2 size = window_->drawableSize();
     renderer_->SetViewport(size.x, size.y);
@@ -39,7 +37,11 @@ class GlFrame : public ::testing::Test {
     list.items.push_back({eng::MeshLibrary::Get().Find("Cube"), &cube,
                           glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, 10}), {4, 4, 4})});
   }
-  void TearDown() override { eng::RenderSettings::Get().Reset(); }
+  void TearDown() override {
+    eng::RenderSettings::Get().Reset();
+    renderer_.reset();  // GL objects go before their context
+    window_.reset();
+  }
 
   // Pixel (x, y) from the top left of a PNG written by the renderer.
   static SDL_Color PixelOf(const std::filesystem::path& png, int x, int y) {
@@ -56,31 +58,35 @@ class GlFrame : public ::testing::Test {
 
   std::filesystem::path Shot(const char* name) {
     auto dir = std::filesystem::path(VIREON_BINARY_DIR) / "test-output" / "render";
-    auto file = dir / name;
+    auto file = dir / ((GetParam() ? "es-" : "gl-") + std::string(name));
     EXPECT_TRUE(renderer_->SaveScreenshot(file));
     return file;
   }
 
-  static inline eng::Window* window_ = nullptr;
-  static inline eng::Renderer* renderer_ = nullptr;
+  std::unique_ptr<eng::Window> window_;
+  std::unique_ptr<eng::Renderer> renderer_;
   eng::CameraState camera;
   eng::Material cube;
   eng::DrawList list;
 };
 
-TEST_F(GlFrame, DrawsTheCubeOverTheSkyAndSavesAPng) {
-  renderer_->Render(list, camera);
-  const auto file = Shot("cube.png");
-  const SDL_Color centre = PixelOf(file, 45, 80), corner = PixelOf(file, 2, 2);
-  EXPECT_GT(centre.r, 100);  // lit red: ambient plus some light
-  EXPECT_EQ(centre.g, 0);
-  EXPECT_EQ(centre.b, 0);
-  EXPECT_EQ(corner.r, 0);
-  EXPECT_EQ(corner.b, 255);
-  EXPECT_EQ(renderer_->lastFrame().stats.drawCalls, 1);
+TEST_P(GlFrame, DrawsTheCubeOverTheSkyAndSavesAPng) {
+  // A camera asking for a depth texture draws into a depth-texture target: same picture.
+  for (int mode : {int(eng::kDepthNone), int(eng::kDepthTexture)}) {
+    camera.depthTextureMode = mode;
+    renderer_->Render(list, camera);
+    const auto file = Shot("cube.png");
+    const SDL_Color centre = PixelOf(file, 45, 80), corner = PixelOf(file, 2, 2);
+    EXPECT_GT(centre.r, 100) << mode;  // lit red: ambient plus some light
+    EXPECT_EQ(centre.g, 0) << mode;
+    EXPECT_EQ(centre.b, 0) << mode;
+    EXPECT_EQ(corner.r, 0) << mode;
+    EXPECT_EQ(corner.b, 255) << mode;
+    EXPECT_EQ(renderer_->lastFrame().stats.drawCalls, 1);
+  }
 }
 
-TEST_F(GlFrame, FogCoversObjectsButNeverTheSkyInBothDepthVariants) {
+TEST_P(GlFrame, FogCoversObjectsButNeverTheSkyInBothDepthVariants) {
   auto& s = eng::RenderSettings::Get();
   s.fog = true;
   s.fogStartDistance = 0;  // an exposure flash: fog closed in to nothing
@@ -101,7 +107,7 @@ TEST_F(GlFrame, FogCoversObjectsButNeverTheSkyInBothDepthVariants) {
   }
 }
 
-TEST_F(GlFrame, UiQuadsUsePixelsFromTheTopLeftAndTexturesKeepTheirTopRowUp) {
+TEST_P(GlFrame, UiQuadsUsePixelsFromTheTopLeftAndTexturesKeepTheirTopRowUp) {
   // 1×2 texture: top row white, bottom row black.
   const uint8_t pixels[] = {255, 255, 255, 255, 0, 0, 0, 255};
   const eng::TextureId tex = renderer_->CreateTexture(1, 2, pixels);
@@ -117,7 +123,29 @@ TEST_F(GlFrame, UiQuadsUsePixelsFromTheTopLeftAndTexturesKeepTheirTopRowUp) {
   renderer_->DestroyTexture(tex);
 }
 
-TEST_F(GlFrame, ParticlesDrawAsRoundBillboards) {
+TEST_P(GlFrame, WindowEventsReachInputThroughTheEventQueue) {
+  eng::Input input;
+  input.BeginFrame();
+  window_->PollEvents(input);  // drain whatever the window produced on creation
+  input.BeginFrame();
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 10;
+  e.button.y = 20;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  window_->PollEvents(input);
+  EXPECT_TRUE(input.pointerDown());
+  EXPECT_TRUE(input.keyDown(eng::Key::Space));
+  const glm::vec2 scale = glm::vec2(window_->drawableSize()) / glm::vec2(window_->size());
+  EXPECT_EQ(input.pointerPosition(), glm::vec2(10, 20) * scale);
+}
+
+TEST_P(GlFrame, ParticlesDrawAsRoundBillboards) {
   list.items.clear();
   list.particles.push_back({{0, 0, 10}, 3.0f, {1, 1, 0, 1}});
   renderer_->Render(list, camera);
@@ -129,5 +157,8 @@ TEST_F(GlFrame, ParticlesDrawAsRoundBillboards) {
   EXPECT_EQ(PixelOf(file, 2, 2).b, 255);
   EXPECT_EQ(renderer_->lastFrame().stats.drawCalls, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Apis, GlFrame, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OpenGlEs3" : "DesktopGl3"; });
 
 }  // namespace

@@ -117,4 +117,29 @@ TEST(Input, KeysAreDownInTheFrameTheyArePressedRepeatsExcluded) {
   EXPECT_FALSE(in.keyDown(eng::Key::B));
 }
 
+TEST(Input, QueuedTapPressesInTheNextFrameAndReleasesInTheOneAfter) {
+  eng::Input in;
+  in.QueueTap();
+  in.QueueKey(eng::Key::Space);
+  EXPECT_FALSE(in.pointerHeld());  // nothing before the frame starts
+  in.BeginFrame();
+  EXPECT_TRUE(in.pointerDown());
+  EXPECT_TRUE(in.keyDown(eng::Key::Space));
+  in.BeginFrame();
+  EXPECT_FALSE(in.pointerDown());
+  EXPECT_TRUE(in.pointerUp());
+  EXPECT_FALSE(in.pointerHeld());
+  EXPECT_FALSE(in.keyDown(eng::Key::Space));
+  in.BeginFrame();
+  EXPECT_FALSE(in.pointerUp());
+
+  in.QueuePress();
+  in.BeginFrame();
+  in.BeginFrame();
+  EXPECT_TRUE(in.pointerHeld());  // held until released
+  in.QueueRelease();
+  in.BeginFrame();
+  EXPECT_TRUE(in.pointerUp());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -160,14 +161,21 @@ TEST_F(NullRender, MaterialTexturesLoadOncePerPathAndMissingOnesDrawWhite) {
   SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 32, SDL_PIXELFORMAT_ABGR8888);
   ASSERT_EQ(IMG_SavePNG(img, (dir / "tile.png").string().c_str()), 0);
   SDL_FreeSurface(img);
-  renderer->SetTextureResolver([&](std::string_view p) { return dir / std::string(p); });
+  std::ofstream(dir / "broken.png") << "not a picture";
+  renderer->SetTextureReader([&](std::string_view p) -> std::optional<std::string> {
+    std::ifstream in(dir / (std::string(p) + ".png"), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  });
 
-  eng::Material tile, missing;
+  eng::Material tile, missing, broken;
+  broken.SetMainTexture("broken");
   tile.SetMainTexture("tile");  // no extension: ".png" is tried
   missing.SetMainTexture("nowhere/none");
   list.items.push_back(CubeAt({0, 0, 10}, &tile));
   list.items.push_back(CubeAt({1, 0, 10}, &tile));
   list.items.push_back(CubeAt({2, 0, 10}, &missing));
+  list.items.push_back(CubeAt({3, 0, 10}, &broken));
   eng::log::ClearRecent();
   renderer->Render(list, camera);
   renderer->Render(list, camera);
@@ -176,6 +184,7 @@ TEST_F(NullRender, MaterialTexturesLoadOncePerPathAndMissingOnesDrawWhite) {
   EXPECT_NE(id, 0);
   EXPECT_EQ(renderer->TextureSize(id), glm::ivec2(8, 4));
   EXPECT_EQ(renderer->LoadTexture("nowhere/none"), 0);
+  EXPECT_EQ(renderer->LoadTexture("broken"), 0);
   // Textured cubes and the white one are separate draws; the missing file is told once.
   EXPECT_EQ(renderer->lastFrame().stats.sceneBatches, 2);
   int told = 0;

@@ -1,0 +1,101 @@
+#include "apps/vireon/Display.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+#include "engine/core/World.h"
+#include "engine/io/Log.h"
+#include "engine/io/Resources.h"
+#include "engine/platform/Input.h"
+#include "engine/time/FrameLoop.h"
+
+namespace vireon {
+namespace {
+
+// Pictures come through the resources, so a level package's textures load like built-in ones.
+std::optional<std::string> ReadPicture(std::string_view path) {
+  static constexpr std::string_view kPictures[] = {".png", ".jpg"};
+  return eng::Resources::Shared().Read(path, kPictures);
+}
+
+}  // namespace
+
+Display::Display() = default;
+
+Display::~Display() {
+  // GL objects go before their contexts.
+  system_.reset();
+  shotRenderer_.reset();
+  shotWindow_.reset();
+  renderer_.reset();
+  window_.reset();
+}
+
+bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window) {
+  world_ = &world;
+  eng::RegisterRenderComponents();
+  if (window) {
+    window_ = eng::Window::Create();
+    if (window_) renderer_ = eng::MakeGlRenderer();
+    if (!renderer_) {
+      eng::log::Error("the window build needs an OpenGL 3.3 window (try --headless)");
+      return false;
+    }
+  } else {
+    renderer_ = eng::MakeNullRenderer();
+  }
+  renderer_->SetTextureReader(ReadPicture);
+  system_ = std::make_unique<eng::RenderSystem>(*renderer_);
+
+  using Phase = eng::FrameLoop::Phase;
+  loop.Add(Phase::Input, [this] {
+    eng::Input::Main().BeginFrame();
+    if (window_) window_->PollEvents(eng::Input::Main());
+  });
+  loop.Add(Phase::Render, [this] {
+    if (window_) {
+      const glm::ivec2 size = window_->drawableSize();
+      renderer_->SetViewport(size.x, size.y);
+    }
+    system_->RenderFrame(*world_);
+    if (window_) window_->Present();
+  });
+  return true;
+}
+
+bool Display::quitRequested() const {
+  return eng::Input::Main().quitRequested();
+}
+
+bool Display::EnsureShotContext() {
+  if (shotRenderer_) return true;
+  if (shotTried_) return false;
+  shotTried_ = true;
+  // A headless run never needs a display: prefer the offscreen driver unless told otherwise.
+  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  eng::WindowDesc desc;
+  desc.hidden = true;
+  desc.vsync = false;
+  desc.maxFps = 0;
+  shotWindow_ = eng::Window::Create(desc);
+  if (shotWindow_) shotRenderer_ = eng::MakeGlRenderer();
+  if (shotRenderer_) {
+    shotRenderer_->SetTextureReader(ReadPicture);
+  }
+  return shotRenderer_ != nullptr;
+}
+
+bool Display::Screenshot(const std::filesystem::path& file) {
+  if (window_) return system_->Screenshot(file);
+  if (!EnsureShotContext()) {
+    eng::log::Error("screenshot {}: no OpenGL context could be made for it", file.string());
+    return false;
+  }
+  const glm::ivec2 size = renderer_->viewport();
+  shotRenderer_->SetViewport(size.x, size.y);
+  system_->RenderFrameWith(*shotRenderer_, *world_);
+  return shotRenderer_->SaveScreenshot(file);
+}
+
+}  // namespace vireon

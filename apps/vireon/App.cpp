@@ -18,6 +18,8 @@
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
 #include "engine/time/Time.h"
+#include "engine/platform/Input.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
 
 namespace vireon {
@@ -55,6 +57,8 @@ App::App(Options options)
   eng::TweenManager::Default().Attach(loop_);
   vireon::RegisterGameUiComponents();
   ui_.Install(loop_);
+  ui_.SetInput(&eng::Input::Main());
+  UIManager::SetInput(&eng::Input::Main());
   eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });

@@ -81,37 +81,32 @@ void Text::Draw(UiDrawContext& ctx, glm::vec4 rect) {
   const float units = k > 0 ? rect.z / k : rect.z;
   const int wrapPx = wrap ? std::max(1, int(std::lround(units * px / float(std::max(fontSize, 1))))) : 0;
   Rasters& rs = rasters_[ctx.renderer];
-  Raster& glyphs_ = rs.glyphs;
-  Raster& outline_ = rs.outline;
-  Rasterise(ctx, glyphs_, px, wrapPx, 0);
+  Raster& glyphs = rs.glyphs;
+  Raster& outlined = rs.outline;
+  Rasterise(ctx, glyphs, px, wrapPx, 0);
   const int outlinePx = outline > 0 ? std::max(1, int(std::lround(outline * k))) : 0;
-  if (outlinePx) Rasterise(ctx, outline_, px, wrapPx, outlinePx);
-  if (glyphs_.size.x <= 0) return;
+  if (outlinePx) Rasterise(ctx, outlined, px, wrapPx, outlinePx);
+  if (glyphs.size.x <= 0) return;
   const int col = alignment % 3, row = alignment / 3;
-  auto place = [&](glm::ivec2 size, float grow) {
-    glm::vec4 r{0, 0, float(size.x), float(size.y)};
-    r.x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.z - r.z) * 0.5f : rect.x + rect.z - r.z;
-    r.y = row == 0 ? rect.y : row == 1 ? rect.y + (rect.w - r.w) * 0.5f : rect.y + rect.w - r.w;
-    (void)grow;
-    return r;
-  };
-  const glm::vec4 r = place(glyphs_.size, 0);
+  glm::vec4 r{0, 0, float(glyphs.size.x), float(glyphs.size.y)};
+  r.x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.z - r.z) * 0.5f : rect.x + rect.z - r.z;
+  r.y = row == 0 ? rect.y : row == 1 ? rect.y + (rect.w - r.w) * 0.5f : rect.y + rect.w - r.w;
   if (shadow) {
     glm::vec4 sc = shadowColor;
     sc.a *= ctx.alpha * color.a * tint.a;
     const float off = std::max(1.0f, 3.0f * k);
-    Push(ctx, {std::round(r.x), std::round(r.y + off), r.z, r.w}, sc, glyphs_.tex);
+    Push(ctx, {std::round(r.x), std::round(r.y + off), r.z, r.w}, sc, glyphs.tex);
   }
-  if (outlinePx && outline_.size.x > 0) {
+  if (outlinePx && outlined.size.x > 0) {
     glm::vec4 oc = outlineColor;
     oc.a *= ctx.alpha * color.a * tint.a;
     // The outlined raster is larger by the outline on every side.
     Push(ctx,
-         {std::round(r.x) - outlinePx, std::round(r.y) - outlinePx, float(outline_.size.x),
-          float(outline_.size.y)},
-         oc, outline_.tex);
+         {std::round(r.x) - outlinePx, std::round(r.y) - outlinePx, float(outlined.size.x),
+          float(outlined.size.y)},
+         oc, outlined.tex);
   }
-  Push(ctx, {std::round(r.x), std::round(r.y), r.z, r.w}, drawColor(ctx.alpha), glyphs_.tex);
+  Push(ctx, {std::round(r.x), std::round(r.y), r.z, r.w}, drawColor(ctx.alpha), glyphs.tex);
 }
 
 }  // namespace eng

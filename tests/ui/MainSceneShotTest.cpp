@@ -97,5 +97,61 @@ TEST(MainSceneShot, TheBackdropShowsBehindThePages) {
   SDL_FreeSurface(s);
 }
 
+TEST(MainSceneShot, AMouseFlickInTheWindowSnapsWithOvershoot) {
+  testing::UiTestWorld w;
+  auto window = eng::Window::Create({.hidden = true, .vsync = false});
+  if (!window) GTEST_SKIP() << "no window here";
+  eng::UiSystem::SetScreenSize(glm::vec2(window->drawableSize()));
+  eng::ComponentRegistry::Get().Register<TestCarouselPanel>();
+  UISession::Get() = UISession{};
+  std::ifstream in(std::string(VIREON_UI_FIXTURES) + "/CarouselPanel.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  w.WriteResource("UIPanel/CarouselPanel", text.str());
+  eng::GameObject* panel = w.world.Instantiate(*eng::LoadPrefab(w.world, "UIPanel/CarouselPanel"),
+                                               UIManager::Instance()->transform());
+  auto* carousel = panel->GetComponentInChildren<FScrollPage>();
+  auto first = [&] { return carousel->ScollList[0].rectTransform->anchoredPosition().x; };
+  auto frame = [&] {
+    window->PollEvents(w.input);
+    w.Frame();
+  };
+  auto mouse = [&](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  };
+  for (int i = 0; i < 30; ++i) frame();
+  // The page follows the drag.
+  mouse(SDL_MOUSEMOTION, 500, 640);
+  mouse(SDL_MOUSEBUTTONDOWN, 500, 640);
+  frame();
+  int x = 500;
+  for (int i = 0; i < 5; ++i) {
+    x -= 45;
+    mouse(SDL_MOUSEMOTION, x, 640);
+    frame();
+  }
+  EXPECT_LT(first(), -200.0f);
+  mouse(SDL_MOUSEBUTTONUP, x, 640);
+  float lowest = first();
+  for (int i = 0; i < 60; ++i) {
+    frame();
+    lowest = std::min(lowest, first());
+  }
+  EXPECT_EQ(carousel->NowItemID, 1);
+  EXPECT_NEAR(first(), -720.0f, 1e-3);
+  EXPECT_LT(lowest, -721.0f);  // the springy overshoot past the page, then back
+}
+
 }  // namespace
 }  // namespace vireon

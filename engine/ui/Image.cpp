@@ -70,7 +70,8 @@ TextureId Image::RadialTexture(UiDrawContext& ctx) {
   if (ours) {
     ctx.renderer->UpdateTexture(radialTex_, s->width, s->height, px.data());
   } else {
-    if (radialTex_ && radialOwner_ && UiSystem::RendererAlive(radialOwner_) && radialOwner_ != ctx.renderer)
+    if (radialTex_ && radialOwner_ && UiSystem::RendererAlive(radialOwner_) &&
+        radialOwner_ != ctx.renderer)
       radialOwner_->DestroyTexture(radialTex_);
     radialTex_ = ctx.renderer->CreateTexture(s->width, s->height, px.data());
     radialOwner_ = ctx.renderer;

@@ -18,7 +18,7 @@ class Image : public Graphic {
   enum Origin : int { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
   std::string sprite;  ///< resource path of a PNG, without extension; empty: plain colour
-  int type = Simple;  ///< "imageType" in templates (the key "type" names the component)
+  int type = Simple;   ///< "imageType" in templates (the key "type" names the component)
   int fillMethod = Radial360;
   int fillOrigin = 0;
   float fillAmount = 1.0f;  ///< 0 to 1

@@ -79,7 +79,8 @@ void Text::Draw(UiDrawContext& ctx, glm::vec4 rect) {
   // Wrap width from the rectangle in canvas units, so a scale animation re-rasterises only
   // when the pixel size steps, not every frame.
   const float units = k > 0 ? rect.z / k : rect.z;
-  const int wrapPx = wrap ? std::max(1, int(std::lround(units * px / float(std::max(fontSize, 1))))) : 0;
+  const int wrapPx =
+      wrap ? std::max(1, int(std::lround(units * px / float(std::max(fontSize, 1))))) : 0;
   Rasters& rs = rasters_[ctx.renderer];
   Raster& glyphs = rs.glyphs;
   Raster& outlined = rs.outline;

@@ -29,7 +29,7 @@ class World;
 /// A picture read once from a PNG resource; its texture is made on first draw.
 struct UiSprite {
   int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  ///< rows top first
+  std::vector<uint8_t> rgba;                      ///< rows top first
   std::map<const Renderer*, TextureId> textures;  ///< made on first draw in each renderer
 };
 

@@ -1,5 +1,15 @@
 // Reward fly-ins, the wait panel and the menu backdrop's field of view.
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneFormat.h"
+#include "engine/ui/Text.h"
+#include "game/ui/BackdropAnimator.h"
+#include "game/ui/FScrollPage.h"
+#include "game/ui/ShowFPS.h"
 
 #include "engine/core/SceneManager.h"
 #include "engine/render/MeshRenderer.h"
@@ -222,6 +232,67 @@ TEST(MainSceneFov, FieldOfViewFollowsTheScreenShape) {
   for (Case c : {Case{9.0f / 16.0f, 60}, Case{9.0f / 19.5f, 70}, Case{9.0f / 21.0f, 70},
                  Case{3.0f / 4.0f, 45}, Case{1.0f, 45}, Case{0.70f, 60}, Case{0.40f, 33}})
     EXPECT_EQ(MainScene::FieldOfViewFor(c.aspect, 33.0f), c.fov) << c.aspect;
+}
+
+}  // namespace
+}  // namespace vireon
+
+namespace vireon {
+
+class TestCarouselPanel : public UIBase {
+  ENG_COMPONENT(TestCarouselPanel)
+};
+
+namespace {
+
+TEST(MainMenuScene, SixItemsLoopAndTheBackdropFollowsTheCarousel) {
+  testing::UiTestWorld w;
+  UISession::Get() = UISession{};
+  eng::ComponentRegistry::Get().Register<TestCarouselPanel>();
+  eng::SceneManager scenes(w.world);
+  scenes.SetBuiltInScenes({"Main"});
+  ASSERT_TRUE(scenes.LoadScene("Main"));
+  MainScene* scene = UISession::Get().mainScene();
+  ASSERT_NE(scene, nullptr);
+  eng::Transform* items = scene->sceneItems.get();
+  ASSERT_EQ(items->childCount(), 6);
+  for (eng::Transform* item : items->children()) {
+    auto* anim = item->gameObject().GetComponent<BackdropAnimator>();
+    ASSERT_NE(anim, nullptr) << item->gameObject().name();
+    EXPECT_EQ(anim->playing, item->gameObject().name() + "_loop");
+  }
+  EXPECT_EQ(scene->MainCamera->fieldOfView, 60.0f);  // 720 × 1280 is 9:16
+
+  std::ifstream in(std::string(VIREON_UI_FIXTURES) + "/CarouselPanel.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  w.WriteResource("UIPanel/CarouselPanel", text.str());
+  eng::GameObject* panel = w.world.Instantiate(*eng::LoadPrefab(w.world, "UIPanel/CarouselPanel"),
+                                               UIManager::Instance()->transform());
+  auto* carousel = panel->GetComponentInChildren<FScrollPage>();
+  carousel->MoveToItemID(2);
+  w.Run(1.0f);
+  // Page 2 centred: the items slid two places left, item 2 sits full size in the middle.
+  EXPECT_NEAR(items->localPosition().x, -50.0f, 1e-3);
+  EXPECT_NEAR(items->GetChild(2)->localScale().x, 1.0f, 1e-4);
+  EXPECT_NEAR(items->GetChild(1)->localScale().x, 0.75f, 1e-4);
+  EXPECT_EQ(scene->MainCamera->backgroundColor, scene->BgColors[2]);
+  EXPECT_EQ(UISession::Get().curLevelID(), 2);
+  UISession::Get() = UISession{};
+}
+
+TEST(FrameCounter, MeasuresOverItsIntervalAndCapsTheFrameRate) {
+  testing::UiTestWorld w;
+  int cap = 0;
+  ShowFPS::SetTargetFrameRate = [&](int fps) { cap = fps; };
+  auto* fps = w.world.CreateObject("FPS")->AddComponent<ShowFPS>();
+  EXPECT_EQ(cap, 30);
+  w.Run(2.1f, 1.0f / 50.0f);
+  EXPECT_NEAR(fps->m_FPS, 50.0f, 1.0f);
+  auto* label = fps->transform()->Find("FPSLabel/Text")->gameObject().GetComponent<eng::Text>();
+  EXPECT_EQ(label->text.rfind("FPS: ", 0), 0u);
+  EXPECT_EQ(label->color, glm::vec4(1.0f, 0.5f, 0.0f, 1.0f));
+  ShowFPS::SetTargetFrameRate = nullptr;
 }
 
 }  // namespace

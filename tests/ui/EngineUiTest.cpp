@@ -139,6 +139,31 @@ TEST_F(UiTest, ThePointerHitsTheLastDrawnGraphicAndClicksItsButton) {
   EXPECT_NE(error.find("not interactable"), std::string::npos);
 }
 
+TEST_F(UiTest, ButtonsTintTheirGraphicByState) {
+  GameObject* go = Box("B", nullptr, {0, 0}, {100, 100});
+  auto* b = go->AddComponent<Button>();
+  auto* img = go->GetComponent<Image>();
+  auto settle = [&] {
+    for (int i = 0; i < 10; ++i) {
+      Time::Advance(1.0 / 60);
+      world.Update();
+    }
+  };
+  settle();
+  EXPECT_EQ(img->tint, b->normalColor);
+  PointerEventData e;
+  b->OnPointerDown(e);
+  Time::Advance(1.0 / 60);
+  world.Update();
+  EXPECT_NE(img->tint, b->pressedColor);  // fades over 0.1 s
+  settle();
+  EXPECT_EQ(img->tint, b->pressedColor);
+  b->OnPointerUp(e);
+  b->interactable = false;
+  settle();
+  EXPECT_EQ(img->tint, b->disabledColor);
+}
+
 TEST_F(UiTest, CanvasGroupsFadeGateAndLetPointersThrough) {
   GameObject* under = Box("Under", nullptr, {0, 0}, {300, 300});
   GameObject* group = Box("Group", nullptr, {0, 0}, {300, 300});

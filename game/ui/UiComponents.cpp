@@ -5,6 +5,7 @@
 #include "game/ui/BackdropAnimator.h"
 #include "game/ui/FScrollItem.h"
 #include "game/ui/FScrollPage.h"
+#include "game/ui/FillSpinner.h"
 #include "game/ui/MainScene.h"
 #include "game/ui/ScenePage.h"
 #include "game/ui/ShowFPS.h"
@@ -26,6 +27,7 @@ void RegisterGameUiComponents() {
   r.Register<MainScene>();
   r.Register<BackdropAnimator>();
   r.Register<ShowFPS>();
+  r.Register<FillSpinner>();
 }
 
 }  // namespace vireon

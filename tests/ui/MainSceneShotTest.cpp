@@ -15,6 +15,7 @@
 #include "engine/render/RenderSystem.h"
 #include "game/ui/FScrollPage.h"
 #include "game/ui/MainScene.h"
+#include "game/ui/TipsEff.h"
 #include "game/ui/UISession.h"
 #include "tests/ui/UiTestWorld.h"
 
@@ -79,6 +80,14 @@ TEST(MainSceneShot, TheBackdropShowsBehindThePages) {
   ASSERT_TRUE(rs.Screenshot(std::filesystem::path(VIREON_BINARY_DIR) / "ui-main-drag.png"));
   w.input.Release();
   frames(60);
+  // A toast over the menu, then the loading screen.
+  TipsEff::Instance()->ShowTipsPanel("Lack of gems");
+  frames(30);
+  ASSERT_TRUE(rs.Screenshot(std::filesystem::path(VIREON_BINARY_DIR) / "ui-toast.png"));
+  UISession::Get().SetCurLevelID(1);
+  ASSERT_NE(UIManager::Instance()->ShowPanel(UIType::WAITPANEL, true), nullptr);
+  frames(20);
+  ASSERT_TRUE(rs.Screenshot(std::filesystem::path(VIREON_BINARY_DIR) / "ui-wait.png"));
 
   // The picture is not one flat colour: backdrop, pages and counters all drew.
   SDL_Surface* s = IMG_Load(file.string().c_str());

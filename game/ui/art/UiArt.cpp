@@ -156,6 +156,14 @@ Picture Disc(int size, Rgba c, float soft = 1) {
   return pic;
 }
 
+Picture Ring() {
+  const int S = 128;
+  Picture pic(S, S);
+  pic.Fill([&](P p) { return std::abs(Circle(p, S / 2.f, S / 2.f, S / 2.f - 10)) - 8; },
+           Hex(0xFFFFFF));
+  return pic;
+}
+
 Picture Glow() {
   const int S = 256;
   Picture pic(S, S);
@@ -315,6 +323,7 @@ int main(int argc, char** argv) {
   items.push_back({"dot", Disc(64, Hex(0xFFFFFF))});
   items.push_back({"circle", Disc(256, Hex(0xFFFFFF))});
   items.push_back({"glow", Glow()});
+  items.push_back({"ring", Ring()});
   items.push_back({"icon_energy", Energy()});
   items.push_back({"icon_gem", Gem()});
   items.push_back({"icon_heart", Heart()});

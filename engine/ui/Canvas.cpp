@@ -1,11 +1,31 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/UiSystem.h"
 
 namespace eng {
+namespace {
+std::vector<Canvas*>& LiveList() {
+  static std::vector<Canvas*> live;
+  return live;
+}
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::Live() {
+  return LiveList();
+}
+
+void Canvas::OnEnable() {
+  auto& l = LiveList();
+  if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
+}
+
+void Canvas::OnDisable() {
+  std::erase(LiveList(), this);
+}
 
 void Canvas::Fields(FieldList& f) {
   f("referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight);

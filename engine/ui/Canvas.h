@@ -3,6 +3,8 @@
 // width or height, or between them) and places its object so that world x, y are framebuffer
 // pixels with the origin at the bottom left. Everything under it is laid out by RectTransform,
 // hit by pointers and drawn in the renderer's 2D pass, in sibling order.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -36,6 +38,12 @@ class Canvas : public Component {
   void SetCamera(Camera* camera);
   /// Puts the canvas object where its units meet the screen (the layout pass calls this).
   void Place();
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Canvas() override { OnDisable(); }
+  /// Enabled canvases of every world, in enable order.
+  static const std::vector<Canvas*>& Live();
 };
 
 }  // namespace eng

@@ -2,8 +2,18 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
 
 namespace eng {
+namespace {
+/// Changes whenever a component is added or removed (the count alone could stay the same).
+size_t Signature(const GameObject& go) {
+  size_t sig = go.components().size();
+  for (auto& c : go.components()) sig = sig * 31 + reinterpret_cast<size_t>(c.get());
+  return sig;
+}
+}  // namespace
 
 void RectTransform::Fields(FieldList& f) {
   if (synced_) anchoredPosition_ = glm::vec2(transform()->localPosition()) - AnchorReference();
@@ -28,16 +38,42 @@ void RectTransform::SetSize(glm::vec2 size) {
   sizeDelta_ = size - (anchorMax_ - anchorMin_) * glm::vec2(parent.z, parent.w);
 }
 
-UiRect RectTransform::ParentRect() const {
+void RectTransform::Resolve() const {
   Transform* parent = transform()->parent();
-  if (!parent) {
-    if (auto* canvas = gameObject()->GetComponent<Canvas>()) {
-      const glm::vec2 s = canvas->size();
+  const size_t own = Signature(*gameObject());
+  const size_t theirs = parent ? Signature(parent->gameObject()) : 0;
+  if (parent == cachedParent_ && own == cachedOwnCount_ && theirs == cachedParentCount_) return;
+  cachedParent_ = parent;
+  cachedOwnCount_ = own;
+  cachedParentCount_ = theirs;
+  canvas_ = gameObject()->GetComponent<Canvas>();
+  parentRect_ = parent ? parent->gameObject().GetComponent<RectTransform>() : nullptr;
+}
+
+const RectTransform::Parts& RectTransform::parts() const {
+  const auto& list = gameObject()->components();
+  const size_t sig = Signature(*gameObject());
+  if (sig == partsCount_) return parts_;
+  partsCount_ = sig;
+  parts_ = {};
+  for (auto& c : list) {
+    if (auto* g = dynamic_cast<Graphic*>(c.get())) parts_.graphics.push_back(g);
+    if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) parts_.group = g;
+    if (dynamic_cast<RectMask2D*>(c.get())) parts_.mask = true;
+  }
+  return parts_;
+}
+
+UiRect RectTransform::ParentRect() const {
+  Resolve();
+  if (!cachedParent_) {
+    if (canvas_) {
+      const glm::vec2 s = canvas_->size();
       return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
     }
     return {0, 0, 0, 0};
   }
-  if (auto* rt = parent->gameObject().GetComponent<RectTransform>()) return rt->rect();
+  if (parentRect_) return parentRect_->rect();
   return {0, 0, 0, 0};
 }
 
@@ -50,7 +86,8 @@ glm::vec2 RectTransform::AnchorReference() const {
 
 void RectTransform::Sync() {
   // A canvas places itself; its rectangle is the screen's.
-  if (gameObject()->GetComponent<Canvas>()) return;
+  Resolve();
+  if (canvas_) return;
   const glm::vec2 ref = AnchorReference();
   glm::vec3 lp = transform()->localPosition();
   if (!synced_) {
@@ -82,7 +119,8 @@ void RectTransform::SetAnchoredPosition(glm::vec2 p) {
 }
 
 UiRect RectTransform::rect() {
-  if (auto* canvas = gameObject()->GetComponent<Canvas>()) {
+  Resolve();
+  if (Canvas* canvas = canvas_) {
     const glm::vec2 s = canvas->size();
     return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
   }

@@ -3,11 +3,18 @@
 // space (canvas units, y up), placed by anchors in the parent's rectangle, a pivot, an anchored
 // position and a size delta. The anchored position is kept in the Transform's local position,
 // so transform tweens (moves, scales) and layout agree.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
 
 namespace eng {
+
+class Canvas;
+class CanvasGroup;
+class Graphic;
+class Transform;
 
 /// x, y: lower-left corner, z, w: width and height.
 using UiRect = glm::vec4;
@@ -43,8 +50,26 @@ class RectTransform : public Component {
   /// The parent's rectangle in its local space: a RectTransform parent's, or the canvas's.
   UiRect ParentRect() const;
 
+  /// The user-interface parts on this object, found again when its components change.
+  struct Parts {
+    CanvasGroup* group = nullptr;
+    bool mask = false;
+    std::vector<Graphic*> graphics;
+  };
+  const Parts& parts() const;
+
  private:
   glm::vec2 AnchorReference() const;
+  /// This object's canvas, if any, and the parent's RectTransform, looked up again only when
+  /// the parent or a component list changes (layout asks many times a frame).
+  void Resolve() const;
+
+  mutable Transform* cachedParent_ = nullptr;
+  mutable size_t cachedOwnCount_ = size_t(-1), cachedParentCount_ = size_t(-1);
+  mutable Canvas* canvas_ = nullptr;
+  mutable RectTransform* parentRect_ = nullptr;
+  mutable Parts parts_;
+  mutable size_t partsCount_ = size_t(-1);
 
   glm::vec2 anchorMin_{0.5f};
   glm::vec2 anchorMax_{0.5f};

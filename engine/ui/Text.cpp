@@ -72,42 +72,53 @@ glm::vec2 Text::PreferredSize() {
   return {float(w), float(h)};
 }
 
+namespace {
+/// Raster sizes come in steps, so a scale animation re-rasterises a few times, not per frame;
+/// the raster is drawn scaled to the exact size.
+int PixelStep(float exact) {
+  const int step = exact < 24 ? 1 : 4;
+  return std::clamp(int(std::ceil(exact / step)) * step, 1, 512);
+}
+}  // namespace
+
 void Text::Draw(UiDrawContext& ctx, glm::vec4 rect) {
   if (text.empty()) return;
   const float k = ctx.pixelsPerUnit;
-  const int px = std::clamp(int(std::lround(fontSize * k)), 1, 512);
-  // Wrap width from the rectangle in canvas units, so a scale animation re-rasterises only
-  // when the pixel size steps, not every frame.
-  const float units = k > 0 ? rect.z / k : rect.z;
-  const int wrapPx =
-      wrap ? std::max(1, int(std::lround(units * px / float(std::max(fontSize, 1))))) : 0;
+  const float exact = std::max(fontSize * k, 1.0f);
+  const int px = PixelStep(exact);
+  const float scale = exact / px;
+  // Wrap width from the rectangle in the raster's pixels.
+  const int wrapPx = wrap ? std::max(1, int(std::lround(rect.z / scale))) : 0;
   Rasters& rs = rasters_[ctx.renderer];
   Raster& glyphs = rs.glyphs;
   Raster& outlined = rs.outline;
   Rasterise(ctx, glyphs, px, wrapPx, 0);
-  const int outlinePx = outline > 0 ? std::max(1, int(std::lround(outline * k))) : 0;
+  const int outlinePx =
+      outline > 0 ? std::max(1, int(std::lround(outline * px / float(std::max(fontSize, 1))))) : 0;
   if (outlinePx) Rasterise(ctx, outlined, px, wrapPx, outlinePx);
   if (glyphs.size.x <= 0) return;
   const int col = alignment % 3, row = alignment / 3;
-  glm::vec4 r{0, 0, float(glyphs.size.x), float(glyphs.size.y)};
+  glm::vec4 r{0, 0, glyphs.size.x * scale, glyphs.size.y * scale};
   r.x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.z - r.z) * 0.5f : rect.x + rect.z - r.z;
   r.y = row == 0 ? rect.y : row == 1 ? rect.y + (rect.w - r.w) * 0.5f : rect.y + rect.w - r.w;
+  if (scale > 0.999f) {  // pixel-exact: keep glyph edges on pixels
+    r.x = std::round(r.x);
+    r.y = std::round(r.y);
+  }
   if (shadow) {
     glm::vec4 sc = shadowColor;
     sc.a *= ctx.alpha * color.a * tint.a;
     const float off = std::max(1.0f, 3.0f * k);
-    Push(ctx, {std::round(r.x), std::round(r.y + off), r.z, r.w}, sc, glyphs.tex);
+    Push(ctx, {r.x, r.y + off, r.z, r.w}, sc, glyphs.tex);
   }
   if (outlinePx && outlined.size.x > 0) {
     glm::vec4 oc = outlineColor;
     oc.a *= ctx.alpha * color.a * tint.a;
     // The outlined raster is larger by the outline on every side.
-    Push(ctx,
-         {std::round(r.x) - outlinePx, std::round(r.y) - outlinePx, float(outlined.size.x),
-          float(outlined.size.y)},
-         oc, outlined.tex);
+    const float o = outlinePx * scale;
+    Push(ctx, {r.x - o, r.y - o, outlined.size.x * scale, outlined.size.y * scale}, oc,
+         outlined.tex);
   }
-  Push(ctx, {std::round(r.x), std::round(r.y), r.z, r.w}, drawColor(ctx.alpha), glyphs.tex);
+  Push(ctx, r, drawColor(ctx.alpha), glyphs.tex);
 }
-
 }  // namespace eng

@@ -9,6 +9,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/Input.h"
@@ -44,13 +45,14 @@ glm::ivec4 Intersect(glm::ivec4 a, glm::ivec4 b) {
 template <class F>
 void Walk(GameObject& go, WalkState st, F& visit) {
   if (!go.activeInHierarchy()) return;
-  if (auto* g = go.GetComponent<CanvasGroup>()) {
-    st.alpha *= g->alpha;
-    st.blocks = st.blocks && g->blocksRaycasts;
-  }
   RectTransform* rt = go.GetComponent<RectTransform>();
+  const RectTransform::Parts* parts = rt ? &rt->parts() : nullptr;
+  if (parts && parts->group) {
+    st.alpha *= parts->group->alpha;
+    st.blocks = st.blocks && parts->group->blocksRaycasts;
+  }
   if (rt) visit(go, *rt, st);
-  if (rt && go.GetComponent<RectMask2D>()) {
+  if (parts && parts->mask) {
     const glm::vec4 r = UiSystem::ScreenRect(*rt);
     const glm::ivec4 ir(int(r.x), int(r.y), int(r.z + 0.5f), int(r.w + 0.5f));
     st.clipRect = st.clip ? Intersect(st.clipRect, ir) : ir;
@@ -61,16 +63,17 @@ void Walk(GameObject& go, WalkState st, F& visit) {
   for (Transform* c : children) Walk(c->gameObject(), st, visit);
 }
 
-/// Root canvases (not under another canvas), lowest sorting order first, then tree order.
+/// Root canvases of `world` (not under another canvas), lowest sorting order first, then in
+/// the order they were enabled.
 std::vector<Canvas*> RootCanvases(World& world) {
   std::vector<Canvas*> out;
-  for (GameObject* root : world.Roots())
-    for (Canvas* c : root->GetComponentsInChildren<Canvas>()) {
-      bool nested = false;
-      for (Transform* t = c->transform()->parent(); t && !nested; t = t->parent())
-        nested = t->gameObject().GetComponent<Canvas>() != nullptr;
-      if (!nested && c->isActiveAndEnabled()) out.push_back(c);
-    }
+  for (Canvas* c : Canvas::Live()) {
+    if (&c->world() != &world || !c->isActiveAndEnabled()) continue;
+    bool nested = false;
+    for (Transform* t = c->transform()->parent(); t && !nested; t = t->parent())
+      nested = t->gameObject().GetComponent<Canvas>() != nullptr;
+    if (!nested) out.push_back(c);
+  }
   std::stable_sort(out.begin(), out.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
@@ -140,6 +143,7 @@ void UiFontCache::SetFontFile(std::string file) {
   for (auto& [px, f] : fonts_)
     if (f) TTF_CloseFont(f);
   fonts_.clear();
+  bytes_.clear();
   file_ = std::move(file);
   warned_ = false;
 }
@@ -151,7 +155,13 @@ TTF_Font* UiFontCache::Get(int pixels) {
     warned_ = true;
     return fonts_[pixels] = nullptr;
   }
-  TTF_Font* f = TTF_OpenFont(file_.c_str(), pixels);
+  if (bytes_.empty()) {
+    if (auto data = Files::ReadFile(file_)) bytes_ = std::move(*data);
+  }
+  TTF_Font* f =
+      bytes_.empty()
+          ? nullptr
+          : TTF_OpenFontRW(SDL_RWFromConstMem(bytes_.data(), int(bytes_.size())), 1, pixels);
   if (!f && !warned_) {
     warned_ = true;
     log::Error("UI font '{}' could not be opened: {}", file_, TTF_GetError());
@@ -253,9 +263,9 @@ void UiSystem::Draw(World& world, DrawList& list) {
   ctx.list = &list;
   ctx.renderer = RenderSystem::Current() ? &RenderSystem::Current()->drawingRenderer() : nullptr;
   auto visit = [&ctx](GameObject& go, RectTransform& rt, WalkState& st) {
+    const auto& graphics = rt.parts().graphics;
     bool any = false;
-    for (auto& c : go.components())
-      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) any = true;
+    for (Graphic* g : graphics) any = any || g->isActiveAndEnabled();
     if (!any || st.alpha <= 0.0f) return;
     const glm::vec4 rect = ScreenRect(rt);
     ctx.alpha = st.alpha;
@@ -278,9 +288,8 @@ GameObject* UiSystem::Raycast(World& world, glm::vec2 screen) {
   auto visit = [&](GameObject& go, RectTransform& rt, WalkState& st) {
     if (!st.blocks) return;
     if (st.clip && !Inside(glm::vec4(st.clipRect), screen)) return;
-    for (auto& c : go.components())
-      if (auto* g = dynamic_cast<Graphic*>(c.get());
-          g && g->raycastTarget && g->isActiveAndEnabled() && Inside(ScreenRect(rt), screen)) {
+    for (Graphic* g : rt.parts().graphics)
+      if (g->raycastTarget && g->isActiveAndEnabled() && Inside(ScreenRect(rt), screen)) {
         hit = &go;
         return;
       }

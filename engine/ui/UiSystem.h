@@ -58,6 +58,7 @@ class UiFontCache {
 
  private:
   std::string file_ = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  std::string bytes_;  // the font file, read once: glyphs load from memory, not the disk
   std::map<int, TTF_Font*> fonts_;
   bool warned_ = false;
 };

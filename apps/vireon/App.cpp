@@ -15,6 +15,7 @@
 #include "game/core/SDKManager.h"
 #include "game/net/DownloadMgr.h"
 #include "game/audio/AudioManager.h"
+#include "game/level/RegisterLevelComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
 #include "engine/time/Time.h"
@@ -45,6 +46,7 @@ App::App(Options options)
   eng::AudioSystem::Start({.headless = options_.headless});
   eng::RegisterAudioComponents();
   eng::PhysicsSystem::RegisterComponents();
+  RegisterLevelComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });

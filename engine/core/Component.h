@@ -46,8 +46,10 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  /// Overrides must not call these: the base versions tell the world the type has no per-frame
+  /// work, and it stops calling them (most components of a level never update).
+  virtual void Update() { wantsUpdate_ = false; }
+  virtual void LateUpdate() { wantsLateUpdate_ = false; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(GameObject& other) {}
@@ -63,7 +65,10 @@ class Component : public Object {
   bool started_ = false;
   bool live_ = false;  // OnEnable has run and OnDisable has not
   bool destroyed_ = false;
+  bool wantsUpdate_ = true;
+  bool wantsLateUpdate_ = true;
   size_t updateSlot_ = static_cast<size_t>(-1);
+  size_t lateSlot_ = static_cast<size_t>(-1);
 };
 
 }  // namespace eng

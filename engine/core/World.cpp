@@ -186,10 +186,8 @@ void World::DeleteTree(GameObject* go) {
   }
   go->transform_.children_.clear();
   for (auto& c : go->components_) {
-    if (c->updateSlot_ != static_cast<size_t>(-1)) {
-      updating_[c->updateSlot_] = nullptr;
-      updatingDirty_ = true;
-    }
+    RemoveFrom(updating_, c->updateSlot_);
+    RemoveFrom(lateUpdating_, c->lateSlot_);
   }
   std::erase(destroyQueue_, go);
   --objectCount_;
@@ -208,10 +206,8 @@ void World::FlushDestroys() {
         c->awoken_ = false;
         c->OnDestroy();
       }
-      if (c->updateSlot_ != static_cast<size_t>(-1)) {
-        updating_[c->updateSlot_] = nullptr;
-        updatingDirty_ = true;
-      }
+      RemoveFrom(updating_, c->updateSlot_);
+      RemoveFrom(lateUpdating_, c->lateSlot_);
       auto& list = go->components_;
       list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
     }
@@ -401,19 +397,16 @@ void World::SetComponentEnabled(Component& c, bool on) {
 
 void World::EnableComponent(Component& c) {
   c.live_ = true;
-  c.updateSlot_ = updating_.size();
-  updating_.push_back(&c);
+  if (c.wantsUpdate_) AddTo(updating_, c, c.updateSlot_);
+  if (c.wantsLateUpdate_) AddTo(lateUpdating_, c, c.lateSlot_);
   if (!c.started_) starting_.emplace_back(&c);
   c.OnEnable();
 }
 
 void World::DisableComponent(Component& c) {
   c.live_ = false;
-  if (c.updateSlot_ != static_cast<size_t>(-1)) {
-    updating_[c.updateSlot_] = nullptr;
-    c.updateSlot_ = static_cast<size_t>(-1);
-    updatingDirty_ = true;
-  }
+  RemoveFrom(updating_, c.updateSlot_);
+  RemoveFrom(lateUpdating_, c.lateSlot_);
   std::erase_if(starting_, [&c](const Handle<Component>& h) { return h.get() == &c; });
   StopCoroutines(c);
   c.OnDisable();
@@ -476,24 +469,47 @@ void World::Update() {
       c->Start();
     }
   }
-  const size_t n = updating_.size();
+  const size_t n = updating_.items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = updating_[i];
-    if (c && c->started_ && !c->destroyed_ && !c->gameObject_->pendingDestroy_) c->Update();
+    Component* c = updating_.items[i];
+    if (c && c->started_ && !c->destroyed_ && !c->gameObject_->pendingDestroy_) {
+      c->Update();
+      if (!c->wantsUpdate_ && updating_.items[i] == c) RemoveFrom(updating_, c->updateSlot_);
+    }
   }
+  Compact(updating_, &Component::updateSlot_);
 }
 
 void World::LateUpdate() {
-  const size_t n = updating_.size();
+  const size_t n = lateUpdating_.items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = updating_[i];
-    if (c && c->started_ && !c->destroyed_ && !c->gameObject_->pendingDestroy_) c->LateUpdate();
+    Component* c = lateUpdating_.items[i];
+    if (c && c->started_ && !c->destroyed_ && !c->gameObject_->pendingDestroy_) {
+      c->LateUpdate();
+      if (!c->wantsLateUpdate_ && lateUpdating_.items[i] == c)
+        RemoveFrom(lateUpdating_, c->lateSlot_);
+    }
   }
-  if (updatingDirty_) {
-    std::erase(updating_, nullptr);
-    for (size_t i = 0; i < updating_.size(); ++i) updating_[i]->updateSlot_ = i;
-    updatingDirty_ = false;
-  }
+  Compact(lateUpdating_, &Component::lateSlot_);
+}
+
+void World::AddTo(DispatchList& list, Component& c, size_t& slot) {
+  slot = list.items.size();
+  list.items.push_back(&c);
+}
+
+void World::RemoveFrom(DispatchList& list, size_t& slot) {
+  if (slot == static_cast<size_t>(-1)) return;
+  list.items[slot] = nullptr;
+  slot = static_cast<size_t>(-1);
+  list.dirty = true;
+}
+
+void World::Compact(DispatchList& list, size_t Component::*slot) {
+  if (!list.dirty) return;
+  std::erase(list.items, nullptr);
+  for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->*slot = i;
+  list.dirty = false;
 }
 
 // Timed sequences --------------------------------------------------------------------------------

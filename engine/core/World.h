@@ -124,8 +124,15 @@ class World {
   int activeScene_ = 0;
   int nextSceneId_ = 2;
   size_t objectCount_ = 0;
-  std::vector<Component*> updating_;  // live components, in enable order; null = removed
-  bool updatingDirty_ = false;
+  // Live components that still want Update / LateUpdate, in enable order; null = removed.
+  struct DispatchList {
+    std::vector<Component*> items;
+    bool dirty = false;
+  };
+  void AddTo(DispatchList& list, Component& c, size_t& slot);
+  void RemoveFrom(DispatchList& list, size_t& slot);
+  void Compact(DispatchList& list, size_t Component::*slot);
+  DispatchList updating_, lateUpdating_;
   std::vector<Handle<Component>> starting_;  // live components that have not had Start
   std::vector<GameObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;

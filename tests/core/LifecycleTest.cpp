@@ -143,3 +143,19 @@ TEST_F(Lifecycle, KeptObjectsSurviveSceneUnload) {
   EXPECT_TRUE(hk);
   EXPECT_FALSE(hg);
 }
+
+struct LateOnly : eng::Component {
+  ENG_COMPONENT(LateOnly)
+  int late = 0;
+  void LateUpdate() override { ++late; }
+};
+
+TEST_F(Lifecycle, ComponentsWithoutUpdateStillGetLateUpdateAfterReenable) {
+  auto* c = world.CreateObject("a")->AddComponent<LateOnly>();
+  for (int i = 0; i < 3; ++i) Frame();
+  c->SetEnabled(false);
+  Frame();
+  c->SetEnabled(true);
+  for (int i = 0; i < 2; ++i) Frame();
+  EXPECT_EQ(c->late, 5);
+}

@@ -1,0 +1,94 @@
+// Driver commands of the level runtime: loading a level, starting and reviving a run,
+// auto mode and the session dump.
+#include <string>
+
+#include "apps/vireon/App.h"
+#include "apps/vireon/Driver.h"
+#include "game/core/GameConfig.h"
+#include "game/level/GameManager.h"
+#include "game/level/LineController.h"
+#include "game/level/PanelRequests.h"
+
+namespace vireon {
+namespace {
+
+bool NoArgs(const DriverArgs& a, const char* usage, std::string& error) {
+  if (a.empty()) return true;
+  error = std::string("usage: ") + usage;
+  return false;
+}
+
+LineController* Line(std::string& error) {
+  GameManager* gm = GameManager::Instance();
+  LineController* line = gm ? gm->lineController.get() : nullptr;
+  if (!line) error = "no line in the loaded scene";
+  return line;
+}
+
+}  // namespace
+
+VIREON_DRIVER_COMMANDS(RegisterLevelCommands) {
+  // Loads as the wait panel does and runs frames until the scene is up (and one frame more, so
+  // that its objects have started).
+  Driver::AddCommand("level", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    if (a.size() != 1) {
+      error = "usage: level NAME";
+      return false;
+    }
+    const int id = GameConfig::LevelIdOf(a[0]);
+    if (id < 0) {
+      error = "no level named '" + a[0] + "'";
+      return false;
+    }
+    GameManager* gm = GameManager::Instance();
+    gm->curLevelID = id;
+    auto op = gm->PreloadLoadingScene(a[0]);
+    for (int i = 0; op && !op->isDone && !op->failed && i < 6000; ++i) c.app.Frame();
+    if (!op || !op->isDone || op->failed) {
+      error = "level '" + a[0] + "' could not be loaded";
+      return false;
+    }
+    c.app.Frame();
+    return true;
+  });
+
+  Driver::AddCommand("start", [](DriverContext&, const DriverArgs& a, std::string& error) {
+    if (!NoArgs(a, "start", error) || !Line(error)) return false;
+    GameManager::Instance()->gameStart();
+    return true;
+  });
+
+  // A revive granted and taken up as the revive and main panels do: one more revive used,
+  // the revive panel closed, the run resumed at the checkpoint waiting for `start`.
+  Driver::AddCommand("revive", [](DriverContext&, const DriverArgs& a, std::string& error) {
+    if (!NoArgs(a, "revive", error) || !Line(error)) return false;
+    if (!PanelRequests::IsShowing(PanelRequests::REVIVEPANEL)) {
+      error = "no revive is offered";
+      return false;
+    }
+    GameManager* gm = GameManager::Instance();
+    gm->RevivedCount += 1;
+    gm->IsRevive = true;
+    PanelRequests::Hide(PanelRequests::REVIVEPANEL);
+    gm->RespawnGame();
+    gm->IsRevive = false;
+    gm->IsRestart = false;
+    return true;
+  });
+
+  Driver::AddCommand("auto", [](DriverContext&, const DriverArgs& a, std::string& error) {
+    if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) {
+      error = "usage: auto on|off";
+      return false;
+    }
+    GameManager::Instance()->IsAuto = a[0] == "on";
+    return true;
+  });
+
+  Driver::AddDump(
+      "session", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        return GameManager::Instance()->DumpSession();
+      });
+}
+
+}  // namespace vireon

@@ -1,0 +1,197 @@
+#include "game/level/GameManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/World.h"
+#include "engine/io/Log.h"
+#include "engine/render/Camera.h"
+#include "game/core/EventManager.h"
+#include "game/core/GameConfig.h"
+#include "game/core/GameEvents.h"
+#include "game/level/LineController.h"
+#include "game/level/PanelRequests.h"
+#include "game/level/TrackReset.h"
+
+namespace vireon {
+namespace {
+
+using json = nlohmann::json;
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+void ResetAll(const std::vector<eng::Handle<eng::Component>>& list) {
+  for (const auto& h : list)
+    if (auto* piece = dynamic_cast<TrackReset*>(h.get())) piece->reset();
+}
+
+json PathOf(const eng::Component* c) {
+  if (!c || !c->gameObject()) return nullptr;
+  std::string path = c->gameObject()->name();
+  for (const eng::Transform* p = c->gameObject()->transform().parent(); p; p = p->parent())
+    path = p->gameObject().name() + "/" + path;
+  return path;
+}
+
+json Paths(const std::vector<eng::Handle<eng::Component>>& list) {
+  json out = json::array();
+  for (const auto& h : list) out.push_back(PathOf(h.get()));
+  return out;
+}
+
+}  // namespace
+
+void GameManager::Fields(eng::FieldList& f) {
+  f("curLevelID", curLevelID)("IsAuto", IsAuto)("gamePercent", gamePercent)(
+      "crownCount", crownCount)("diaCount", diaCount)("tempDiaCount", tempDiaCount)(
+      "IsRevive", IsRevive)("IsRestart", IsRestart)("RevivedCount", RevivedCount)(
+      "DiamondRevivedCount", DiamondRevivedCount)("UnlockLevels", UnlockLevels)(
+      "OpenGuide", OpenGuide)("IsUnlockLeveling", IsUnlockLeveling)("IsDialing", IsDialing)(
+      "bundleLength", bundleLength);
+}
+
+void GameManager::Awake() {
+  ComponentSingleton::Awake();
+  if (Instance() != this) {
+    // A second session (a scene that carries one) gives way to the first.
+    eng::Destroy(gameObject());
+    return;
+  }
+  if (!transform()->parent()) world().DontDestroyOnLoad(gameObject());
+  TriggerScriptList.clear();
+  ChangColorList.clear();
+  UnlockLevels = {0};
+  ItemIdx.clear();
+  for (int i = 0; i < GameConfig::LevelCount(); ++i)
+    ItemIdx[std::string(GameConfig::LevelNames[i])] = i;
+}
+
+void GameManager::gameStart() {
+  TriggerScriptList.clear();
+  ChangColorList.clear();
+  if (LineController* line = lineController.get()) line->LineMove();
+}
+
+void GameManager::ResetGame() {
+  crownCount = 0;
+  diaCount = 0;
+  tempDiaCount = 0;
+  if (LineController* line = lineController.get()) {
+    line->timeCount = 0;
+    line->respawnTime = 0;
+    line->respawnCount = 0;
+  }
+}
+
+void GameManager::RespawnGame() {
+  tempDiaCount = 0;
+  if (LineController* line = lineController.get()) line->LineRespawn();
+  if (cameraHooks.respawn) cameraHooks.respawn();
+  EventManager<GameSceneEvent, bool>::PostNotification(GameSceneEvent::GameResume, this, false);
+}
+
+void GameManager::ResetAnim() {
+  // Copies: a reset may add or remove entries.
+  auto triggers = TriggerScriptList;
+  ResetAll(triggers);
+  TriggerScriptList.clear();
+  auto changers = ChangColorList;
+  ResetAll(changers);
+  ChangColorList.clear();
+}
+
+void GameManager::gameStop() {
+  auto triggers = TriggerScriptList;
+  ResetAll(triggers);
+  auto changers = ChangColorList;
+  ResetAll(changers);
+}
+
+void GameManager::resetCamera(eng::Component& lens) {
+  if (cameraHooks.resetToLens) cameraHooks.resetToLens(lens);
+}
+
+std::shared_ptr<eng::SceneLoadOperation> GameManager::PreloadLoadingScene(
+    const std::string& scenesName) {
+  eng::SceneManager* scenes = eng::SceneManager::Current();
+  if (!scenes) {
+    eng::log::Error("PreloadLoadingScene: no scene manager");
+    return nullptr;
+  }
+  const std::string packageName = Lower(scenesName);
+  if (currentPackage && currentPackage->name != packageName) {
+    LevelPackages::Unload(*currentPackage);
+    currentPackage.reset();
+  }
+  const bool validLevel = curLevelID >= 0 && curLevelID < GameConfig::LevelCount();
+  const std::string levelName =
+      validLevel ? std::string(GameConfig::LevelNames[curLevelID]) : scenesName;
+  if (scenes->IsBuiltIn(levelName)) {
+    auto op = scenes->LoadSceneAsync(scenesName);
+    if (op) op->allowSceneActivation = true;
+    return op;
+  }
+  if (!currentPackage) {
+    const std::string file = GameConfig::saveDataURL() + packageName;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      eng::log::Warn("PreloadLoadingScene: no level file {}", file);
+    } else {
+      std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+      currentPackage = LevelPackages::Open(packageName, std::move(bytes));
+    }
+  }
+  auto op = scenes->LoadSceneAsync(scenesName);
+  if (op) op->allowSceneActivation = true;
+  eng::log::Info("PreloadLoadingScene: {} , {}", scenesName, Scenedictionary.size());
+  return op;
+}
+
+std::string GameManager::DumpSession() const {
+  json j;
+  j["lineController"] = PathOf(lineController.get());
+  j["cameraController"] = cameraController ? json("set") : json(nullptr);
+  j["curLevelID"] = curLevelID;
+  j["TriggerScriptList"] = Paths(TriggerScriptList);
+  j["ChangColorList"] = Paths(ChangColorList);
+  j["IsAuto"] = IsAuto;
+  j["gamePercent"] = gamePercent;
+  j["crownCount"] = crownCount;
+  j["diaCount"] = diaCount;
+  j["tempDiaCount"] = tempDiaCount;
+  j["IsRevive"] = IsRevive;
+  j["IsRestart"] = IsRestart;
+  j["RevivedCount"] = RevivedCount;
+  j["DiamondRevivedCount"] = DiamondRevivedCount;
+  j["UnlockLevels"] = UnlockLevels;
+  j["OpenGuide"] = OpenGuide;
+  j["IsUnlockLeveling"] = IsUnlockLeveling;
+  j["IsDialing"] = IsDialing;
+  j["bundleLength"] = json::parse(bundleLength, nullptr, false);
+  if (j["bundleLength"].is_discarded()) j["bundleLength"] = nullptr;
+  j["mainScene"] = PathOf(mainScene.get());
+  j["Scenedictionary"] = Scenedictionary.size();
+  j["currentPackage"] = currentPackage ? json(currentPackage->name) : json(nullptr);
+  j["ItemIdx"] = ItemIdx;
+  j["panels"] = {{"requested", PanelRequests::requests()}, {"showing", PanelRequests::showing()}};
+  if (LineController* line = lineController.get())
+    j["line"] = json::parse(line->DumpJson());
+  else
+    j["line"] = nullptr;
+  j["camera"] = nullptr;
+  if (eng::Camera* cam = world().FindObjectOfType<eng::Camera>()) {
+    const glm::vec3 p = cam->transform()->position();
+    j["camera"] = {{"name", cam->gameObject()->name()}, {"position", {p.x, p.y, p.z}}};
+  }
+  return j.dump();
+}
+
+}  // namespace vireon

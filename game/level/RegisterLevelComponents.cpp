@@ -1,0 +1,17 @@
+#include "game/level/RegisterLevelComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/level/BurstEffect.h"
+#include "game/level/GameManager.h"
+#include "game/level/LineController.h"
+
+namespace vireon {
+
+void RegisterLevelComponents() {
+  auto& registry = eng::ComponentRegistry::Get();
+  registry.Register<GameManager>();
+  registry.Register<LineController>();
+  registry.Register<BurstEffect>();
+}
+
+}  // namespace vireon

@@ -9,17 +9,18 @@
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
-#include "game/net/DownloadMgr.h"
-#include "game/audio/AudioManager.h"
 #include "game/level/RegisterLevelComponents.h"
+#include "game/net/DownloadMgr.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
-#include "engine/time/Time.h"
-#include "engine/platform/Input.h"
+#include "game/ui/GameSession.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
 
@@ -61,6 +62,7 @@ App::App(Options options)
   ui_.Install(loop_);
   ui_.SetInput(&eng::Input::Main());
   UIManager::SetInput(&eng::Input::Main());
+  InstallGameUi();
   eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });
@@ -74,7 +76,9 @@ App::~App() {
   if (gApp == this) gApp = nullptr;
 }
 
-App* App::Current() { return gApp; }
+App* App::Current() {
+  return gApp;
+}
 
 bool App::Boot() {
   eng::MainThreadQueue::Shared().SetMainThread();

@@ -9,17 +9,18 @@
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
-#include "engine/platform/Input.h"
 #include "engine/platform/MainThreadQueue.h"
-#include "engine/time/Time.h"
+#include "engine/platform/Input.h"
 #include "engine/tween/TweenManager.h"
-#include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
-#include "game/level/RegisterLevelComponents.h"
 #include "game/net/DownloadMgr.h"
+#include "game/audio/AudioManager.h"
+#include "game/level/RegisterLevelComponents.h"
+#include "game/level/track/RegisterTrackComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
+#include "engine/time/Time.h"
 #include "game/ui/GameSession.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
@@ -48,6 +49,7 @@ App::App(Options options)
   eng::RegisterAudioComponents();
   eng::PhysicsSystem::RegisterComponents();
   RegisterLevelComponents();
+  RegisterTrackComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
@@ -76,9 +78,7 @@ App::~App() {
   if (gApp == this) gApp = nullptr;
 }
 
-App* App::Current() {
-  return gApp;
-}
+App* App::Current() { return gApp; }
 
 bool App::Boot() {
   eng::MainThreadQueue::Shared().SetMainThread();

@@ -1,12 +1,12 @@
 #include "game/ui/MainScene.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/Log.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
-#include "game/ui/UIBase.h"
 #include "game/ui/UISession.h"
 
 namespace vireon {
@@ -31,11 +31,11 @@ void MainScene::OnEnable() {
   if (eng::Transform* items = sceneItems.get())
     for (eng::Transform* child : items->children()) {
       const std::string state = child->gameObject().name() + "_loop";
-      bool played = false;
-      for (auto& c : child->gameObject().components())
-        if (auto* p = dynamic_cast<IStatePlayer*>(c.get())) played = p->Play(state) || played;
-      if (!played)
-        eng::log::Debug("MainScene: {} has no state {}", child->gameObject().name(), state);
+      if (auto* animator = child->gameObject().GetComponent<eng::Animator>())
+        animator->Play(state);
+      else
+        eng::log::Warn("MainScene: backdrop item {} has no animation controller",
+                       child->gameObject().name());
     }
   if (eng::Camera* cam = MainCamera.get()) {
     const glm::vec2 screen = eng::UiSystem::ScreenSize();

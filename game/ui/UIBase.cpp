@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/anim/Animator.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/ui/UIManager.h"
 
@@ -15,8 +16,10 @@ void UIBase::OnShow(bool animation) {
   gameObject()->SetActive(true);
   eng::Transform* r = root.get();
   if (!r || !animation) return;
-  for (auto& c : r->gameObject().components())
-    if (auto* player = dynamic_cast<IStatePlayer*>(c.get()); player && player->Play("show")) return;
+  if (auto* animator = r->gameObject().GetComponent<eng::Animator>()) {
+    animator->Play("show");
+    return;
+  }
   eng::DOKill(*r);
   r->SetLocalScale(glm::vec3(0.0f));
   eng::DOScale(*r, 1.0f, 0.5f).SetEase(eng::Ease::OutBack);

@@ -22,8 +22,8 @@ class UIBase : public eng::Component, public eng::UiHandlerHost {
 
   void Fields(eng::FieldList& f) override;
 
-  /// Activates the panel; with `animation` and a root, pops the root in (scale 0 to 1 over
-  /// 0.5 s, back-out), or plays its "show" state when it carries a state player.
+  /// Activates the panel; with `animation` and a root, plays the root's "show" state when it
+  /// carries an animation controller, else pops it in (scale 0 to 1 over 0.5 s, back-out).
   virtual void OnShow(bool animation);
   /// Deactivates the panel at once (the flag is not used).
   virtual void OnHide(bool animation);
@@ -43,14 +43,6 @@ class UIBase : public eng::Component, public eng::UiHandlerHost {
 
   /// Set by the manager when it creates the panel.
   UIType panelType = UIType::MAINPANEL;
-};
-
-/// A state player an object may carry ("show" on a panel root, "Forest_loop" on a backdrop
-/// item); the UI looks for it through this interface.
-struct IStatePlayer {
-  virtual ~IStatePlayer() = default;
-  /// Plays the state; false when it has none of that name.
-  virtual bool Play(std::string_view state) = 0;
 };
 
 }  // namespace vireon

@@ -1,8 +1,8 @@
 #include "game/ui/UiComponents.h"
 
+#include "engine/anim/AnimComponents.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UiSystem.h"
-#include "game/ui/BackdropAnimator.h"
 #include "game/ui/FScrollItem.h"
 #include "game/ui/FScrollPage.h"
 #include "game/ui/FillSpinner.h"
@@ -17,6 +17,7 @@ namespace vireon {
 
 void RegisterGameUiComponents() {
   eng::RegisterUiComponents();
+  eng::RegisterAnimComponents();
   auto& r = eng::ComponentRegistry::Get();
   r.Register<UIManager>();
   r.Register<TipsEff>();
@@ -25,7 +26,6 @@ void RegisterGameUiComponents() {
   r.Register<FScrollItem>();
   r.Register<ScenePage>();
   r.Register<MainScene>();
-  r.Register<BackdropAnimator>();
   r.Register<ShowFPS>();
   r.Register<FillSpinner>();
 }

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneFormat.h"
 #include "engine/ui/Text.h"
-#include "game/ui/BackdropAnimator.h"
 #include "game/ui/FScrollPage.h"
 #include "game/ui/ShowFPS.h"
 
@@ -257,9 +257,9 @@ TEST(MainMenuScene, SixItemsLoopAndTheBackdropFollowsTheCarousel) {
   eng::Transform* items = scene->sceneItems.get();
   ASSERT_EQ(items->childCount(), 6);
   for (eng::Transform* item : items->children()) {
-    auto* anim = item->gameObject().GetComponent<BackdropAnimator>();
+    auto* anim = item->gameObject().GetComponent<eng::Animator>();
     ASSERT_NE(anim, nullptr) << item->gameObject().name();
-    EXPECT_EQ(anim->playing, item->gameObject().name() + "_loop");
+    EXPECT_EQ(anim->currentState(), item->gameObject().name() + "_loop");
   }
   EXPECT_EQ(scene->MainCamera->fieldOfView, 60.0f);  // 720 × 1280 is 9:16
 

@@ -17,6 +17,8 @@ namespace vireon {
 
 void UIManager::Awake() {
   ComponentSingleton<UIManager>::Awake();
+  // Placed in the first scene, the manager and its panels outlive every scene load.
+  if (Instance() == this && !transform()->parent()) world().DontDestroyOnLoad(gameObject());
   if (!GetComponent<eng::RectTransform>()) gameObject()->AddComponent<eng::RectTransform>();
   if (!GetComponent<eng::Canvas>()) gameObject()->AddComponent<eng::Canvas>();
 }

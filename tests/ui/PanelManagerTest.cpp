@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneManager.h"
 #include "engine/io/Log.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
@@ -434,6 +435,21 @@ TEST_F(PanelTest, SettingsSubPageBackShowsTheMainPage) {
   EXPECT_FALSE(set->Node("moreNode")->activeSelf());
   EXPECT_TRUE(set->root->gameObject().activeSelf());
   EXPECT_TRUE(manager->IsActive(U::SETPANEL));
+}
+
+TEST(PanelManagerScene, AManagerPlacedInASceneOutlivesSceneLoads) {
+  testing::UiTestWorld w;
+  w.WriteResource("Scenes/First", R"({"objects":[{"name":"UIManager","components":[
+      {"type":"RectTransform"},{"type":"Canvas"},{"type":"UIManager"}]}]})");
+  w.WriteResource("Scenes/Second", R"({"objects":[{"name":"Other"}]})");
+  eng::SceneManager scenes(w.world);
+  scenes.SetBuiltInScenes({"First", "Second"});
+  ASSERT_TRUE(scenes.LoadScene("First"));
+  UIManager* m = UIManager::Instance();
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(scenes.LoadScene("Second"));
+  EXPECT_EQ(UIManager::Instance(), m);
+  EXPECT_NE(w.world.Find("UIManager"), nullptr);
 }
 
 // Toasts -------------------------------------------------------------------------------------

@@ -1,28 +1,63 @@
 #include "apps/vireon/App.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Content.h"
+#include "engine/core/ContentPackage.h"
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/Input.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
 #include "game/net/DownloadMgr.h"
 #include "game/audio/AudioManager.h"
+#include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
+#include "game/level/track/RegisterTrackComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
 #include "engine/time/Time.h"
+#include "game/ui/GameSession.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UiComponents.h"
 
 namespace vireon {
 namespace {
 App* gApp = nullptr;
+
+// Downloaded levels are zip packages: mounted into the resources and the scene manager while
+// they are the session's current package.
+std::map<const LevelPackage*, std::shared_ptr<eng::ContentPackage>>& MountedPackages() {
+  static std::map<const LevelPackage*, std::shared_ptr<eng::ContentPackage>> mounted;
+  return mounted;
+}
+
+void InstallLevelPackageReader(eng::SceneManager& scenes) {
+  LevelPackages::SetOpener([&scenes](const std::string& name, std::vector<char> bytes)
+                               -> std::shared_ptr<LevelPackage> {
+    const size_t size = bytes.size();
+    auto content =
+        eng::ContentPackage::Open(name, std::move(bytes), &eng::Resources::Shared(), &scenes);
+    if (!content) return nullptr;
+    auto level = std::make_shared<LevelPackage>(LevelPackage{name, size});
+    MountedPackages()[level.get()] = std::move(content);
+    return level;
+  });
+  LevelPackages::SetUnloader([](LevelPackage& level) {
+    auto& mounted = MountedPackages();
+    auto it = mounted.find(&level);
+    if (it == mounted.end()) return;
+    it->second->Close();
+    mounted.erase(it);
+  });
+}
 
 std::unique_ptr<eng::FrameClock> MakeFrameClock(const Options& o) {
   if (o.headless) return std::make_unique<eng::FixedFrameClock>(o.dt);
@@ -44,6 +79,7 @@ App::App(Options options)
   eng::RegisterAudioComponents();
   eng::PhysicsSystem::RegisterComponents();
   RegisterLevelComponents();
+  RegisterTrackComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
@@ -54,6 +90,11 @@ App::App(Options options)
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
+  vireon::RegisterGameUiComponents();
+  ui_.Install(loop_);
+  ui_.SetInput(&eng::Input::Main());
+  UIManager::SetInput(&eng::Input::Main());
+  InstallGameUi();
   eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });
@@ -99,6 +140,15 @@ bool App::Boot() {
   // The player record comes first: everything after it may read it.
   LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
+
+  // Level 0 ships in the build; the others are packages in the data folder's SaveData/.
+  scenes_.SetBuiltInScenes({std::string(GameConfig::LevelNames[0])});
+  InstallLevelPackageReader(scenes_);
+  // Packages hold the scene manager: close them while it still exists.
+  atExit_.push_back([] {
+    for (auto& [level, content] : MountedPackages()) content->Close();
+    MountedPackages().clear();
+  });
 
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) return scenes_.LoadScene(options_.level);

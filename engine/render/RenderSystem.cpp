@@ -1,5 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/render/SceneRenderSettings.h"
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -102,7 +104,9 @@ void RenderSystem::Draw(Renderer& renderer, World& world) {
     sceneValid_ = false;
   }
   particles_.AppendTo(list_);
+  drawing_ = &renderer;
   for (auto& [id, overlay] : overlays_) overlay(list_);
+  drawing_ = nullptr;
 
   CameraState camera;
   if (Camera* main = Camera::main(&world)) {
@@ -137,6 +141,7 @@ void RenderSystem::RemoveOverlay(int id) {
 void RegisterRenderComponents() {
   ComponentRegistry::Get().Register<MeshRenderer>();
   ComponentRegistry::Get().Register<Camera>();
+  ComponentRegistry::Get().Register<SceneRenderSettings>();
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 #include <nlohmann/json.hpp>
 
 #include "LevelGame.h"
@@ -444,11 +445,19 @@ TEST(LevelLoading, LevelByNameOpensItsPackageAndKeepsItForARestart) {
   LevelGame g("load");
   std::ifstream in(FixtureScenePath());
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (const char* name : {"Minuet", "Love Story"})
-    g.app().scenes().AddSceneSource(name, [text] { return std::optional<std::string>(text); });
+  // Level 0 is built in (served here by the fixture); "love story" is a real package in
+  // SaveData/ holding the fixture as its scene.
+  g.app().scenes().AddSceneSource("Minuet", [text] { return std::optional<std::string>(text); });
   std::filesystem::create_directories(vireon::GameConfig::saveDataURL());
-  for (const char* file : {"minuet", "love story"})
-    std::ofstream(vireon::GameConfig::saveDataURL() + file) << "package bytes";
+  {
+    const std::string file = vireon::GameConfig::saveDataURL() + "love story";
+    int err = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* src = zip_source_buffer(z, text.data(), text.size(), 0);
+    ASSERT_GE(zip_file_add(z, "Scenes/Love Story.json", src, ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(z), 0);
+  }
 
   eng::log::ClearRecent();
   ASSERT_TRUE(g.Run("level \"Love Story\""));
@@ -461,11 +470,12 @@ TEST(LevelLoading, LevelByNameOpensItsPackageAndKeepsItForARestart) {
   ASSERT_TRUE(g.Run("level \"Love Story\""));
   EXPECT_EQ(g.gm().currentPackage, loaded);  // the same package stays in use
   ASSERT_TRUE(g.Run("level Minuet"));
-  EXPECT_EQ(g.gm().currentPackage->name, "minuet");
+  EXPECT_EQ(g.gm().currentPackage, nullptr);  // built in: no package
+  EXPECT_FALSE(g.app().scenes().CanLoad("Love Story"));
   bool logged = false, unloaded = false;
   for (const auto& l : eng::log::Recent()) {
-    logged |= l.find("PreloadLoadingScene: Minuet , 0") != std::string::npos;
-    unloaded |= l.find("level package 'love story' unloaded") != std::string::npos;
+    logged |= l.find("PreloadLoadingScene: Love Story , 0") != std::string::npos;
+    unloaded |= l.find("package 'love story' closed") != std::string::npos;
   }
   EXPECT_TRUE(logged);
   EXPECT_TRUE(unloaded);

@@ -1,6 +1,8 @@
 // Driver commands of the level runtime: loading a level, starting and reviving a run,
 // auto mode and the session dump.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
@@ -43,7 +45,13 @@ VIREON_DRIVER_COMMANDS(RegisterLevelCommands) {
     GameManager* gm = GameManager::Instance();
     gm->curLevelID = id;
     auto op = gm->PreloadLoadingScene(a[0]);
-    for (int i = 0; op && !op->isDone && !op->failed && i < 6000; ++i) c.app.Frame();
+    // The scene is read on a worker thread. Wait for it in wall time without running frames,
+    // so a run's game time never depends on how fast the file was parsed.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (op && !op->isDone && !op->failed && std::chrono::steady_clock::now() < giveUp) {
+      c.app.scenes().Update();
+      if (!op->isDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (!op || !op->isDone || op->failed) {
       error = "level '" + a[0] + "' could not be loaded";
       return false;

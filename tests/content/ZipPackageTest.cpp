@@ -1,0 +1,136 @@
+// Level packages: a real zip written with libzip, opened from memory, mounted into the
+// resources and the scene manager, and closed again.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/ContentPackage.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "engine/io/Log.h"
+#include "engine/io/Resources.h"
+#include "engine/io/ZipPackage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes a zip holding `entries` (name, content) and returns its bytes. libzip stores names
+// as given, so hostile names can be written too.
+std::vector<char> MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  const fs::path file = fs::temp_directory_path() / ("vireon-ziptest-" + std::to_string(getpid()));
+  fs::remove(file);
+  int err = 0;
+  zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  EXPECT_NE(z, nullptr);
+  for (const auto& [name, content] : entries) {
+    zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
+    EXPECT_GE(zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE), 0) << name;
+  }
+  EXPECT_EQ(zip_close(z), 0);
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(file);
+  return bytes;
+}
+
+const char* kScene = R"({"objects":[{"id":1,"name":"Line","position":[0,0.5,0]},
+                                     {"id":2,"name":"Floor"}]})";
+
+size_t ErrorLines() {
+  size_t n = 0;
+  for (const auto& l : eng::log::Recent())
+    if (l.find("package") != std::string::npos) ++n;
+  return n;
+}
+
+TEST(ZipPackage, ReadsEntriesAndExtractsFilesUntilClosed) {
+  auto pkg = eng::ZipPackage::OpenMemory(
+      "spring", MakeZip({{"Scenes/Spring.json", kScene}, {"Audios/Music/Spring.ogg", "OggS..."}}));
+  ASSERT_TRUE(pkg);
+  EXPECT_EQ(pkg->entries().size(), 2u);
+  EXPECT_TRUE(pkg->Exists("Scenes/Spring.json"));
+  EXPECT_FALSE(pkg->Exists("Scenes/Other.json"));
+  EXPECT_EQ(pkg->Read("Scenes/Spring.json").value_or(""), kScene);
+  auto file = pkg->FilePath("Audios/Music/Spring.ogg");
+  ASSERT_TRUE(file);
+  std::ifstream in(*file, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, "OggS...");
+  pkg->Close();
+  EXPECT_FALSE(fs::exists(*file));
+  EXPECT_FALSE(pkg->Read("Scenes/Spring.json"));
+  EXPECT_FALSE(pkg->FilePath("Audios/Music/Spring.ogg"));
+}
+
+TEST(ZipPackage, EntriesThatLeaveThePackageAreRefused) {
+  eng::log::ClearRecent();
+  auto pkg = eng::ZipPackage::OpenMemory("evil", MakeZip({{"../outside.txt", "x"},
+                                                          {"/etc/abs.txt", "x"},
+                                                          {"a/../../b.txt", "x"},
+                                                          {"a\\..\\c.txt", "x"},
+                                                          {"C:/d.txt", "x"},
+                                                          {"ok/fine.txt", "fine"}}));
+  ASSERT_TRUE(pkg);
+  EXPECT_EQ(pkg->entries(), std::vector<std::string>{"ok/fine.txt"});
+  EXPECT_EQ(pkg->Read("ok/fine.txt").value_or(""), "fine");
+  EXPECT_FALSE(pkg->Read("../outside.txt"));
+  EXPECT_FALSE(pkg->FilePath("../outside.txt"));
+  EXPECT_EQ(ErrorLines(), 1u);  // one line for all five
+}
+
+TEST(ZipPackage, BytesThatAreNotAZipFailWithOneLine) {
+  std::vector<char> good = MakeZip({{"Scenes/City.json", kScene}});
+  const std::vector<std::pair<const char*, std::vector<char>>> cases = {
+      {"empty", {}},
+      {"text", std::vector<char>{'h', 'e', 'l', 'l', 'o', ' ', 'z', 'i', 'p'}},
+      {"truncated", std::vector<char>(good.begin(), good.begin() + good.size() / 2)},
+      {"no end record", std::vector<char>(good.begin(), good.end() - 22)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    eng::log::ClearRecent();
+    EXPECT_FALSE(eng::ZipPackage::OpenMemory("city", bytes)) << what;
+    EXPECT_EQ(ErrorLines(), 1u) << what;
+  }
+}
+
+TEST(ContentPackage, MountsTheSceneAndResourcesAndUnmountsOnClose) {
+  eng::World world;
+  eng::SceneManager scenes(world);
+  eng::Resources resources;
+  auto pkg = eng::ContentPackage::Open(
+      "love story",
+      MakeZip({{"Scenes/Love Story.json", kScene},
+               {"Scenes/Minuet.json", kScene},  // another level's scene: not mounted
+               {"GameData/Extra.json", R"({"a":1})"}}),
+      &resources, &scenes);
+  ASSERT_TRUE(pkg);
+  EXPECT_EQ(pkg->scenes(), std::vector<std::string>{"Love Story"});
+  EXPECT_TRUE(scenes.CanLoad("Love Story"));
+  EXPECT_FALSE(scenes.CanLoad("Minuet"));
+  EXPECT_EQ(resources.LoadText("GameData/Extra").value_or(""), R"({"a":1})");
+  ASSERT_TRUE(scenes.LoadScene("Love Story"));
+  EXPECT_EQ(scenes.activeSceneName(), "Love Story");
+
+  pkg->Close();
+  EXPECT_FALSE(scenes.CanLoad("Love Story"));
+  EXPECT_FALSE(resources.LoadText("GameData/Extra"));
+  pkg->Close();  // twice is fine
+}
+
+TEST(ContentPackage, APackageWithoutItsSceneDoesNotOpen) {
+  eng::World world;
+  eng::SceneManager scenes(world);
+  eng::Resources resources;
+  eng::log::ClearRecent();
+  auto pkg = eng::ContentPackage::Open("city", MakeZip({{"Scenes/Spring.json", kScene}}),
+                                       &resources, &scenes);
+  EXPECT_FALSE(pkg);
+  EXPECT_EQ(ErrorLines(), 1u);
+  EXPECT_FALSE(scenes.CanLoad("Spring"));  // nothing of it stays mounted
+  EXPECT_FALSE(resources.Exists("Scenes/Spring"));
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/Input.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
@@ -23,6 +24,9 @@
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
 #include "engine/time/Time.h"
+#include "game/ui/GameSession.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UiComponents.h"
 
 namespace vireon {
 namespace {
@@ -86,6 +90,11 @@ App::App(Options options)
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
+  vireon::RegisterGameUiComponents();
+  ui_.Install(loop_);
+  ui_.SetInput(&eng::Input::Main());
+  UIManager::SetInput(&eng::Input::Main());
+  InstallGameUi();
   eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
   loop_.Add(Phase::EndOfFrame, [this] { world_.FlushDestroys(); });

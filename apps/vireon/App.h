@@ -12,6 +12,7 @@
 #include "game/core/SceneUnloadLink.h"
 #include "engine/time/Clock.h"
 #include "engine/time/FrameLoop.h"
+#include "engine/ui/UiSystem.h"
 
 namespace vireon {
 
@@ -37,6 +38,8 @@ class App {
   Display& display() { return display_; }
   /// The preferences store in the data folder (loaded at Boot).
   eng::PrefsStore& prefs() { return prefs_; }
+  /// The user interface: layout, pointer events and its 2D drawing.
+  eng::UiSystem& ui() { return ui_; }
   eng::PhysicsSystem& physics() { return *physics_; }
   /// The wall clock the game reads; settable in headless runs (the driver's `now`).
   eng::ManualWallClock* manualClock() { return manualClock_.get(); }
@@ -53,6 +56,7 @@ class App {
   std::unique_ptr<eng::ManualWallClock> manualClock_;
   eng::FrameLoop loop_;
   eng::PrefsStore prefs_;
+  eng::UiSystem ui_;
   std::unique_ptr<eng::PhysicsSystem> physics_;
   Display display_;
   std::vector<std::function<void()>> atExit_;

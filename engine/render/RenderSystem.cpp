@@ -67,7 +67,9 @@ void RenderSystem::Draw(Renderer& renderer, World& world) {
     list_.items.push_back({mesh, r->sharedMaterial().get(), r->transform()->localToWorldMatrix()});
   }
   particles_.AppendTo(list_);
+  drawing_ = &renderer;
   for (auto& [id, overlay] : overlays_) overlay(list_);
+  drawing_ = nullptr;
 
   CameraState camera;
   if (Camera* main = Camera::main(&world)) {

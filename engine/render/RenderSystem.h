@@ -37,6 +37,9 @@ class RenderSystem {
   /// run in the order they were added (lower layers first).
   int AddOverlay(std::function<void(DrawList&)> overlay);
   void RemoveOverlay(int id);
+  /// The renderer the frame being built goes to (overlays make their textures there): the
+  /// main one, or the other one of RenderFrameWith.
+  Renderer& drawingRenderer() const { return drawing_ ? *drawing_ : *renderer_; }
 
   /// Shared particles (pickup bursts, landing puffs), stepped by game time each frame.
   ParticleSystem& particles() { return particles_; }
@@ -51,6 +54,7 @@ class RenderSystem {
 
  private:
   Renderer* renderer_;
+  Renderer* drawing_ = nullptr;
   DrawList list_;
   ParticleSystem particles_;
   std::map<int, std::function<void(DrawList&)>> overlays_;

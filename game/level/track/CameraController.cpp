@@ -38,16 +38,23 @@ float BlendFactor(float speed, float dt) {
 }
 
 glm::vec3 SlerpVector(const glm::vec3& from, const glm::vec3& to, float t) {
+  // The ends exactly: a rig at rest stays put, a full blend lands on the target.
+  if (t <= 0) return from;
+  if (t >= 1) return to;
   const float la = glm::length(from);
   const float lb = glm::length(to);
   if (la < 1e-6f || lb < 1e-6f) return from + (to - from) * t;
   const glm::vec3 a = from / la;
   const glm::vec3 b = to / lb;
-  const float cosine = std::clamp(glm::dot(a, b), -1.0f, 1.0f);
-  const float angle = std::acos(cosine);
-  const float length = la + (lb - la) * t;
-  if (angle < 1e-6f) return a * length;
+  float length = la + (lb - la) * t;
+  // Near the target a step smaller than the float spacing rounds to nothing: land instead of
+  // stalling a few hundred-thousandths short (the orbit's return waits for exact arrival).
+  if (length == la && std::fabs(lb - la) < 1e-4f * std::max(la, 1.0f)) length = lb;
   glm::vec3 axis = glm::cross(a, b);
+  // atan2 keeps small angles exact where acos of a dot product near 1 rounds them to zero,
+  // which would leave the blend stuck a few thousandths short of its target.
+  const float angle = std::atan2(glm::length(axis), glm::dot(a, b));
+  if (angle < 1e-6f) return b * length;
   if (glm::dot(axis, axis) < 1e-12f) {
     // Opposite directions: any axis at right angles will do; prefer one in the ground plane.
     axis = glm::cross(a, glm::vec3(0, 1, 0));
@@ -77,6 +84,12 @@ void CameraController::Awake() {
   gm->cameraHooks.resetToLens = [self](eng::Component& lens) {
     if (CameraController* c = self.get()) c->ResetToLens(lens);
   };
+}
+
+void CameraController::Start() {
+  // A rig listed before the line in its scene found nothing at Awake; the scene is whole now.
+  if (!Player)
+    if (eng::GameObject* line = world().Find("Line")) Player = line->GetComponent<LineController>();
 }
 
 void CameraController::LateUpdate() {

@@ -37,6 +37,7 @@ class CameraController : public eng::Component {
   /// Finds the line, registers as GameManager::cameraController and plugs in the session's
   /// camera hooks.
   void Awake() override;
+  void Start() override;
   void LateUpdate() override;
   /// Stops every tween of the rig's own transform.
   void OnDisable() override;

@@ -78,10 +78,10 @@ void ExposureLens::OnTriggerEnter(eng::GameObject& other) {
             if (!l) return;
             if (l->RecoverColot) {
               SkyTo(camHandle, l->targetValue3, l->EndDuration).OnComplete([h] {
-                if (h) h->IsExposure = false;
+                if (h) h->Finish();
               });
             } else {
-              l->IsExposure = false;
+              l->Finish();
             }
           });
     });
@@ -89,14 +89,24 @@ void ExposureLens::OnTriggerEnter(eng::GameObject& other) {
     const eng::Color color = newColor;
     SkyTo(camHandle, newColor, EndDuration).OnComplete([h, color] {
       if (!h) return;
+      h->Finish();
       eng::RenderSettings::Get().fogColor = color;
-      h->IsExposure = false;
     });
   }
 }
 
 void ExposureLens::Update() {
-  if (!IsExposure) return;
+  if (IsExposure) WriteFog();
+}
+
+void ExposureLens::Finish() {
+  // The tweens end after this frame's Update: write their last values once more, so the fog
+  // lands exactly where the flash says instead of one frame short.
+  WriteFog();
+  IsExposure = false;
+}
+
+void ExposureLens::WriteFog() {
   auto& fog = eng::RenderSettings::Get();
   fog.fogStartDistance = currentValue;
   fog.fogEndDistance = currentValue2;

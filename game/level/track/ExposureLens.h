@@ -33,6 +33,8 @@ class ExposureLens : public eng::Component {
 
  private:
   eng::Camera* Cam();
+  void WriteFog();
+  void Finish();
   bool enabledOnce_ = false;
 };
 

@@ -19,6 +19,7 @@
 #include "game/level/track/JumpTrigger.h"
 #include "game/level/track/LineAnimation.h"
 #include "game/level/track/LineAnimationTrigger.h"
+#include "game/level/track/SceneFog.h"
 #include "game/level/track/ShakeLens.h"
 #include "game/level/track/TailColor.h"
 #include "game/level/track/TileCube.h"
@@ -35,6 +36,7 @@ void RegisterTrackComponents() {
   r.Register<FogLens>();
   r.Register<ExposureLens>();
   r.Register<FogConfig>();
+  r.Register<SceneFog>();
   r.Register<FixMobileDepth>();
   r.Register<TriggerScript>();
   r.Register<JumpTrigger>();

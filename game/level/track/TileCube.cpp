@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/io/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -19,7 +20,13 @@ int TileCube::CountFor(float s) {
 void TileCube::Start() {
   const float s = transform()->localScale().x;
   const glm::vec3 p = transform()->position();
-  const int n = CountFor(s);
+  int n = CountFor(s);
+  if (n > kMaxPerSide) {
+    // A mistyped scale would otherwise stall the scene load on millions of cubes.
+    eng::log::Warn("TileCube '{}': scale {} asks for {} cubes a side; laying {}",
+                   gameObject()->name(), s, n, kMaxPerSide);
+    n = kMaxPerSide;
+  }
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       eng::GameObject* cube = world().CreateObject("cube" + std::to_string(i) + std::to_string(j));

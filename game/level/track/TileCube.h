@@ -8,6 +8,8 @@ namespace vireon {
 class TileCube : public eng::Component {
   ENG_COMPONENT(TileCube)
  public:
+  static constexpr int kMaxPerSide = 64;  ///< larger scales are laid as this many a side
+
   /// Cubes per side for a piece of local scale x `s`: round((s - 0.5) / 1.5), halves to even.
   static int CountFor(float s);
   /// Builds the cubes once the scene is live.

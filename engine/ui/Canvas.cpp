@@ -1,0 +1,71 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/UiSystem.h"
+
+namespace eng {
+namespace {
+std::vector<Canvas*>& LiveList() {
+  static std::vector<Canvas*> live;
+  return live;
+}
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::Live() {
+  return LiveList();
+}
+
+void Canvas::OnEnable() {
+  auto& l = LiveList();
+  if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
+}
+
+void Canvas::OnDisable() {
+  std::erase(LiveList(), this);
+}
+
+void Canvas::Fields(FieldList& f) {
+  f("referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight);
+  f("renderMode", renderMode)("worldCamera", worldCamera)("sortingOrder", sortingOrder);
+}
+
+float Canvas::ScaleFactor(glm::vec2 screen) const {
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+    return 1.0f;
+  // Blend in log space so that doubling one side and halving the other cancel out.
+  const float w = std::log2(screen.x / referenceResolution.x);
+  const float h = std::log2(screen.y / referenceResolution.y);
+  return std::exp2(w + (h - w) * matchWidthOrHeight);
+}
+
+float Canvas::scaleFactor() const {
+  return ScaleFactor(UiSystem::ScreenSize());
+}
+
+glm::vec2 Canvas::size() const {
+  return UiSystem::ScreenSize() / scaleFactor();
+}
+
+void Canvas::SetCamera(Camera* camera) {
+  worldCamera = camera;
+  renderMode = camera ? ScreenSpaceCamera : ScreenSpaceOverlay;
+}
+
+void Canvas::Place() {
+  const glm::vec2 screen = UiSystem::ScreenSize();
+  const float s = ScaleFactor(screen);
+  Transform& t = *transform();
+  const glm::vec3 pos(screen.x * 0.5f, screen.y * 0.5f, 0.0f);
+  if (t.parent()) {
+    t.SetPosition(pos);
+  } else if (t.localPosition() != pos) {
+    t.SetLocalPosition(pos);
+  }
+  if (t.localScale() != glm::vec3(s, s, 1.0f)) t.SetLocalScale({s, s, 1.0f});
+  t.SetLocalRotation(glm::quat(1, 0, 0, 0));
+}
+
+}  // namespace eng

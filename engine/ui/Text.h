@@ -1,0 +1,60 @@
+#pragma once
+// A label drawn with SDL2_ttf in the user-interface font (a CJK-capable Debian font), wrapped
+// to the rectangle's width and placed by its alignment. Rasterised at the screen's pixel size,
+// again only when the text, size or screen scale changes.
+#include <map>
+#include <string>
+
+#include "engine/render/Material.h"
+#include "engine/ui/Graphic.h"
+
+namespace eng {
+
+class Text : public Graphic {
+  ENG_COMPONENT(Text)
+ public:
+  /// Rows top, middle, bottom times columns left, centre, right.
+  enum Alignment : int {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+  };
+  std::string text;
+  int fontSize = 30;  ///< canvas units
+  int alignment = MiddleCenter;
+  bool bold = false;
+  bool wrap = true;  ///< wrap at the rectangle's width
+  int outline = 0;   ///< outline width in canvas units; 0 for none
+  glm::vec4 outlineColor{0, 0, 0, 0.5f};
+  bool shadow = false;  ///< a soft drop shadow below the glyphs
+  glm::vec4 shadowColor{0, 0, 0, 0.35f};
+
+  Text() { raycastTarget = false; }
+  ~Text() override;
+  void Fields(FieldList& f) override;
+  void Draw(UiDrawContext& ctx, glm::vec4 rect) override;
+
+  /// Size of the rendered text in canvas units at the current settings (no wrap).
+  glm::vec2 PreferredSize();
+
+ private:
+  struct Raster {
+    TextureId tex = 0;
+    glm::ivec2 size{0};
+    std::string key;
+  };
+  struct Rasters {
+    Raster glyphs, outline;
+  };
+  void Rasterise(UiDrawContext& ctx, Raster& r, int px, int wrapPx, int outlinePx);
+
+  std::map<const Renderer*, Rasters> rasters_;  // per renderer drawn with
+};
+
+}  // namespace eng

@@ -1,0 +1,136 @@
+#pragma once
+// The user interface's per-frame work: lays out every canvas, turns the engine Input's pointer
+// into pointer events (down, up, click, enter, exit, drag begin / drag / drag end) on the
+// object under it, and draws the canvases into the renderer's 2D pass in sibling order.
+// Layout and hit testing need no GL: headless runs with the null renderer behave the same.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/DrawList.h"
+#include "engine/ui/PointerEvents.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng {
+
+class Canvas;
+class FrameLoop;
+class GameObject;
+class Input;
+class RectTransform;
+class Renderer;
+class World;
+
+/// A picture read once from a PNG resource; its texture is made on first draw.
+struct UiSprite {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;                      ///< rows top first
+  std::map<const Renderer*, TextureId> textures;  ///< made on first draw in each renderer
+};
+
+class UiSpriteCache {
+ public:
+  /// The sprite at a resource path ("UI/btn_green"; ".png" is tried); null (logged once) if
+  /// it cannot be read.
+  const UiSprite* Get(const std::string& path);
+  /// The sprite's texture in `renderer` (0 without one).
+  TextureId Texture(const UiSprite& s, Renderer* renderer);
+  /// Forgets every texture id (the renderers that held them are gone).
+  void ForgetTextures();
+
+ private:
+  std::map<std::string, std::unique_ptr<UiSprite>> sprites_;
+};
+
+class UiFontCache {
+ public:
+  ~UiFontCache();
+  /// The user-interface font at `pixels` size; null (logged once) if it cannot be opened.
+  TTF_Font* Get(int pixels);
+  /// The font file (default: WenQuanYi Micro Hei from Debian's fonts-wqy-microhei).
+  void SetFontFile(std::string file);
+  const std::string& fontFile() const { return file_; }
+
+ private:
+  std::string file_ = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  std::string bytes_;  // the font file, read once: glyphs load from memory, not the disk
+  std::map<int, TTF_Font*> fonts_;
+  bool warned_ = false;
+};
+
+class UiSystem {
+ public:
+  UiSystem();
+  ~UiSystem();
+  UiSystem(const UiSystem&) = delete;
+
+  /// The system the running game uses (the last one made and not yet destroyed).
+  static UiSystem* Current();
+  static UiSpriteCache& Sprites();
+  static UiFontCache& Fonts();
+  /// The screen the canvases fit, framebuffer pixels (the renderer's viewport when one runs).
+  static glm::vec2 ScreenSize();
+  static void SetScreenSize(glm::vec2 pixels);
+  /// True while `r` is the renderer of the current render system (textures may be freed).
+  static bool RendererAlive(const Renderer* r);
+
+  /// Reads pointer state from `input` each frame (null: only injected events).
+  void SetInput(const Input* input) { input_ = input; }
+  /// Hooks the frame: events after input, layout after LateUpdate, drawing in the 2D pass of
+  /// the current render system (if any).
+  void Install(FrameLoop& loop);
+
+  /// Places canvases and keeps anchored positions against changed parents.
+  void Layout(World& world);
+  /// Emits the quads of every canvas of `world`, lowest sorting order first.
+  void Draw(World& world, DrawList& list);
+  /// The topmost graphic under `screen` (pixels, top-left origin) that takes pointers.
+  GameObject* Raycast(World& world, glm::vec2 screen);
+  /// The object's rectangle on screen: x, y (top left), width, height in pixels.
+  static glm::vec4 ScreenRect(RectTransform& rt);
+  /// Screen pixel (top-left origin) to a point in `rt`'s local space (canvas units).
+  static glm::vec2 ScreenToLocal(RectTransform& rt, glm::vec2 screen);
+
+  // Pointer events, as the device would cause them (tests and the driver inject here).
+  void PointerDown(World& world, glm::vec2 screen);
+  void PointerMove(World& world, glm::vec2 screen);
+  void PointerUp(World& world, glm::vec2 screen);
+  /// Reads one frame of `input`.
+  void ProcessInput(World& world, const Input& input);
+  /// Pixels the pointer must move before a drag begins.
+  float dragThreshold = 5.0f;
+
+  /// Presses and releases the button on `go` as a tap on it would. False, with `error` set,
+  /// when the object carries no Button, is hidden, or the button is not interactable.
+  bool Click(GameObject& go, std::string& error);
+
+ private:
+  void UpdateHover(World& world, GameObject* hit);
+  void Tick();
+
+  const Input* input_ = nullptr;
+  FrameLoop* loop_ = nullptr;
+  std::vector<int> hooks_;
+  int overlay_ = 0;
+  bool held_ = false;
+  PointerEventData event_;
+  Handle<GameObject> press_, click_, drag_;
+  std::vector<Handle<GameObject>> hovered_;
+  UiSystem* previous_ = nullptr;
+};
+
+/// Registers the user-interface components with the component registry.
+void RegisterUiComponents();
+
+/// Sends an event to the nearest object, from `go` up, with a handler of kind I; returns it.
+template <class I, class F>
+GameObject* ExecuteHierarchy(GameObject* go, F&& call);
+
+}  // namespace eng
+
+#include "engine/ui/UiSystem.inl"

@@ -1,0 +1,129 @@
+#include "game/ui/GameSession.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "engine/io/Log.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/GameConfig.h"
+#include "game/level/GameManager.h"
+#include "game/level/LevelPackage.h"
+#include "game/level/PanelRequests.h"
+#include "game/ui/UIManager.h"
+
+namespace vireon {
+namespace {
+
+GameManager* Gm() {
+  return GameManager::Instance();
+}
+
+constexpr std::array<std::string_view, kUITypeCount> kTypeNames = {
+    "LoadingPanel", "MAINPANEL", "TIPSPANEL",     "REVIVEPANEL",   "WAITPANEL",
+    "SKINPANEL",    "DIALPANEL", "SUCCEDPANEL",   "POWERPANEL",    "DIAMONDPANEL",
+    "NORICEPANEL",  "SIGNPANEL", "USERDATAPANEL", "ACHIECEPANEL",  "RATEPANEL",
+    "SETPANEL",     "EXITPANEL", "LIFEPANEL",     "MOREGAMEPANEL", "CHECKNETPANEL"};
+
+const std::vector<int>& NoLevels() {
+  static const std::vector<int> none;
+  return none;
+}
+
+}  // namespace
+
+bool UITypeFromName(std::string_view name, UIType& out) {
+  for (int i = 0; i < kUITypeCount; ++i)
+    if (kTypeNames[i] == name) {
+      out = static_cast<UIType>(i);
+      return true;
+    }
+  return false;
+}
+
+int GameSession::curLevelID() const {
+  return Gm() ? Gm()->curLevelID : curLevelID_;
+}
+void GameSession::SetCurLevelID(int id) {
+  if (GameManager* g = Gm()) g->curLevelID = id;
+}
+bool GameSession::IsDialing() const {
+  return Gm() && Gm()->IsDialing;
+}
+bool GameSession::IsUnlockLeveling() const {
+  return Gm() && Gm()->IsUnlockLeveling;
+}
+bool GameSession::IsRevive() const {
+  return Gm() && Gm()->IsRevive;
+}
+const std::vector<int>& GameSession::UnlockLevels() const {
+  return Gm() ? Gm()->UnlockLevels : NoLevels();
+}
+
+MainScene* GameSession::mainScene() const {
+  return Gm() ? dynamic_cast<MainScene*>(Gm()->mainScene.get()) : nullptr;
+}
+
+void GameSession::SetMainScene(MainScene* scene) {
+  if (GameManager* g = Gm()) g->mainScene = scene;
+}
+
+std::string GameSession::openPackage() const {
+  GameManager* g = Gm();
+  return g && g->currentPackage ? g->currentPackage->name : std::string();
+}
+
+bool GameSession::OpenPackage(const std::string& url, const std::string& name) {
+  GameManager* g = Gm();
+  if (!g) return false;
+  const std::string_view scheme = "file://";
+  const std::string path = url.rfind(scheme, 0) == 0 ? url.substr(scheme.size()) : url;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    eng::log::Warn("level package {} is not on the device", path);
+    return false;
+  }
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  g->currentPackage = LevelPackages::Open(name, std::move(bytes));
+  return g->currentPackage != nullptr;
+}
+
+void GameSession::ClosePackage() {
+  GameManager* g = Gm();
+  if (!g || !g->currentPackage) return;
+  LevelPackages::Unload(*g->currentPackage);
+  g->currentPackage.reset();
+}
+
+void GameSession::PlayAudition(int levelId) {
+  if (levelId < 0 || levelId >= GameConfig::LevelCount()) return;
+  if (AudioManager* a = AudioManager::Instance())
+    a->PlayAudition(GameConfig::AuditionNames[levelId]);
+}
+
+void InstallGameUi() {
+  static GameSession session;
+  UISession::Set(&session);
+}
+
+void RoutePanelRequests() {
+  PanelRequests::Handler h;
+  h.show = [](std::string_view name) {
+    UIType t;
+    if (UITypeFromName(name, t))
+      if (UIManager* m = UIManager::Instance()) m->ShowPanel(t, true);
+  };
+  h.hide = [](std::string_view name) {
+    UIType t;
+    if (UITypeFromName(name, t))
+      if (UIManager* m = UIManager::Instance()) m->HidePanel(t, true);
+  };
+  h.isShowing = [](std::string_view name) {
+    UIType t;
+    return UITypeFromName(name, t) && UIManager::HasInstance() &&
+           UIManager::Instance()->IsActive(t);
+  };
+  PanelRequests::SetHandler(std::move(h));
+}
+
+}  // namespace vireon

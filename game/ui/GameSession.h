@@ -1,0 +1,38 @@
+#pragma once
+// The user interface's view of the game session when the real one runs: every UISession
+// call goes to GameManager's fields, its level package and the scene manager, song previews
+// go to AudioManager, and the level runtime's panel requests reach the panel manager.
+#include <string_view>
+
+#include "game/ui/UISession.h"
+#include "game/ui/UIType.h"
+
+namespace vireon {
+
+class GameSession : public UISession {
+ public:
+  int curLevelID() const override;
+  void SetCurLevelID(int id) override;
+  bool IsDialing() const override;
+  bool IsUnlockLeveling() const override;
+  bool IsRevive() const override;
+  const std::vector<int>& UnlockLevels() const override;
+  MainScene* mainScene() const override;
+  void SetMainScene(MainScene* scene) override;
+  std::string openPackage() const override;
+  /// Reads the package file (`url` is "file://" + path) and opens it through LevelPackages.
+  bool OpenPackage(const std::string& url, const std::string& name) override;
+  void ClosePackage() override;
+  void PlayAudition(int levelId) override;
+};
+
+/// Installs GameSession as the UI's session. Call once at start-up.
+void InstallGameUi();
+/// Routes the level runtime's panel requests ("REVIVEPANEL", "SUCCEDPANEL") to the panel
+/// manager. Until the revive and result panels have templates the requests stay recorded.
+void RoutePanelRequests();
+
+/// The panel type named like its enumeration value ("MAINPANEL"); false when none is.
+bool UITypeFromName(std::string_view name, UIType& out);
+
+}  // namespace vireon

@@ -1,0 +1,187 @@
+#include "game/ui/UIManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/SceneFormat.h"
+#include "engine/io/Log.h"
+#include "engine/io/Resources.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/EventManager.h"
+#include "game/core/GameEvents.h"
+#include "game/progress/PlayerLocalData.h"
+#include "game/ui/UISession.h"
+
+namespace vireon {
+
+void UIManager::Awake() {
+  ComponentSingleton<UIManager>::Awake();
+  // Placed in the first scene, the manager and its panels outlive every scene load.
+  if (Instance() == this && !transform()->parent()) world().DontDestroyOnLoad(gameObject());
+  if (!GetComponent<eng::RectTransform>()) gameObject()->AddComponent<eng::RectTransform>();
+  if (!GetComponent<eng::Canvas>()) gameObject()->AddComponent<eng::Canvas>();
+}
+
+eng::Canvas* UIManager::canvas() const {
+  return GetComponent<eng::Canvas>();
+}
+
+void UIManager::Update() {
+  if (input_ && input_->keyDown(eng::Key::Escape)) OnBackKey();
+}
+
+UIBase* UIManager::Panel(UIType type) const {
+  auto it = panelDict.find(type);
+  return it == panelDict.end() ? nullptr : it->second.get();
+}
+
+eng::GameObject* UIManager::GetUiBase(UIType type) const {
+  UIBase* p = Panel(type);
+  return p ? p->gameObject() : nullptr;
+}
+
+bool UIManager::IsActive(UIType type) const {
+  eng::GameObject* go = GetUiBase(type);
+  return go && go->activeSelf();
+}
+
+UIBase* UIManager::Create(UIType type, bool logShow) {
+  if (UIBase* p = Panel(type)) return p;
+  const int index = static_cast<int>(type);
+  if (index < 0 || index >= kUITypeCount) return nullptr;
+  const std::string name(UInames[index]);
+  const std::string path = "UIPanel/" + name + "/" + name;
+  if (logShow) eng::log::Info("显示:{}", path);
+  if (!eng::Resources::Shared().Exists(path)) {
+    // Panels arrive one by one; a missing one is reported once and the request ignored.
+    if (missing_.insert(type).second) eng::log::Warn("UIManager: no panel template at {}", path);
+    return nullptr;
+  }
+  eng::GameObject* tpl = eng::LoadPrefab(world(), path);
+  if (!tpl) return nullptr;
+  eng::GameObject* copy = world().Instantiate(*tpl, transform());
+  UIBase* panel = copy->GetComponent<UIBase>();
+  if (!panel) {
+    eng::log::Error("UIManager: the template {} carries no panel component", path);
+    world().DestroyImmediate(copy);
+    return nullptr;
+  }
+  panel->panelType = type;
+  panelDict[type] = panel;
+  return panel;
+}
+
+void UIManager::KeepUserDataOnTop() {
+  eng::GameObject* bar = GetUiBase(UIType::USERDATAPANEL);
+  if (!bar) return;
+  bar->transform().SetSiblingIndex(std::min(15, transform()->childCount() - 1));
+  bar->transform().SetLocalScale(glm::vec3(1.0f));
+}
+
+bool UIManager::CameraDrawn(UIType type) {
+  return type == UIType::REVIVEPANEL || type == UIType::DIALPANEL || type == UIType::SUCCEDPANEL;
+}
+
+void UIManager::SwitchCanvas(UIType type, UIBase* panel) {
+  if (!CameraDrawn(type)) return;
+  if (eng::Canvas* c = canvas()) c->SetCamera(panel->UICamera.get());
+}
+
+UIBase* UIManager::ShowPanel(UIType type, bool aimation) {
+  UIBase* panel = Create(type, false);
+  if (!panel) return nullptr;
+  if (type == UIType::MAINPANEL) panelStack.emplace_back(panel);
+  panel->OnShow(aimation);
+  panel->RefreshUI();
+  KeepUserDataOnTop();
+  curType = type;
+  SwitchCanvas(type, panel);
+  return panel;
+}
+
+UIBase* UIManager::ShowPanel(UIType type, bool resetGame, UIType lastPanelType) {
+  UIBase* panel = Create(type, true);
+  if (!panel) return nullptr;
+  panel->RefreshUI();
+  if (type == UIType::MAINPANEL) panelStack.emplace_back(panel);
+  panel->LastPanelType = lastPanelType;
+  panel->ResetGame = resetGame;
+  panel->OnShow(true);
+  KeepUserDataOnTop();
+  SwitchCanvas(type, panel);
+  curType = type;
+  return panel;
+}
+
+void UIManager::HidePanel(UIType type, bool aimation) {
+  if (!IsActive(type)) return;
+  UIBase* panel = Panel(type);
+  if (type == UIType::MAINPANEL) {
+    // Dead entries (a destroyed panel) are dropped rather than resumed.
+    std::erase_if(panelStack, [](const eng::Handle<UIBase>& h) { return !h.get(); });
+    if (panelStack.empty()) return;
+    panelStack.back()->OnHide(aimation);
+    panelStack.pop_back();
+    if (!panelStack.empty()) panelStack.back()->OnResume();
+    return;
+  }
+  if (CameraDrawn(type))
+    if (eng::Canvas* c = canvas()) c->SetCamera(nullptr);
+  panel->OnHide(aimation);
+}
+
+void UIManager::OnBackKey() {
+  UISession& session = UISession::Get();
+  auto post = [this] {
+    EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::achieveHide, this, false);
+  };
+  if (IsActive(UIType::EXITPANEL)) return HidePanel(UIType::EXITPANEL, true);
+  if (IsActive(UIType::DIAMONDPANEL)) return HidePanel(UIType::DIAMONDPANEL, true);
+  if (IsActive(UIType::POWERPANEL)) return HidePanel(UIType::POWERPANEL, true);
+  if (IsActive(UIType::LIFEPANEL)) return HidePanel(UIType::LIFEPANEL, true);
+  if (IsActive(UIType::MOREGAMEPANEL)) return Panel(UIType::MOREGAMEPANEL)->HidePanel();
+  if (IsActive(UIType::ACHIECEPANEL)) {
+    UIBase* p = Panel(UIType::ACHIECEPANEL);
+    if (p->IsNodeShowing("mapDraw"))
+      p->InvokeHandler("onBackBtnClick", "");
+    else
+      p->HidePanel();
+    return;
+  }
+  if (IsActive(UIType::DIALPANEL) && !session.IsDialing()) {
+    Panel(UIType::DIALPANEL)->HidePanel();
+    post();
+    return;
+  }
+  if (IsActive(UIType::SETPANEL)) {
+    UIBase* p = Panel(UIType::SETPANEL);
+    if (!p->IsNodeShowing("moreNode")) {
+      p->HidePanel();
+    } else {
+      p->Node("moreNode")->SetActive(false);
+      if (eng::Transform* r = p->root.get()) r->gameObject().SetActive(true);
+    }
+    return;
+  }
+  if (IsActive(UIType::SKINPANEL)) {
+    Panel(UIType::SKINPANEL)->HidePanel();
+    post();
+    return;
+  }
+  UIBase* main = Panel(UIType::MAINPANEL);
+  if (session.IsUnlockLeveling()) {
+    if (main) main->InvokeHandler("CloseUnlockNode", "");
+    return;
+  }
+  if (IsActive(UIType::SIGNPANEL) || IsActive(UIType::NORICEPANEL) ||
+      !IsActive(UIType::MAINPANEL) || session.IsRevive())
+    return;
+  if (!main->IsNodeShowing("HandNode")) {
+    ShowPanel(UIType::EXITPANEL, false, curType);
+  } else if (PlayerLocalData::Loaded() && !PlayerLocalData::ModifNewPlayer(true)) {
+    main->InvokeHandler("CloseHandNode", "");
+  }
+}
+
+}  // namespace vireon

@@ -1,0 +1,71 @@
+#pragma once
+// The panel manager: one persistent object named "UIManager" carrying the canvas under which
+// every panel is created from its template ("UIPanel/<Name>/<Name>") the first time it is
+// asked for and then kept. Shows and hides panels, keeps the user-data bar on top, switches
+// the canvas to a camera for the camera-drawn panels, and turns the back key into the right
+// close action.
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/core/ComponentSingleton.h"
+#include "engine/ui/Canvas.h"
+#include "game/ui/UIBase.h"
+#include "game/ui/UIType.h"
+
+namespace eng {
+class Input;
+}
+
+namespace vireon {
+
+class UIManager : public eng::ComponentSingleton<UIManager> {
+  ENG_COMPONENT(UIManager)
+ public:
+  /// Resource names, indexed by UIType (the same table as vireon::UInames).
+  static constexpr const auto& UInames = vireon::UInames;
+
+  std::map<UIType, eng::Handle<UIBase>> panelDict;  ///< every panel created so far
+  std::vector<eng::Handle<UIBase>> panelStack;      ///< the main panel, once per showing
+  UIType curType = UIType::MAINPANEL;               ///< the type last shown
+
+  void Awake() override;
+  void Update() override;
+
+  /// Creates the panel if needed, shows it (animated or not), refreshes it, keeps the
+  /// user-data bar on top. Null (with one log line) when the panel has no template.
+  UIBase* ShowPanel(UIType type, bool aimation);
+  /// Refreshes before showing, stores resetGame and lastPanelType on the panel, always
+  /// animated.
+  UIBase* ShowPanel(UIType type, bool resetGame, UIType lastPanelType);
+  /// Hides a shown panel; the main panel only while the stack holds it.
+  void HidePanel(UIType type, bool aimation);
+  /// The panel was created and its object is active.
+  bool IsActive(UIType type) const;
+  /// The panel's object if created.
+  eng::GameObject* GetUiBase(UIType type) const;
+  /// The panel's component if created.
+  UIBase* Panel(UIType type) const;
+  /// Shows nothing: toasts go through TipsEff.
+  void ShowTip(const std::string& str, float time) {}
+
+  /// Carries out the back key (the first rule that applies).
+  void OnBackKey();
+  /// Where the back key is read from each frame (null: only OnBackKey).
+  static void SetInput(const eng::Input* input) { input_ = input; }
+  static const eng::Input* input() { return input_; }
+
+  /// The canvas of the manager's object.
+  eng::Canvas* canvas() const;
+
+ private:
+  UIBase* Create(UIType type, bool logShow);
+  void KeepUserDataOnTop();
+  void SwitchCanvas(UIType type, UIBase* panel);
+  static bool CameraDrawn(UIType type);
+
+  std::set<UIType> missing_;  // templates already reported missing
+  static inline const eng::Input* input_ = nullptr;
+};
+
+}  // namespace vireon

@@ -1,0 +1,68 @@
+#include "game/ui/WaitPanel.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/SceneManager.h"
+#include "engine/io/Log.h"
+#include "engine/tween/TweenManager.h"
+#include "game/core/GameConfig.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UISession.h"
+
+namespace vireon {
+
+void WaitPanel::Fields(eng::FieldList& f) {
+  UIBase::Fields(f);
+  f("_bgImage", _bgImage)("Colors", Colors);
+}
+
+glm::vec4 WaitPanel::ColorFor(int level, glm::vec4 current) const {
+  if (level < 0 || level > 6) return current;
+  const size_t index = static_cast<size_t>(std::min(level, 5));
+  return index < Colors.size() ? Colors[index] : current;
+}
+
+void WaitPanel::OnEnable() {
+  const int level = UISession::Get().curLevelID();
+  if (eng::Image* bg = _bgImage.get()) bg->color = ColorFor(level, bg->color);
+  if (level < 0 || level >= GameConfig::LevelCount()) {
+    eng::log::Error("WaitPanel: no level {} to load", level);
+    return;
+  }
+  StartCoroutine(LoadScene(std::string(GameConfig::LevelNames[level])));
+}
+
+void WaitPanel::Update() {
+  // Above the user-data bar (position 15).
+  if (eng::Transform* parent = transform()->parent())
+    transform()->SetSiblingIndex(std::min(16, parent->childCount() - 1));
+}
+
+eng::Coroutine WaitPanel::LoadScene(std::string name) {
+  UISession& session = UISession::Get();
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string open = session.openPackage();
+  if (!open.empty() && open != lower) session.ClosePackage();
+  // An already open package of this level is kept: opening it twice would fail.
+  if (!session.IsSceneBuiltIn(name) && session.openPackage() != lower)
+    if (!session.OpenPackage("file://" + GameConfig::saveDataURL() + lower, lower))
+      eng::log::Error("WaitPanel: the content package of {} could not be opened", name);
+  std::shared_ptr<eng::SceneLoadOperation> op = session.LoadSceneAsync(name);
+  if (op) op->allowSceneActivation = false;
+  eng::Handle<WaitPanel> self(this);
+  do {
+    co_await eng::WaitSeconds{0.25f};
+    session.ReleaseUnusedAssets();
+    ++releases_;
+    if (op) op->allowSceneActivation = true;
+    eng::TweenManager::Default().DelayedCall(1.5f, [self] {
+      if (self.get())
+        if (UIManager* m = UIManager::Instance()) m->HidePanel(UIType::WAITPANEL, true);
+    });
+  } while (op && !op->failed && op->progress < 0.9f);
+}
+
+}  // namespace vireon

@@ -45,7 +45,7 @@ TEST(WindowLevel, LevelZeroInTheWindowShowsTrackAndLineOverTheSky) {
   const fs::path dir = fs::path(VIREON_BINARY_DIR) / "test-data" / "render-window-level";
   const std::string png = (dir / "shot.png").string();
   WindowRun run = RunWindowBuild(dir, "auto on\nstart\nframes 90\nscreenshot " + png + "\nquit\n",
-                           "--level Minuet");
+                                 "--level Minuet");
   if (run.errors.find("needs an OpenGL 3.3 window") != std::string::npos)
     GTEST_SKIP() << "no GL context here: " << run.errors;
   ASSERT_EQ(run.exitCode, 0) << run.errors;

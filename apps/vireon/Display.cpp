@@ -32,11 +32,14 @@ Display::~Display() {
   window_.reset();
 }
 
-bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window) {
+bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int maxFps) {
   world_ = &world;
   eng::RegisterRenderComponents();
   if (window) {
-    window_ = eng::Window::Create();
+    eng::WindowDesc desc;
+    desc.maxFps = maxFps;
+    desc.vsync = maxFps > 0;
+    window_ = eng::Window::Create(desc);
     if (window_) renderer_ = eng::MakeGlRenderer();
     if (!renderer_) {
       eng::log::Error("the window build needs an OpenGL 3.3 window (try --headless)");

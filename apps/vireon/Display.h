@@ -21,8 +21,9 @@ class Display {
   ~Display();
 
   /// Registers the render components and hooks input (frame start) and drawing (render phase)
-  /// into `loop`. With `window` it opens the window and the GL renderer; false when it cannot.
-  bool Start(eng::FrameLoop& loop, eng::World& world, bool window);
+  /// into `loop`. With `window` it opens the window and the GL renderer, capped at `maxFps`
+  /// frames a second (0: no cap and no vsync); false when it cannot.
+  bool Start(eng::FrameLoop& loop, eng::World& world, bool window, int maxFps = 60);
 
   /// A PNG of the current frame. Headless runs draw the current state once through a hidden
   /// GL context (the offscreen video driver needs no display) and keep it for later shots.

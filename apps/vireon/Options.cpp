@@ -54,6 +54,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       }
     } else if (flag == "--frames") {
       if (!number(o.maxFrames)) return std::nullopt;
+    } else if (flag == "--fps") {
+      if (!number(o.maxFps)) return std::nullopt;
+      if (o.maxFps < 0) {
+        error = "--fps must be 0 (no cap) or more";
+        return std::nullopt;
+      }
     } else {
       error = "unknown flag '" + flag + "'";
       return std::nullopt;

@@ -19,6 +19,7 @@ struct Options {
   std::string seedPrefs;    ///< --seed-prefs FILE
   std::string screenshot;   ///< --screenshot FILE (window build: save the first frames' picture)
   int maxFrames = 0;        ///< --frames N: window build quits after N frames (0 = never)
+  int maxFps = 60;          ///< --fps N: window build frame cap, 0 for none (vsync off too)
 };
 
 /// Parses argv; on a bad flag returns nullopt and fills `error`.

@@ -197,14 +197,14 @@ class Level:
         self.report = {"name": self.name, "turns": [], "checkpoints": [], "warnings": []}
         self.gaps = []  # (start frame, end frame) where the floor is left out (jumps)
 
-    def expand_turns(self, spec):
+    def expand_turns(self, plan):
         """Numbers are beats; {"from", "to", "every"} is a run of them (to excluded). Beats of
         a run that fall within "clearBeats" of a checkpoint, in a jump or closer than
         "minTurnBeats" to the previous turn are left out; a beat written out is kept as it
         is, and the checks below refuse it if it cannot be played."""
-        explicit = {b for b in spec if not isinstance(b, dict)}
+        explicit = {b for b in plan if not isinstance(b, dict)}
         runs = set()
-        for item in spec:
+        for item in plan:
             if isinstance(item, dict):
                 b = item["from"]
                 while b < item["to"] - 1e-9:
@@ -887,11 +887,11 @@ class Level:
                   components=[mesh("Cube", None, shade(pillar_c, self.rng.uniform(0.5, 0.8)))],
                   parent=root)
 
-    def build_train(self, spec):
+    def build_train(self, plan):
         """Level 1's "train1": a few cars that run beside the track in step with the line,
         played by its Animator state "train1" (the line freezes it on a revive)."""
         S = self.scene
-        ox, oz = spec.get("offset", [-8, 8])
+        ox, oz = plan.get("offset", [-8, 8])
         end_t = self.beat_time(self.s["goalBeat"]) + 1.0
         keys = [[0.0, ox, 0.0, oz]]
         for f, x, z, h in self.path.corners[1:]:
@@ -902,10 +902,10 @@ class Level:
         ctrl = {"clips": [{"name": "train1", "length": round(end_t, 4), "curves": [
             {"path": "", "property": "localPosition", "keys": keys}]}],
             "states": [{"name": "Idle"}, {"name": "train1", "clip": "train1"}]}
-        c = color(spec.get("color", "#C62828"))
+        c = color(plan.get("color", "#C62828"))
         cars = [S.obj(f"car{i}", [0, 0.9, -2.6 * i], scale=[1.6, 1.6, 2.3],
                       components=[mesh("Cube", None, shade(c, 1.0 - 0.08 * i))])
-                for i in range(spec.get("cars", 4))]
+                for i in range(plan.get("cars", 4))]
         S.root(S.obj("train1", [ox, 0, oz], children=cars, components=[
             {"type": "Animator", "controller": json.dumps(ctrl, separators=(",", ":")),
              "defaultState": "train1", "speed": 1}]))

@@ -64,8 +64,8 @@ def main():
     os.makedirs(folder, exist_ok=True)
     lengths = {}
     digest = hashlib.md5()
-    for spec in a.level:
-        level, song = spec.split("|")
+    for entry in a.level:
+        level, song = entry.split("|")
         path = pack_level(a.content, folder, level, song)
         lengths[level.lower()] = os.path.getsize(path)
         with open(path, "rb") as f:

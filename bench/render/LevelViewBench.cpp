@@ -1,0 +1,104 @@
+// The real level 0 in view: the game booted as the window build (GL renderer, 720×1280) on
+// "Minuet", an auto run started, and every frame of a stretch of the run timed. Frames step
+// the fixed 1/60 s clock with no frame cap, so the run is the same however fast the machine
+// draws. Run with SDL_VIDEODRIVER=offscreen on a machine without a display.
+//
+// Counters: render_median_ms / render_p95_ms (the render phase: plan, draw, blit and swap,
+// GPU work finished), frame_median_ms (the whole frame), draw_calls (median per frame) and
+// draw_calls_max, instances (median), line_z (how far the line got).
+#include <epoxy/gl.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "apps/vireon/App.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SimulatedAudioBackend.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/time/Clock.h"
+#include "game/level/GameManager.h"
+#include "game/level/LineController.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Arg: seconds of the run to time, after the first second (the camera settles).
+void BM_Level0InView(benchmark::State& state) {
+  const fs::path dir = fs::path(VIREON_BINARY_DIR) / "bench-data" / "render-level0";
+  fs::remove_all(dir / "data");
+  const int frames = int(state.range(0)) * 60;
+  for (auto _ : state) {
+    vireon::Options opt;
+    opt.dataDir = (dir / "data").string();
+    opt.level = "Minuet";
+    opt.maxFps = 0;  // no cap, no vsync: time the drawing, not the wait
+    vireon::App app(opt);
+    // The song's clock follows the frames, as in a headless run, whatever device there is.
+    eng::AudioSystem::SetBackend(std::make_shared<eng::SimulatedAudioBackend>());
+    if (!app.Boot()) {
+      state.SkipWithError("boot failed (no GL context? try SDL_VIDEODRIVER=offscreen)");
+      return;
+    }
+    eng::FixedFrameClock step(1.0 / 60.0);
+    app.loop().SetClock(step);
+
+    // The render phase is timed from the end of LateUpdate to the end of the frame.
+    Clock::time_point renderStart;
+    std::vector<double> render, whole, calls, instances;
+    bool timing = false;
+    app.loop().Add(eng::FrameLoop::Phase::LateUpdate, [&] { renderStart = Clock::now(); });
+    app.loop().Add(eng::FrameLoop::Phase::EndOfFrame, [&] {
+      if (!timing) return;
+      glFinish();
+      render.push_back(Ms(renderStart, Clock::now()));
+      const auto& stats = app.display().renderer().lastFrame().stats;
+      calls.push_back(stats.drawCalls);
+      instances.push_back(stats.instances);
+    });
+
+    app.Frame();
+    vireon::GameManager* gm = vireon::GameManager::Instance();
+    if (!gm || !gm->lineController.get()) {
+      state.SkipWithError("level 0 has no line");
+      return;
+    }
+    gm->IsAuto = true;
+    gm->gameStart();
+    for (int f = 0; f < 60; ++f) app.Frame();
+    timing = true;
+    for (int f = 0; f < frames; ++f) {
+      const auto t0 = Clock::now();
+      app.Frame();
+      whole.push_back(Ms(t0, Clock::now()));
+    }
+    timing = false;
+    state.counters["render_median_ms"] = Percentile(render, 0.5);
+    state.counters["render_p95_ms"] = Percentile(render, 0.95);
+    state.counters["frame_median_ms"] = Percentile(whole, 0.5);
+    state.counters["draw_calls"] = Percentile(calls, 0.5);
+    state.counters["draw_calls_max"] = Percentile(calls, 1.0);
+    state.counters["instances"] = Percentile(instances, 0.5);
+    state.counters["line_z"] = gm->lineController->transform()->position().z;
+  }
+}
+BENCHMARK(BM_Level0InView)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

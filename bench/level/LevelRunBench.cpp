@@ -63,12 +63,12 @@ std::string WriteScene(const fs::path& file, bool drawnTiles) {
     for (int w = -1; w <= 1 && placed < kTiles; ++w) {
       const int tx = dir == 0 ? x + w : x, tz = dir == 0 ? z : z + w;
       if (!used.insert({tx, tz}).second) continue;
-      tiles.push_back(
-          {{"name", "Tile"},
-           {"position", {tx, -0.5, tz}},
-           {"static", true},
-           {"components",
-            {{{"type", "BoxCollider"}}, {{"type", "MeshRenderer"}, {"material", "Track"}}}}});
+      json components = json::array({{{"type", "BoxCollider"}}});
+      if (drawnTiles) components.push_back({{"type", "MeshRenderer"}, {"material", "Track"}});
+      tiles.push_back({{"name", "Tile"},
+                       {"position", {tx, -0.5, tz}},
+                       {"static", true},
+                       {"components", components}});
       ++placed;
     }
     if (i > 0 && i % kSegment == 0) dir = 1 - dir;  // the line is here at i / 10 seconds
@@ -108,7 +108,13 @@ std::string WriteScene(const fs::path& file, bool drawnTiles) {
                        {{"type", "MeshRenderer"}, {"material", "BenchHead"}},
                        {{"type", "LineController"},
                         {"mainObjects.Tail2", 1},
-                        {"mainObjects.audioClip", "Fixtures/bench_song"}}}}});
+                        {"mainObjects.audioClip", "Fixtures/bench_song"}}}},
+                     // A camera riding behind the line, so frames are planned as in a level.
+                     {"children",
+                      {{{"name", "MainCamera"},
+                        {"position", {-8, 14, -8}},
+                        {"rotation", {45, 45, 0}},
+                        {"components", {{{"type", "Camera"}}}}}}}});
   std::ofstream(file) << json{{"objects", objects}}.dump();
   return file.string();
 }
@@ -157,7 +163,8 @@ void BM_LevelRun150s(benchmark::State& state) {
     state.counters["status"] = int(line.lineStatus);
   }
 }
-// Arg 1: every tile also has a MeshRenderer (as in a real level); 0: colliders only.
+// Arg 1: every tile also has a MeshRenderer (as in a real level); 0: colliders only. Both have
+// a camera following the line, so the frame plans what it sees.
 BENCHMARK(BM_LevelRun150s)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace eng {
 
 /// Component types by the name scene files use. Each room registers its types at start
-/// (e.g. RegisterPhysicsComponents()), so loading never depends on link order.
+/// (e.g. RegisterRenderComponents()), so loading never depends on link order.
 class ComponentRegistry {
  public:
   using Factory = std::function<std::unique_ptr<Component>()>;

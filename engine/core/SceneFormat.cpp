@@ -364,8 +364,6 @@ GameObject* LoadPrefab(World& world, std::string_view path) {
   return roots.front();
 }
 
-void ClearPrefabCache(World& world) { world.ClearPrefabs(); }
-
 std::string DumpObject(const GameObject& go, bool recursive) { return DumpJson(go, recursive).dump(); }
 
 }  // namespace eng

@@ -37,9 +37,6 @@ GameObject* LoadObjectsFromText(World& world, std::string_view text, std::string
 /// The prefab at a resource path ("Skin/prefab/skin_Cat"): a detached template kept for the
 /// life of `world`; copy it with Instantiate. nullptr (and a log line) if missing or invalid.
 GameObject* LoadPrefab(World& world, std::string_view path);
-/// Forgets cached templates (they are freed with the world anyway).
-void ClearPrefabCache(World& world);
-
 /// One object as JSON text for the driver: name, tag, active flags, world and local pose,
 /// components with their fields, children's names (and their dumps when `recursive`).
 std::string DumpObject(const GameObject& go, bool recursive = false);

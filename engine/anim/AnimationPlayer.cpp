@@ -86,19 +86,17 @@ void AnimationPlayer::Update() {
     if (it == tracks_.end() || !it->second.now.clip) continue;
     Track& t = it->second;
     t.time += dt;
-    const AnimationClip& clip = *t.now.clip;
-    if (!t.now.loop && !t.queue.empty() && t.time >= clip.length + t.queue.front().delay) {
-      // Carry the time past the switch into the next animation so rates stay exact.
-      const float carry = t.time - clip.length - t.queue.front().delay;
-      t.now = t.queue.front();
-      t.queue.erase(t.queue.begin());
-      t.time = carry;
-      t.done = false;
-    } else if (t.now.loop && !t.queue.empty() && t.time >= clip.length) {
-      const float carry = t.time - clip.length;
-      t.now = t.queue.front();
-      t.queue.erase(t.queue.begin());
-      t.time = carry;
+    if (!t.queue.empty()) {
+      // A looping animation hands over at the end of its first pass; the delay counts only
+      // after one that ends.
+      const float switchAt = t.now.clip->length + (t.now.loop ? 0.0f : t.queue.front().delay);
+      if (t.time >= switchAt) {
+        // Carry the time past the switch into the next animation so rates stay exact.
+        t.now = t.queue.front();
+        t.queue.erase(t.queue.begin());
+        t.time -= switchAt;
+        t.done = false;
+      }
     }
     t.now.clip->Sample(*gameObject(), t.time, t.now.loop);
     if (!t.now.loop && !t.done && t.time >= t.now.clip->length) {

@@ -198,12 +198,12 @@ int TweenManager::KillAll(bool complete) {
   return count;
 }
 
-int TweenManager::Pause(const void* target) {
+int TweenManager::SetPaused(const void* target, bool paused) {
   int count = 0;
   for (auto* list : {&active_, &pending_}) {
     for (auto& t : *list) {
       if (Live(*t) && t->target == target) {
-        t->paused = true;
+        t->paused = paused;
         ++count;
       }
     }
@@ -211,17 +211,12 @@ int TweenManager::Pause(const void* target) {
   return count;
 }
 
+int TweenManager::Pause(const void* target) {
+  return SetPaused(target, true);
+}
+
 int TweenManager::Play(const void* target) {
-  int count = 0;
-  for (auto* list : {&active_, &pending_}) {
-    for (auto& t : *list) {
-      if (Live(*t) && t->target == target) {
-        t->paused = false;
-        ++count;
-      }
-    }
-  }
-  return count;
+  return SetPaused(target, false);
 }
 
 bool TweenManager::IsTweening(const void* target) const {

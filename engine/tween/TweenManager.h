@@ -87,6 +87,7 @@ class TweenManager {
  private:
   Tween Track(std::shared_ptr<detail::TweenCore> core);
   bool Live(const detail::TweenCore& t) const;
+  int SetPaused(const void* target, bool paused);
 
   std::vector<std::shared_ptr<detail::TweenCore>> active_;
   std::vector<std::shared_ptr<detail::TweenCore>> pending_;  // made during Update

@@ -20,6 +20,16 @@ struct WebRequest::State {
   size_t queuedBytes = 0;
 };
 
+namespace {
+// Stops callbacks and the transfer, and wakes a transfer waiting for the queue to drain.
+void Cancel(WebRequest::State& s) {
+  s.aborted = true;
+  s.cancel = true;
+  std::lock_guard lock(s.mutex);
+  s.cv.notify_all();
+}
+}  // namespace
+
 struct WebRequests::Job {
   std::shared_ptr<WebRequest::State> state;
   std::thread thread;
@@ -31,11 +41,7 @@ WebRequest::~WebRequest() {
 }
 
 void WebRequest::Abort() {
-  if (!state_) return;
-  state_->aborted = true;
-  state_->cancel = true;
-  std::lock_guard lock(state_->mutex);
-  state_->cv.notify_all();
+  if (state_) Cancel(*state_);
 }
 
 bool WebRequest::isDone() const {
@@ -51,12 +57,7 @@ WebRequests::~WebRequests() {
     jobs.swap(jobs_);
   }
   for (auto& j : jobs) {
-    j->state->aborted = true;
-    j->state->cancel = true;
-    {
-      std::lock_guard lock(j->state->mutex);
-      j->state->cv.notify_all();
-    }
+    Cancel(*j->state);
     if (j->thread.joinable()) j->thread.join();
   }
 }

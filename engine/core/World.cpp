@@ -320,9 +320,7 @@ void World::UnloadScene(int sceneId) {
 }
 
 World::SceneInfo* World::SceneById(int id) {
-  for (auto& s : scenes_)
-    if (s.id == id) return &s;
-  return nullptr;
+  return const_cast<SceneInfo*>(GetScene(id));
 }
 
 const World::SceneInfo* World::GetScene(int id) const {

@@ -66,6 +66,10 @@ const RectTransform::Parts& RectTransform::parts() const {
 
 UiRect RectTransform::ParentRect() const {
   Resolve();
+  return ResolvedParentRect();
+}
+
+UiRect RectTransform::ResolvedParentRect() const {
   if (!cachedParent_) {
     if (canvas_) {
       const glm::vec2 s = canvas_->size();
@@ -124,7 +128,7 @@ UiRect RectTransform::rect() {
     const glm::vec2 s = canvas->size();
     return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
   }
-  const UiRect p = ParentRect();
+  const UiRect p = ResolvedParentRect();
   const glm::vec2 size = (anchorMax_ - anchorMin_) * glm::vec2(p.z, p.w) + sizeDelta_;
   return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }

@@ -63,6 +63,7 @@ class RectTransform : public Component {
   /// This object's canvas, if any, and the parent's RectTransform, looked up again only when
   /// the parent or a component list changes (layout asks many times a frame).
   void Resolve() const;
+  UiRect ResolvedParentRect() const;  // ParentRect once Resolve has run
 
   mutable Transform* cachedParent_ = nullptr;
   mutable size_t cachedOwnCount_ = size_t(-1), cachedParentCount_ = size_t(-1);

@@ -29,12 +29,17 @@ void Text::Fields(FieldList& f) {
 }
 
 void Text::Rasterise(UiDrawContext& ctx, Raster& r, int px, int wrapPx, int outlinePx) {
-  const std::string key = text + '\x1f' + std::to_string(px) + '/' + std::to_string(wrapPx) + '/' +
-                          std::to_string(outlinePx) + (bold ? "b" : "");
   // A renderer made where a dead one was would not know the old texture: check it is ours.
   if (r.tex && ctx.renderer && ctx.renderer->TextureSize(r.tex) != r.size) r = {};
-  if (r.key == key && (r.tex || !ctx.renderer || r.size.x == 0)) return;
-  r.key = key;
+  // Compared field by field: this runs for every label every frame.
+  const bool same = r.px == px && r.wrapPx == wrapPx && r.outlinePx == outlinePx &&
+                    r.bold == bold && r.text == text;
+  if (same && (r.tex || !ctx.renderer || r.size.x == 0)) return;
+  r.text = text;
+  r.px = px;
+  r.wrapPx = wrapPx;
+  r.outlinePx = outlinePx;
+  r.bold = bold;
   r.size = {0, 0};
   TTF_Font* font = UiSystem::Fonts().Get(px);
   if (!font || text.empty()) return;

@@ -47,7 +47,10 @@ class Text : public Graphic {
   struct Raster {
     TextureId tex = 0;
     glm::ivec2 size{0};
-    std::string key;
+    // What it was rasterised from (px 0: nothing yet).
+    std::string text;
+    int px = 0, wrapPx = 0, outlinePx = 0;
+    bool bold = false;
   };
   struct Rasters {
     Raster glyphs, outline;

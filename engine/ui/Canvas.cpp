@@ -59,13 +59,11 @@ void Canvas::Place() {
   const float s = ScaleFactor(screen);
   Transform& t = *transform();
   const glm::vec3 pos(screen.x * 0.5f, screen.y * 0.5f, 0.0f);
-  if (t.parent()) {
-    t.SetPosition(pos);
-  } else if (t.localPosition() != pos) {
-    t.SetLocalPosition(pos);
-  }
+  // Set only what differs: each set marks the whole canvas subtree for new matrices, and this
+  // runs several times a frame.
+  if (t.parent() ? t.position() != pos : t.localPosition() != pos) t.SetPosition(pos);
   if (t.localScale() != glm::vec3(s, s, 1.0f)) t.SetLocalScale({s, s, 1.0f});
-  t.SetLocalRotation(glm::quat(1, 0, 0, 0));
+  if (t.localRotation() != glm::quat(1, 0, 0, 0)) t.SetLocalRotation(glm::quat(1, 0, 0, 0));
 }
 
 }  // namespace eng

@@ -78,15 +78,7 @@ bool SceneManager::LoadScene(const std::string& name) {
     log::Error("scene '{}' could not be read", name);
     return false;
   }
-  SceneParseResult parsed = ParseScene(*text, "Scenes/" + name);
-  if (!parsed.scene) {
-    log::Error("scene load failed: {}", parsed.error);
-    return false;
-  }
-  std::vector<GameObject*> roots;
-  if (!BuildScene(world_, *parsed.scene, roots)) return false;
-  Activate(name, roots);
-  return true;
+  return LoadText(*text, "Scenes/" + name, name);
 }
 
 bool SceneManager::LoadSceneFile(const std::string& path) {
@@ -97,16 +89,22 @@ bool SceneManager::LoadSceneFile(const std::string& path) {
   }
   std::ostringstream s;
   s << in.rdbuf();
-  SceneParseResult parsed = ParseScene(s.str(), path);
+  std::string name = path;
+  if (auto slash = name.find_last_of('/'); slash != std::string::npos)
+    name = name.substr(slash + 1);
+  if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
+  return LoadText(s.str(), path, name);
+}
+
+bool SceneManager::LoadText(const std::string& text, const std::string& source,
+                            const std::string& name) {
+  SceneParseResult parsed = ParseScene(text, source);
   if (!parsed.scene) {
     log::Error("scene load failed: {}", parsed.error);
     return false;
   }
   std::vector<GameObject*> roots;
   if (!BuildScene(world_, *parsed.scene, roots)) return false;
-  std::string name = path;
-  if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
-  if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
   Activate(name, roots);
   return true;
 }

@@ -72,6 +72,8 @@ class SceneManager {
   };
   std::function<std::optional<std::string>()> ReaderFor(const std::string& name) const;
   void Activate(const std::string& name, std::vector<class GameObject*>& roots);
+  // Parses `text` (named `source` in errors), builds it and makes it the scene `name`.
+  bool LoadText(const std::string& text, const std::string& source, const std::string& name);
 
   World& world_;
   std::vector<std::string> builtIn_;

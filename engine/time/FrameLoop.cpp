@@ -14,16 +14,31 @@ int FrameLoop::Add(Phase phase, std::function<void()> work) {
 }
 
 void FrameLoop::Remove(int id) {
-  for (auto& list : hooks_) std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+  for (auto& list : hooks_)
+    for (Hook& h : list)
+      if (h.id == id) h.removed = true;
+  // Erasing while a hook runs would move or free the hooks, the running one among them.
+  removed_ = true;
+  if (stepping_ == 0) DropRemoved();
+}
+
+void FrameLoop::DropRemoved() {
+  if (!removed_) return;
+  for (auto& list : hooks_) std::erase_if(list, [](const Hook& h) { return h.removed; });
+  removed_ = false;
 }
 
 void FrameLoop::Step() {
   Time::Advance(clock_->NextDelta());
+  ++stepping_;
   for (auto& list : hooks_) {
     // A hook may add hooks; those start next frame.
     const size_t n = list.size();
-    for (size_t i = 0; i < n && i < list.size(); ++i) list[i].work();
+    for (size_t i = 0; i < n && i < list.size(); ++i)
+      if (!list[i].removed) list[i].work();
   }
+  --stepping_;
+  if (stepping_ == 0) DropRemoved();
 }
 
 void FrameLoop::Run(int frames) {

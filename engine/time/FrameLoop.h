@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
+#include <deque>
 #include <functional>
-#include <vector>
 
 namespace eng {
 
@@ -17,8 +17,9 @@ class FrameLoop {
 
   explicit FrameLoop(FrameClock& clock) : clock_(&clock) {}
 
-  /// Adds work to a phase; returns an id for Remove.
+  /// Adds work to a phase; returns an id for Remove. Added from a hook, it starts next frame.
   int Add(Phase phase, std::function<void()> work);
+  /// Removes a hook; from a hook, it is skipped from then on and dropped after the frame.
   void Remove(int id);
   void SetClock(FrameClock& clock) { clock_ = &clock; }
 
@@ -31,10 +32,16 @@ class FrameLoop {
   struct Hook {
     int id;
     std::function<void()> work;
+    bool removed = false;  // kept until the frame ends: it may be the hook running now
   };
+  void DropRemoved();
+
   FrameClock* clock_;
-  std::array<std::vector<Hook>, kPhaseCount> hooks_;
+  // A deque keeps a running hook in place when another hook adds one.
+  std::array<std::deque<Hook>, kPhaseCount> hooks_;
   int nextId_ = 1;
+  int stepping_ = 0;      // depth of Step calls under way
+  bool removed_ = false;  // hooks removed while stepping, still to be erased
 };
 
 }  // namespace eng

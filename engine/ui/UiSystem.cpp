@@ -58,9 +58,10 @@ void Walk(GameObject& go, WalkState st, F& visit) {
     st.clipRect = st.clip ? Intersect(st.clipRect, ir) : ir;
     st.clip = true;
   }
-  // Children may be reordered by what a visit does; walk a copy.
-  const std::vector<Transform*> children = go.transform().children();
-  for (Transform* c : children) Walk(c->gameObject(), st, visit);
+  // Visits (layout, drawing, hit tests) leave the tree as it is, so no copy is taken on this
+  // per-frame walk; the index walk stays in bounds should one ever change it.
+  const std::vector<Transform*>& children = go.transform().children();
+  for (size_t i = 0; i < children.size(); ++i) Walk(children[i]->gameObject(), st, visit);
 }
 
 /// Root canvases of `world` (not under another canvas), lowest sorting order first, then in

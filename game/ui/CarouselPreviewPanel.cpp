@@ -66,9 +66,8 @@ void CarouselPreviewPanel::OnStart() {
     const auto& unlocked = PlayerLocalData::ModifUnlockLevel(0);
     open = open || std::find(unlocked.begin(), unlocked.end(), level) != unlocked.end();
   }
-  open = open ||
-                    std::find(session.UnlockLevels().begin(), session.UnlockLevels().end(),
-                              level) != session.UnlockLevels().end();
+  open = open || std::find(session.UnlockLevels().begin(), session.UnlockLevels().end(), level) !=
+                     session.UnlockLevels().end();
   const bool present =
       session.IsSceneBuiltIn(name) ||
       std::filesystem::exists(GameConfig::saveDataURL() + GameConfig::ContentFileName(level));

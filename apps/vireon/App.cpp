@@ -1,6 +1,8 @@
 #include "apps/vireon/App.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <map>
 #include <sstream>
 
@@ -18,6 +20,7 @@
 #include "game/core/SDKManager.h"
 #include "game/net/DownloadMgr.h"
 #include "game/audio/AudioManager.h"
+#include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
 #include "game/level/track/RegisterTrackComponents.h"
@@ -157,9 +160,38 @@ bool App::Boot() {
     return CarouselPreviewPanel::Open(world_) != nullptr;
   }
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
-  if (!options_.level.empty()) return scenes_.LoadScene(options_.level);
+  if (!options_.level.empty()) {
+    std::string error;
+    if (LoadLevel(options_.level, error)) return true;
+    eng::log::Error("--level {}: {}", options_.level, error);
+    return false;
+  }
   // Until the boot scene exists the plain start runs an empty scene.
   world_.SetActiveScene(world_.CreateScene("Empty"));
+  return true;
+}
+
+bool App::LoadLevel(const std::string& name, std::string& error) {
+  const int id = GameConfig::LevelIdOf(name);
+  if (id < 0) {
+    error = "no level named '" + name + "'";
+    return false;
+  }
+  GameManager* gm = GameManager::Instance();
+  gm->curLevelID = id;
+  auto op = gm->PreloadLoadingScene(name);
+  // The scene is read on a worker thread. Wait for it in wall time without running frames,
+  // so a run's game time never depends on how fast the file was parsed.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (op && !op->isDone && !op->failed && std::chrono::steady_clock::now() < giveUp) {
+    scenes_.Update();
+    if (!op->isDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!op || !op->isDone || op->failed) {
+    error = "level '" + name + "' could not be loaded";
+    return false;
+  }
+  Frame();
   return true;
 }
 

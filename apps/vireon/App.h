@@ -44,6 +44,11 @@ class App {
   /// The wall clock the game reads; settable in headless runs (the driver's `now`).
   eng::ManualWallClock* manualClock() { return manualClock_.get(); }
 
+  /// Loads a level by its level name as the wait panel does (built in, or its package in the
+  /// data folder's "SaveData/"), sets it as the session's level and returns once it is active
+  /// and has run one frame. False with `error` set if it cannot be loaded.
+  bool LoadLevel(const std::string& name, std::string& error);
+
   /// Work to run when the app shuts down (rooms release what they hold).
   void AtExit(std::function<void()> fn) { atExit_.push_back(std::move(fn)); }
 

@@ -1,8 +1,6 @@
 // Driver commands of the level runtime: loading a level, starting and reviving a run,
 // auto mode and the session dump.
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
@@ -37,27 +35,7 @@ VIREON_DRIVER_COMMANDS(RegisterLevelCommands) {
       error = "usage: level NAME";
       return false;
     }
-    const int id = GameConfig::LevelIdOf(a[0]);
-    if (id < 0) {
-      error = "no level named '" + a[0] + "'";
-      return false;
-    }
-    GameManager* gm = GameManager::Instance();
-    gm->curLevelID = id;
-    auto op = gm->PreloadLoadingScene(a[0]);
-    // The scene is read on a worker thread. Wait for it in wall time without running frames,
-    // so a run's game time never depends on how fast the file was parsed.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (op && !op->isDone && !op->failed && std::chrono::steady_clock::now() < giveUp) {
-      c.app.scenes().Update();
-      if (!op->isDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!op || !op->isDone || op->failed) {
-      error = "level '" + a[0] + "' could not be loaded";
-      return false;
-    }
-    c.app.Frame();
-    return true;
+    return c.app.LoadLevel(a[0], error);
   });
 
   Driver::AddCommand("start", [](DriverContext&, const DriverArgs& a, std::string& error) {

@@ -89,6 +89,11 @@ json PathOf(const eng::GameObject* go) {
   return path;
 }
 
+// A panel already up is not asked for again.
+void ShowPanelOnce(std::string_view type) {
+  if (!PanelRequests::IsShowing(type)) PanelRequests::Show(type);
+}
+
 GameManager& Session() {
   return *GameManager::Instance();
 }
@@ -547,8 +552,7 @@ void LineController::showSucced() {
     PlayerLocalData::ModifIsProtocolNew(true);
     PlayerLocalData::ModifNewPlayer(false);
   }
-  if (!PanelRequests::IsShowing(PanelRequests::SUCCEDPANEL))
-    PanelRequests::Show(PanelRequests::SUCCEDPANEL);
+  ShowPanelOnce(PanelRequests::SUCCEDPANEL);
 }
 
 void LineController::endShowPanel() {
@@ -560,8 +564,7 @@ void LineController::endShowPanel() {
     gm.RevivedCount = 0;
     gm.DiamondRevivedCount = 0;
     if (!newPlayer) {
-      if (!PanelRequests::IsShowing(PanelRequests::SUCCEDPANEL))
-        PanelRequests::Show(PanelRequests::SUCCEDPANEL);
+      ShowPanelOnce(PanelRequests::SUCCEDPANEL);
       return;
     }
   } else {
@@ -573,15 +576,13 @@ void LineController::endShowPanel() {
     mainObjects.Forward = respawnDis == 1 ? mainObjects.TurnForward1 : mainObjects.TurnForward2;
     if (gm.curLevelID == 1) PlayTrainFrozen();
     if (!newPlayer) {
-      if (!PanelRequests::IsShowing(PanelRequests::REVIVEPANEL))
-        PanelRequests::Show(PanelRequests::REVIVEPANEL);
+      ShowPanelOnce(PanelRequests::REVIVEPANEL);
       return;
     }
   }
   PlayerLocalData::ModifIsProtocol(true);
   PlayerLocalData::ModifIsProtocolNew(true);
-  if (!PanelRequests::IsShowing(PanelRequests::SUCCEDPANEL))
-    PanelRequests::Show(PanelRequests::SUCCEDPANEL);
+  ShowPanelOnce(PanelRequests::SUCCEDPANEL);
   PlayerLocalData::ModifNewPlayer(false);
 }
 

@@ -27,6 +27,7 @@
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
 #include "engine/time/Time.h"
+#include "game/ui/CarouselPreviewPanel.h"
 #include "game/ui/GameSession.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
@@ -144,8 +145,9 @@ bool App::Boot() {
   LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
 
-  // Level 0 ships in the build; the others are packages in the data folder's SaveData/.
-  scenes_.SetBuiltInScenes({std::string(GameConfig::LevelNames[0])});
+  // Level 0 and the menu ship in the build; the other levels are packages in the data
+  // folder's SaveData/.
+  scenes_.SetBuiltInScenes({std::string(GameConfig::LevelNames[0]), "Main"});
   InstallLevelPackageReader(scenes_);
   // Packages hold the scene manager: close them while it still exists.
   atExit_.push_back([] {
@@ -153,6 +155,10 @@ bool App::Boot() {
     MountedPackages().clear();
   });
 
+  if (options_.menuPreview) {
+    if (!scenes_.LoadScene("Main")) return false;
+    return CarouselPreviewPanel::Open(world_) != nullptr;
+  }
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) {
     std::string error;

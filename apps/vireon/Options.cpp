@@ -28,6 +28,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     };
     if (flag == "--headless") {
       o.headless = true;
+    } else if (flag == "--menu-preview") {
+      o.menuPreview = true;
     } else if (flag == "--data-dir" || flag == "--config" || flag == "--content-url" ||
                flag == "--script" || flag == "--level" || flag == "--scene" ||
                flag == "--seed-prefs" || flag == "--screenshot") {

@@ -8,6 +8,7 @@ namespace vireon {
 /// Command-line flags of the one executable.
 struct Options {
   bool headless = false;
+  bool menuPreview = false;  ///< --menu-preview: the "Main" menu with the level carousel
   std::string dataDir;      ///< --data-dir: save, downloads, caches, log
   std::string configFile;   ///< --config
   std::string contentUrl;   ///< --content-url

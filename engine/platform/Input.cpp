@@ -34,6 +34,10 @@ void Input::QueueRelease() {
   Queue(0, [this] { Release(); });
 }
 
+void Input::QueueMoveTo(glm::vec2 position, size_t framesAhead) {
+  Queue(framesAhead, [this, position] { MoveTo(position); });
+}
+
 void Input::QueueTap() {
   Queue(0, [this] { Press(); });
   Queue(1, [this] { Release(); });

@@ -41,6 +41,9 @@ class Input {
   void QueuePress();
   /// Release at the start of the next frame.
   void QueueRelease();
+  /// Move the pointer there at the start of the frame `framesAhead` frames from now (0: the
+  /// next); a held pointer drags. Positions in framebuffer pixels, origin top left.
+  void QueueMoveTo(glm::vec2 position, size_t framesAhead = 0);
   /// Press in the next frame, release in the one after.
   void QueueTap();
   /// The key is down in the next frame.

@@ -62,10 +62,7 @@ void AudioManager::LoadMusicNow(std::shared_ptr<eng::AudioClip> clip, bool loop)
     old->Stop();  // the destroy itself waits for the end of the frame
     eng::Destroy(old);
   }
-  if (!AuditionPlayingID.empty()) {
-    if (auto it = Audition.find(AuditionPlayingID); it != Audition.end() && it->second)
-      it->second->Stop();
-  }
+  StopCurrentAudition();
   eng::AudioSource* song = AddSource(true);
   song->SetClip(std::move(clip));
   song->SetLoop(loop);
@@ -99,10 +96,7 @@ void AudioManager::SetMusicTime(float seconds) {
 
 void AudioManager::PlayAudition(std::string_view name) {
   if (SongPlaying()) return;  // the level song has priority over previews
-  if (!AuditionPlayingID.empty()) {
-    if (auto it = Audition.find(AuditionPlayingID); it != Audition.end() && it->second)
-      it->second->Stop();
-  }
+  StopCurrentAudition();
   AuditionPlayingID = std::string(name);
   auto it = Audition.find(name);
   if (it == Audition.end() || !it->second) {
@@ -127,9 +121,18 @@ void AudioManager::StopAudition() {
 }
 
 void AudioManager::ResumAudition() {
-  if (SongPlaying() || AuditionPlayingID.empty()) return;
-  if (auto it = Audition.find(AuditionPlayingID); it != Audition.end() && it->second)
-    it->second->Play();
+  if (SongPlaying()) return;
+  if (eng::AudioSource* s = CurrentAudition()) s->Play();
+}
+
+eng::AudioSource* AudioManager::CurrentAudition() const {
+  if (AuditionPlayingID.empty()) return nullptr;
+  auto it = Audition.find(AuditionPlayingID);
+  return it == Audition.end() ? nullptr : it->second.get();
+}
+
+void AudioManager::StopCurrentAudition() {
+  if (eng::AudioSource* s = CurrentAudition()) s->Stop();
 }
 
 bool AudioManager::SongPlaying() const {

@@ -65,6 +65,9 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
 
  private:
   eng::AudioSource* AddSource(bool streamed);
+  /// The source of AuditionPlayingID, or null.
+  eng::AudioSource* CurrentAudition() const;
+  void StopCurrentAudition();
   bool SongPlaying() const;
 };
 

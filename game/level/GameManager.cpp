@@ -27,7 +27,8 @@ std::string Lower(std::string s) {
   return s;
 }
 
-void ResetAll(const std::vector<eng::Handle<eng::Component>>& list) {
+// By value: a reset may add or remove entries of the list it came from.
+void ResetAll(std::vector<eng::Handle<eng::Component>> list) {
   for (const auto& h : list)
     if (auto* piece = dynamic_cast<TrackReset*>(h.get())) piece->reset();
 }
@@ -98,20 +99,15 @@ void GameManager::RespawnGame() {
 }
 
 void GameManager::ResetAnim() {
-  // Copies: a reset may add or remove entries.
-  auto triggers = TriggerScriptList;
-  ResetAll(triggers);
+  ResetAll(TriggerScriptList);
   TriggerScriptList.clear();
-  auto changers = ChangColorList;
-  ResetAll(changers);
+  ResetAll(ChangColorList);
   ChangColorList.clear();
 }
 
 void GameManager::gameStop() {
-  auto triggers = TriggerScriptList;
-  ResetAll(triggers);
-  auto changers = ChangColorList;
-  ResetAll(changers);
+  ResetAll(TriggerScriptList);
+  ResetAll(ChangColorList);
 }
 
 void GameManager::resetCamera(eng::Component& lens) {
@@ -133,12 +129,8 @@ std::shared_ptr<eng::SceneLoadOperation> GameManager::PreloadLoadingScene(
   const bool validLevel = curLevelID >= 0 && curLevelID < GameConfig::LevelCount();
   const std::string levelName =
       validLevel ? std::string(GameConfig::LevelNames[curLevelID]) : scenesName;
-  if (scenes->IsBuiltIn(levelName)) {
-    auto op = scenes->LoadSceneAsync(scenesName);
-    if (op) op->allowSceneActivation = true;
-    return op;
-  }
-  if (!currentPackage) {
+  const bool builtIn = scenes->IsBuiltIn(levelName);
+  if (!builtIn && !currentPackage) {
     const std::string file = GameConfig::saveDataURL() + packageName;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -151,7 +143,7 @@ std::shared_ptr<eng::SceneLoadOperation> GameManager::PreloadLoadingScene(
   }
   auto op = scenes->LoadSceneAsync(scenesName);
   if (op) op->allowSceneActivation = true;
-  eng::log::Info("PreloadLoadingScene: {} , {}", scenesName, Scenedictionary.size());
+  if (!builtIn) eng::log::Info("PreloadLoadingScene: {} , {}", scenesName, Scenedictionary.size());
   return op;
 }
 

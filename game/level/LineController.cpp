@@ -89,6 +89,11 @@ json PathOf(const eng::GameObject* go) {
   return path;
 }
 
+// A panel already up is not asked for again.
+void ShowPanelOnce(std::string_view type) {
+  if (!PanelRequests::IsShowing(type)) PanelRequests::Show(type);
+}
+
 GameManager& Session() {
   return *GameManager::Instance();
 }
@@ -145,7 +150,7 @@ void LineController::Awake() {
   rigidbody = GetComponent<eng::Rigidbody>();
   AudioManager* audio = Audio();
   if (audio) audio->StopMusic();
-  if (eng::GameObject* root = world().Find("rootTail")) LineTails = &root->transform();
+  FindTailRoot();
   if (audio && !mainObjects.audioClip.empty()) {
     if (auto clip = eng::AudioClip::LoadResource(mainObjects.audioClip))
       audio->LoadMusic(std::move(clip), true);
@@ -153,20 +158,24 @@ void LineController::Awake() {
   EventManager<DataEvent>::AddListener(DataEvent::RefreshSkin, this,
                                        [this](eng::Component*) { RefreshSkin(); });
   RefreshSkin();
-  guideObjects.clear();
-  for (eng::GameObject* g : world().FindObjectsWithTag("Guide")) guideObjects.emplace_back(g);
-  OpenGuide();
+  CollectGuides();
   gm.IsAuto = false;
 }
 
 void LineController::Start() {
   // Objects of the scene that were attached after the line are visible only now.
-  if (!LineTails)
-    if (eng::GameObject* root = world().Find("rootTail")) LineTails = &root->transform();
-  if (guideObjects.empty()) {
-    for (eng::GameObject* g : world().FindObjectsWithTag("Guide")) guideObjects.emplace_back(g);
-    OpenGuide();
-  }
+  if (!LineTails) FindTailRoot();
+  if (guideObjects.empty()) CollectGuides();
+}
+
+void LineController::FindTailRoot() {
+  if (eng::GameObject* root = world().Find("rootTail")) LineTails = &root->transform();
+}
+
+void LineController::CollectGuides() {
+  guideObjects.clear();
+  for (eng::GameObject* g : world().FindObjectsWithTag("Guide")) guideObjects.emplace_back(g);
+  OpenGuide();
 }
 
 // --- per frame --------------------------------------------------------------------------------
@@ -274,18 +283,18 @@ void LineController::Land() {
 // --- turning ----------------------------------------------------------------------------------
 
 void LineController::ChangeDirection() {
-  MainObjects& m = mainObjects;
-  m.Forward = (m.Forward == m.TurnForward1) ? m.TurnForward2 : m.TurnForward1;
-  transform()->SetEulerAngles(m.Forward);
-  CreateLineTail();
-  for (auto& fn : gameEvents.OnChangeDirection)
-    if (fn) fn();
+  const MainObjects& m = mainObjects;
+  Turn(m.Forward == m.TurnForward1 ? m.TurnForward2 : m.TurnForward1);
   if (Session().curLevelID == 0) ShowTips();
 }
 
 void LineController::ChangeDirectionByAngle(float angle) {
-  mainObjects.Forward = glm::vec3(0, angle, 0);
-  transform()->SetEulerAngles(mainObjects.Forward);
+  Turn(glm::vec3(0, angle, 0));
+}
+
+void LineController::Turn(const glm::vec3& heading) {
+  mainObjects.Forward = heading;
+  transform()->SetEulerAngles(heading);
   CreateLineTail();
   for (auto& fn : gameEvents.OnChangeDirection)
     if (fn) fn();
@@ -425,7 +434,12 @@ float LineController::SongLength() const {
 
 // --- pickups, checkpoints, death and the goal -------------------------------------------------
 
-void LineController::HidePickupLater(eng::GameObject& pickup) {
+void LineController::CollectPickup(eng::GameObject& pickup) {
+  if (eng::GameObject* model = Child(pickup, 0)) model->SetActive(false);
+  if (eng::GameObject* fx = Child(pickup, 1)) {
+    fx->SetActive(true);
+    PlayBurst(fx);
+  }
   eng::Handle<eng::GameObject> h(&pickup);
   eng::TweenManager::Default()
       .DelayedCall(2.0f,
@@ -441,28 +455,15 @@ void LineController::OnTriggerEnter(eng::GameObject& other) {
   if (Contains(name, "Diamond")) {
     gm.tempDiaCount += 1;
     mainObjects.Diamonds.emplace_back(&other);
-    if (eng::GameObject* model = Child(other, 0)) model->SetActive(false);
-    if (eng::GameObject* fx = Child(other, 1)) {
-      fx->SetActive(true);
-      PlayBurst(fx);
-    }
     if (AudioManager* audio = Audio()) audio->PlaySound("star");
-    HidePickupLater(other);
+    CollectPickup(other);
   } else if (Contains(name, "Crown")) {
     if (lineStatus == Status::Move) {
       if (AudioManager* audio = Audio()) audio->PlaySound("getCrown");
       PlayerLocalData::ModifCloudSkinCollectCrown(gm.crownCount + gm.curLevelID * 3, 1);
       gm.crownCount += 1;
-      if (eng::Transform* parent = other.transform().parent()) {
-        parent->gameObject().isStatic = true;
-        parent->SetParent(transform()->parent());
-      }
-      if (eng::GameObject* model = Child(other, 0)) model->SetActive(false);
-      if (eng::GameObject* fx = Child(other, 1)) {
-        fx->SetActive(true);
-        PlayBurst(fx);
-      }
-      HidePickupLater(other);
+      KeepCrownHolder(other);
+      CollectPickup(other);
       eng::log::Info("Crown: {}", Audio() ? Audio()->GetMusicTime() : 0.0f);
     } else if (eng::GameObject* model = Child(other, 0)) {
       if (auto* mr = model->GetComponent<eng::MeshRenderer>()) mr->SetEnabled(false);
@@ -493,7 +494,11 @@ void LineController::OnTriggerExit(eng::GameObject& other) {
   // Entered in the air, left on the ground: it counts now, quietly.
   Session().crownCount += 1;
   other.SetActive(false);
-  if (eng::Transform* parent = other.transform().parent()) {
+  KeepCrownHolder(other);
+}
+
+void LineController::KeepCrownHolder(eng::GameObject& crown) {
+  if (eng::Transform* parent = crown.transform().parent()) {
     parent->gameObject().isStatic = true;
     parent->SetParent(transform()->parent());
   }
@@ -547,8 +552,7 @@ void LineController::showSucced() {
     PlayerLocalData::ModifIsProtocolNew(true);
     PlayerLocalData::ModifNewPlayer(false);
   }
-  if (!PanelRequests::IsShowing(PanelRequests::SUCCEDPANEL))
-    PanelRequests::Show(PanelRequests::SUCCEDPANEL);
+  ShowPanelOnce(PanelRequests::SUCCEDPANEL);
 }
 
 void LineController::endShowPanel() {
@@ -560,8 +564,7 @@ void LineController::endShowPanel() {
     gm.RevivedCount = 0;
     gm.DiamondRevivedCount = 0;
     if (!newPlayer) {
-      if (!PanelRequests::IsShowing(PanelRequests::SUCCEDPANEL))
-        PanelRequests::Show(PanelRequests::SUCCEDPANEL);
+      ShowPanelOnce(PanelRequests::SUCCEDPANEL);
       return;
     }
   } else {
@@ -573,15 +576,13 @@ void LineController::endShowPanel() {
     mainObjects.Forward = respawnDis == 1 ? mainObjects.TurnForward1 : mainObjects.TurnForward2;
     if (gm.curLevelID == 1) PlayTrainFrozen();
     if (!newPlayer) {
-      if (!PanelRequests::IsShowing(PanelRequests::REVIVEPANEL))
-        PanelRequests::Show(PanelRequests::REVIVEPANEL);
+      ShowPanelOnce(PanelRequests::REVIVEPANEL);
       return;
     }
   }
   PlayerLocalData::ModifIsProtocol(true);
   PlayerLocalData::ModifIsProtocolNew(true);
-  if (!PanelRequests::IsShowing(PanelRequests::SUCCEDPANEL))
-    PanelRequests::Show(PanelRequests::SUCCEDPANEL);
+  ShowPanelOnce(PanelRequests::SUCCEDPANEL);
   PlayerLocalData::ModifNewPlayer(false);
 }
 

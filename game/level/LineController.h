@@ -114,6 +114,10 @@ class LineController : public eng::Component {
   std::string DumpJson() const;
 
  private:
+  void FindTailRoot();
+  void CollectGuides();
+  void Turn(const glm::vec3& heading);
+  void KeepCrownHolder(eng::GameObject& crown);
   void Tick(float dt);
   void Advance(float dt);
   void GrowTail(float dt, bool alignHeight);
@@ -126,7 +130,8 @@ class LineController : public eng::Component {
   void PlayTrainFrozen();
   int CurrentSkin() const;
   float GroundRayLength() const;
-  static void HidePickupLater(eng::GameObject& pickup);
+  /// Hides the pickup's model, bursts its effect, and hides the whole pickup 2 s later.
+  static void CollectPickup(eng::GameObject& pickup);
 };
 
 /// The heading names of LineStatus ("Idle", "Move", ...).

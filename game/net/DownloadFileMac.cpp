@@ -1,7 +1,5 @@
 #include "game/net/DownloadFileMac.h"
 
-#include <openssl/evp.h>
-
 #include <sys/types.h>
 #include <unistd.h>
 #include <cerrno>
@@ -10,8 +8,10 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/net/HttpClient.h"
 
@@ -247,25 +247,9 @@ bool DownloadFileMac::Download() {
 }
 
 std::string DownloadFileMac::GetMD5HashFromFile(const std::string& path) {
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) ThrowErrno("cannot open", path);
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
-    throw std::runtime_error("MD5 unavailable");
-  unsigned char buf[Md5ReadLen];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) EVP_DigestUpdate(ctx.get(), buf, n);
-  if (std::ferror(f.get())) ThrowErrno("cannot read", path);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest, &len);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < len; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
+  std::optional<std::string> md5 = eng::Files::Md5HexOfFile(path);
+  if (!md5) ThrowErrno("cannot read", path);
+  return *std::move(md5);
 }
 
 bool DownloadFileMac::CheckMd5() {

@@ -14,7 +14,7 @@ namespace vireon {
 class DownloadFileMac {
  public:
   static constexpr int oneReadLen = 16384;       ///< bytes per network read
-  static constexpr int Md5ReadLen = 16384;       ///< bytes per read while hashing
+  static constexpr int Md5ReadLen = 16384;       ///< unused: Files::Md5HexOfFile picks its block
   static constexpr int ReadWriteTimeOut = 2000;  ///< ms, read/write time-out of the size request
   static constexpr int TimeOutWait = 5000;       ///< ms, request time-out and body read time-out
 
@@ -38,7 +38,7 @@ class DownloadFileMac {
   int32_t curSize() const { return _curSize.load(std::memory_order_relaxed); }
   int32_t allSize() const { return _allSize.load(std::memory_order_relaxed); }
 
-  /// MD5 of a file as 32 lowercase hex digits, read in Md5ReadLen blocks. Throws when the file
+  /// MD5 of a file as 32 lowercase hex digits (eng::Files::Md5HexOfFile). Throws when the file
   /// cannot be read.
   static std::string GetMD5HashFromFile(const std::string& path);
 

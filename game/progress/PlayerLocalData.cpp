@@ -61,6 +61,14 @@ int AddDelta(int PlayerData::*field, int delta) {
   return D().*field;
 }
 
+int AddPositive(int PlayerData::*field, int delta) {
+  if (delta > 0) {
+    D().*field += delta;
+    PlayerLocalData::SaveData();
+  }
+  return D().*field;
+}
+
 int64_t SetTime(int64_t PlayerData::*field, int64_t time) {
   if (time > 0) {
     D().*field = time;
@@ -297,19 +305,10 @@ int PlayerLocalData::ResetVideoSpinCount() {
 }
 
 int PlayerLocalData::ModifDailyPowerCount(int delta) {
-  if (delta > 0) {
-    D().DailyPowerCount += delta;
-    SaveData();
-  }
-  return D().DailyPowerCount;
+  return AddPositive(&PlayerData::DailyPowerCount, delta);
 }
-
 int PlayerLocalData::ModifDailyGemsCount(int delta) {
-  if (delta > 0) {
-    D().DailyGemsCount += delta;
-    SaveData();
-  }
-  return D().DailyGemsCount;
+  return AddPositive(&PlayerData::DailyGemsCount, delta);
 }
 
 int PlayerLocalData::ResetDailyPowerCount() {

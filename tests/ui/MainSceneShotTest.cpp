@@ -2,7 +2,6 @@
 // in an offscreen window: the backdrop item of the centred page, its colour, the pages and the
 // counters. Written to the build folder (ui-main.png, ui-main-drag.png) for a look.
 #include <fstream>
-#include <sstream>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -13,6 +12,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
+#include "game/ui/CarouselPreviewPanel.h"
 #include "game/ui/FScrollPage.h"
 #include "game/ui/MainScene.h"
 #include "game/ui/TipsEff.h"
@@ -20,10 +20,6 @@
 #include "tests/ui/UiTestWorld.h"
 
 namespace vireon {
-
-class TestCarouselPanel : public UIBase {
-  ENG_COMPONENT(TestCarouselPanel)
-};
 
 namespace {
 
@@ -38,26 +34,19 @@ TEST(MainSceneShot, TheBackdropShowsBehindThePages) {
   eng::UiSystem::SetScreenSize(glm::vec2(size));
   eng::RenderSystem rs(*renderer);
   rs.AddOverlay([&](eng::DrawList& l) { w.ui.Draw(w.world, l); });
-  eng::ComponentRegistry::Get().Register<TestCarouselPanel>();
   UISession::Get() = UISession{};
 
   eng::SceneManager scenes(w.world);
   scenes.SetBuiltInScenes({"Main"});
   ASSERT_TRUE(scenes.LoadScene("Main"));
   ASSERT_NE(UISession::Get().mainScene(), nullptr);
-  std::ifstream in(std::string(VIREON_UI_FIXTURES) + "/CarouselPanel.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  w.WriteResource("UIPanel/CarouselPanel", text.str());
   PlayerLocalData::ModifUnlockLevel(1);
   PlayerLocalData::ModifLevelRate(0, 87);
   PlayerLocalData::ModifLevelCrown(0, 2);
-  eng::GameObject* panel = w.world.Instantiate(*eng::LoadPrefab(w.world, "UIPanel/CarouselPanel"),
-                                               UIManager::Instance()->transform());
-  auto* carousel = panel->GetComponentInChildren<FScrollPage>();
   std::filesystem::create_directories(GameConfig::saveDataURL());
   std::ofstream(GameConfig::saveDataURL() + "minuet") << "x";
-  carousel->ScrollFristRefresh();
+  // The menu preview's panel: the carousel's pages filled from the record.
+  ASSERT_NE(CarouselPreviewPanel::Open(w.world), nullptr);
 
   auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) {
@@ -111,15 +100,11 @@ TEST(MainSceneShot, AMouseFlickInTheWindowSnapsWithOvershoot) {
   auto window = eng::Window::Create({.hidden = true, .vsync = false});
   if (!window) GTEST_SKIP() << "no window here";
   eng::UiSystem::SetScreenSize(glm::vec2(window->drawableSize()));
-  eng::ComponentRegistry::Get().Register<TestCarouselPanel>();
   UISession::Get() = UISession{};
-  std::ifstream in(std::string(VIREON_UI_FIXTURES) + "/CarouselPanel.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  w.WriteResource("UIPanel/CarouselPanel", text.str());
-  eng::GameObject* panel = w.world.Instantiate(*eng::LoadPrefab(w.world, "UIPanel/CarouselPanel"),
-                                               UIManager::Instance()->transform());
-  auto* carousel = panel->GetComponentInChildren<FScrollPage>();
+  CarouselPreviewPanel* panel = CarouselPreviewPanel::Open(w.world);
+  ASSERT_NE(panel, nullptr);
+  FScrollPage* carousel = panel->carousel();
+  ASSERT_NE(carousel, nullptr);
   auto first = [&] { return carousel->ScollList[0].rectTransform->anchoredPosition().x; };
   auto frame = [&] {
     window->PollEvents(w.input);

@@ -59,6 +59,12 @@ struct Song {
   double SecondsPerBeat() const { return usPerBeat / 1e6; }
   /// Seconds from the start of the audio to beat 0 (a downbeat).
   double FirstBeatSeconds() const { return double(leadTicks) / kTicksPerBeat * SecondsPerBeat(); }
+  /// Seconds of one bar.
+  double BarSeconds() const { return beatsPerBar * SecondsPerBeat(); }
+  /// Seconds from the start of the audio to the preview excerpt (when previewFirstBar >= 0).
+  double PreviewStartSeconds() const { return FirstBeatSeconds() + previewFirstBar * BarSeconds(); }
+  /// Seconds of the preview excerpt.
+  double PreviewLengthSeconds() const { return previewBars * BarSeconds(); }
   /// Seconds of audio, tail included, before rounding to whole samples.
   double LengthSeconds() const {
     return FirstBeatSeconds() + double(beatCount) * SecondsPerBeat() + tailSeconds;

@@ -83,9 +83,8 @@ std::string SongRenderer::MetaJson(const Song& song, int sampleRate) {
   j["lengthSamples"] = samples;
   j["sampleRate"] = sampleRate;
   if (song.previewFirstBar >= 0) {
-    double barSeconds = song.beatsPerBar * song.SecondsPerBeat();
-    j["preview"] = {{"startSeconds", song.FirstBeatSeconds() + song.previewFirstBar * barSeconds},
-                    {"lengthSeconds", song.previewBars * barSeconds},
+    j["preview"] = {{"startSeconds", song.PreviewStartSeconds()},
+                    {"lengthSeconds", song.PreviewLengthSeconds()},
                     {"firstBar", song.previewFirstBar},
                     {"bars", song.previewBars}};
   }
@@ -151,10 +150,8 @@ bool SongRenderer::Render(const Song& song, const RenderSettings& s) {
       std::cerr << "songgen: " << stem << " has no 'preview' line\n";
       return false;
     }
-    const double barSeconds = song.beatsPerBar * song.SecondsPerBeat();
-    const int64_t start =
-        std::llround((song.FirstBeatSeconds() + song.previewFirstBar * barSeconds) * s.sampleRate);
-    const int64_t length = std::llround(song.previewBars * barSeconds * s.sampleRate);
+    const int64_t start = std::llround(song.PreviewStartSeconds() * s.sampleRate);
+    const int64_t length = std::llround(song.PreviewLengthSeconds() * s.sampleRate);
     const int64_t fadeIn = s.sampleRate / 100;
     const int64_t fadeOut = std::llround(s.previewFadeSeconds * s.sampleRate);
     if (s.preview.has_parent_path())

@@ -1,4 +1,8 @@
 // Driver commands of rendering and input: screenshots, the render state, pointer and keys.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
 #include "engine/platform/Input.h"
@@ -32,6 +36,33 @@ VIREON_DRIVER_COMMANDS(RegisterRenderCommands) {
   });
   Driver::AddCommand("release", [](DriverContext&, const DriverArgs&, std::string&) {
     eng::Input::Main().QueueRelease();
+    return true;
+  });
+  // A mouse drag as a person makes it: press at the first point, move in even steps over the
+  // frames of SECONDS, release at the second point. Runs those frames itself.
+  Driver::AddCommand("drag", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    float v[5] = {};
+    bool ok = a.size() == 5;
+    for (size_t i = 0; ok && i < 5; ++i) {
+      auto [p, ec] = std::from_chars(a[i].data(), a[i].data() + a[i].size(), v[i]);
+      ok = ec == std::errc() && p == a[i].data() + a[i].size();
+    }
+    if (!ok || v[4] < 0 || v[4] > 60) {
+      error = "usage: drag X1 Y1 X2 Y2 SECONDS (pixels from the top left, up to 60 s)";
+      return false;
+    }
+    const glm::vec2 from(v[0], v[1]), to(v[2], v[3]);
+    const int steps = std::max(1, static_cast<int>(std::lround(v[4] / c.app.options().dt)));
+    eng::Input& input = eng::Input::Main();
+    input.QueueMoveTo(from);
+    input.QueuePress();
+    c.app.Frame();
+    for (int i = 1; i <= steps; ++i) {
+      input.QueueMoveTo(glm::mix(from, to, static_cast<float>(i) / steps));
+      c.app.Frame();
+    }
+    input.QueueRelease();
+    c.app.Frame();
     return true;
   });
   Driver::AddCommand("tap", [](DriverContext&, const DriverArgs&, std::string&) {

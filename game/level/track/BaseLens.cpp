@@ -2,9 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/tween/TweenManager.h"
-#include "game/level/GameManager.h"
 #include "game/level/LineController.h"
 #include "game/level/track/CameraController.h"
+#include "game/level/track/LensCamera.h"
 
 namespace vireon {
 
@@ -18,13 +18,12 @@ void BaseLens::Fields(eng::FieldList& f) {
 void BaseLens::OnEnable() {
   if (enabledOnce_) return;
   enabledOnce_ = true;
-  if (GameManager* gm = GameManager::Instance()) camera = gm->cameraController.get();
+  camera = SessionRig();
 }
 
 void BaseLens::OnTriggerEnter(eng::GameObject& other) {
   // A lens enabled before the rig registered takes it now.
-  if (!camera)
-    if (GameManager* gm = GameManager::Instance()) camera = gm->cameraController.get();
+  if (!camera) camera = SessionRig();
   CameraController* rig = camera.get();
   if (!rig) return;
   auto& tweens = eng::TweenManager::Default();

@@ -6,9 +6,13 @@
 
 namespace vireon {
 
-eng::Camera* RigCamera() {
+CameraController* SessionRig() {
   GameManager* gm = GameManager::Instance();
-  CameraController* rig = gm ? gm->cameraController.get() : nullptr;
+  return gm ? gm->cameraController.get() : nullptr;
+}
+
+eng::Camera* RigCamera() {
+  CameraController* rig = SessionRig();
   return rig ? rig->MainCamera.get() : nullptr;
 }
 

@@ -1,8 +1,8 @@
 #include "game/level/track/ShakeLens.h"
 
 #include "engine/core/GameObject.h"
-#include "game/level/GameManager.h"
 #include "game/level/track/CameraController.h"
+#include "game/level/track/LensCamera.h"
 
 namespace vireon {
 
@@ -13,12 +13,11 @@ void ShakeLens::Fields(eng::FieldList& f) {
 void ShakeLens::OnEnable() {
   if (enabledOnce_) return;
   enabledOnce_ = true;
-  if (GameManager* gm = GameManager::Instance()) camera = gm->cameraController.get();
+  camera = SessionRig();
 }
 
 void ShakeLens::OnTriggerEnter(eng::GameObject&) {
-  if (!camera)
-    if (GameManager* gm = GameManager::Instance()) camera = gm->cameraController.get();
+  if (!camera) camera = SessionRig();
   CameraController* rig = camera.get();
   if (!rig) return;
   rig->ShakeDuration = kShakeSeconds;

@@ -35,6 +35,7 @@ class AudioSource : public Component {
 
   bool loop() const { return loop_; }
   void SetLoop(bool loop);
+  /// Linear volume 0..1.
   float volume() const { return volume_; }
   void SetVolume(float volume);
   bool mute() const { return mute_; }

@@ -14,6 +14,7 @@ class FrameClock {
 
 class FixedFrameClock : public FrameClock {
  public:
+  /// Every frame lasts `step` seconds.
   explicit FixedFrameClock(double step = 1.0 / 60.0) : step_(step) {}
   double NextDelta() override { return step_; }
   double step() const { return step_; }

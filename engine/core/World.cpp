@@ -141,21 +141,18 @@ void World::MarkDestroyed(GameObject& go) {
 void World::Destroy(GameObject* go) {
   if (!go || go->pendingDestroy_) return;
   MarkDestroyed(*go);
-  destroyQueue_.push_back(go);
+  destroyQueue_.emplace_back(go);
 }
 
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_ || c->gameObject_->pendingDestroy_) return;
   c->destroyed_ = true;
   StopCoroutines(*c);
-  componentDestroyQueue_.push_back(c);
+  componentDestroyQueue_.emplace_back(c);
 }
 
 void World::DestroyImmediate(GameObject* go) {
-  if (!go) return;
-  // Drop it from the deferred queue in case Destroy was called earlier this frame.
-  std::erase(destroyQueue_, go);
-  DestroyNow(go);
+  if (go) DestroyNow(go);
 }
 
 void World::DestroyNow(GameObject* go) {
@@ -189,16 +186,18 @@ void World::DeleteTree(GameObject* go) {
     RemoveFrom(updating_, c->updateSlot_);
     RemoveFrom(lateUpdating_, c->lateSlot_);
   }
-  std::erase(destroyQueue_, go);
   --objectCount_;
   delete go;
 }
 
 void World::FlushDestroys() {
+  // OnDestroy may destroy more; those go in the next round.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
     auto comps = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
-    for (Component* c : comps) {
+    for (const Handle<Component>& h : comps) {
+      Component* c = h.get();
+      if (!c) continue;
       GameObject* go = c->gameObject_;
       if (go->pendingDestroy_) continue;  // goes with its object
       if (c->live_) DisableComponent(*c);
@@ -211,11 +210,10 @@ void World::FlushDestroys() {
       auto& list = go->components_;
       list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
     }
-    if (!destroyQueue_.empty()) {
-      GameObject* go = destroyQueue_.front();
-      destroyQueue_.erase(destroyQueue_.begin());
-      DestroyNow(go);  // also drops queued descendants
-    }
+    auto objects = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (const Handle<GameObject>& h : objects)
+      if (GameObject* go = h.get()) DestroyNow(go);
   }
 }
 

@@ -134,8 +134,10 @@ class World {
   void Compact(DispatchList& list, size_t Component::*slot);
   DispatchList updating_, lateUpdating_;
   std::vector<Handle<Component>> starting_;  // live components that have not had Start
-  std::vector<GameObject*> destroyQueue_;
-  std::vector<Component*> componentDestroyQueue_;
+  // Handles, so that whatever goes before its turn (a queued child of a destroyed parent, an
+  // object destroyed at once) simply reads empty.
+  std::vector<Handle<GameObject>> destroyQueue_;
+  std::vector<Handle<Component>> componentDestroyQueue_;
   std::vector<Running> coroutines_;
   int nextCoroutineId_ = 1;
   std::map<std::string, GameObject*> prefabs_;

@@ -159,3 +159,19 @@ TEST_F(Lifecycle, ComponentsWithoutUpdateStillGetLateUpdateAfterReenable) {
   for (int i = 0; i < 2; ++i) Frame();
   EXPECT_EQ(c->late, 5);
 }
+
+TEST_F(Lifecycle, QueuedDestroysOfThingsAlreadyGoneAreSkipped) {
+  GameObject* parent = world.CreateObject("p");
+  GameObject* child = world.CreateObject("c", &parent->transform());
+  child->AddComponent<Recorder>();
+  GameObject* other = world.CreateObject("o");
+  auto* rec = other->AddComponent<Recorder>();
+  eng::Destroy(child);   // queued, then its parent takes it along
+  eng::Destroy(parent);
+  eng::Destroy(rec);     // queued, then its object goes at once
+  world.DestroyImmediate(other);
+  journal.calls.clear();
+  world.FlushDestroys();
+  EXPECT_EQ(world.objectCount(), 0u);
+  EXPECT_EQ(journal.calls, (std::vector<std::string>{"c.OnDisable", "c.OnDestroy"}));
+}

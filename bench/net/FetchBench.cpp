@@ -1,12 +1,8 @@
 // Loopback download: the game's DownloadSync (via vireon-fetch-tool) against `curl -o` from the
 // same content server, on 16 MiB and 64 MiB files. Reports the median wall time of each, the
 // throughput ratio (ours / curl) and each process's peak resident memory.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestServers.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,25 +26,11 @@ struct Run {
   int status = -1;
 };
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& out) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  return pid;
-}
 
 Run Measure(const std::vector<std::string>& args, const std::string& out) {
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = Spawn(args, out);
+  const pid_t pid = nettest::Spawn(args, out);
   Run r;
-  if (pid < 0) return r;
   rusage ru{};
   int status = 0;
   wait4(pid, &status, 0, &ru);
@@ -81,23 +65,8 @@ int main(int argc, char** argv) {
   }
 
   const std::string bin = VIREON_BINARY_DIR;
-  const std::string serverLog = (dir / "server.log").string();
-  const pid_t server = Spawn(
-      {bin + "/tools/content-server/vireon-content-server", "--root", root.string(), "--port", "0"},
-      serverLog);
-  int port = 0;
-  for (int i = 0; i < 1000 && port == 0; ++i) {
-    std::ifstream in(serverLog);
-    std::string word;
-    if (in >> word >> port && word == "port") break;
-    port = 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (port == 0) {
-    std::fprintf(stderr, "content server did not start\n");
-    return 1;
-  }
-  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const auto server = nettest::StartContentServer(root);
+  const std::string base = server->base();
   const std::string sink = (dir / "child.out").string();
 
   std::printf("%-6s %12s %12s %10s %10s %12s %12s\n", "file", "ours_s", "curl_s", "ours_MB/s",
@@ -136,8 +105,6 @@ int main(int argc, char** argv) {
         "\"ours_peak_rss_kib\":%ld,\"curl_peak_rss_kib\":%ld}\n",
         mib, reps, o, c, c / o, cMin / oMin, oursRss, curlRss);
   }
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
   fs::remove_all(dir);
   if (failures) std::fprintf(stderr, "%d transfers failed\n", failures);
   return failures ? 1 : 0;

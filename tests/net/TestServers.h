@@ -44,6 +44,10 @@ class TestServer {
   bool nginx_ = false;
 };
 
+/// Starts a program (args[0] is its path) with standard output and error in `out`; throws
+/// when it cannot start. posix_spawn rather than fork: callers may have threads (and TSAN).
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& out);
+
 /// Starts tools/content-server over `root` with extra flags; throws when it does not come up.
 std::unique_ptr<TestServer> StartContentServer(const fs::path& root,
                                                const std::vector<std::string>& flags = {});

@@ -14,6 +14,13 @@ GameObject::GameObject(World& world, std::string name)
 
 GameObject::~GameObject() = default;
 
+std::string GameObject::path() const {
+  std::string out = name_;
+  for (const Transform* p = transform_.parent(); p; p = p->parent())
+    out = p->gameObject().name() + "/" + out;
+  return out;
+}
+
 int GameObject::sceneId() const {
   const GameObject* r = this;
   while (r->transform_.parent()) r = &r->transform_.parent()->gameObject();

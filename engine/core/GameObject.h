@@ -19,6 +19,8 @@ class GameObject : public Object {
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
+  /// Names from the root down, "Root/Child/This": the path World::Find takes.
+  std::string path() const;
   const std::string& tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }

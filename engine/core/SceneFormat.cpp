@@ -231,10 +231,7 @@ json DumpValue(FieldKind kind, const void* ptr) {
       if (!go) if (auto* t = dynamic_cast<const Transform*>(o)) go = &t->gameObject();
       if (!go) if (auto* c = dynamic_cast<const Component*>(o)) go = c->gameObject();
       if (!go) return nullptr;
-      std::string path = go->name();
-      for (const Transform* p = go->transform().parent(); p; p = p->parent())
-        path = p->gameObject().name() + "/" + path;
-      return path;
+      return go->path();
     }
     default: return nullptr;
   }

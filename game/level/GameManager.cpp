@@ -35,10 +35,7 @@ void ResetAll(std::vector<eng::Handle<eng::Component>> list) {
 
 json PathOf(const eng::Component* c) {
   if (!c || !c->gameObject()) return nullptr;
-  std::string path = c->gameObject()->name();
-  for (const eng::Transform* p = c->gameObject()->transform().parent(); p; p = p->parent())
-    path = p->gameObject().name() + "/" + path;
-  return path;
+  return c->gameObject()->path();
 }
 
 json Paths(const std::vector<eng::Handle<eng::Component>>& list) {

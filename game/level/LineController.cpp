@@ -82,11 +82,7 @@ json Vec(const glm::vec3& v) {
 }
 
 json PathOf(const eng::GameObject* go) {
-  if (!go) return nullptr;
-  std::string path = go->name();
-  for (const eng::Transform* p = go->transform().parent(); p; p = p->parent())
-    path = p->gameObject().name() + "/" + path;
-  return path;
+  return go ? json(go->path()) : json(nullptr);
 }
 
 // A panel already up is not asked for again.

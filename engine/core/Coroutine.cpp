@@ -30,6 +30,11 @@ Coroutine::~Coroutine() {
   if (h_) h_.destroy();
 }
 
+Coroutine CallAfter(float seconds, std::function<void()> fn) {
+  co_await WaitSeconds{seconds};
+  fn();
+}
+
 namespace detail {
 double GameTimeNow() { return Time::time; }
 double RealTimeNow() { return Time::unscaledTime; }

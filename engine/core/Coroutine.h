@@ -93,4 +93,8 @@ struct WaitUntil {
   void await_resume() const noexcept {}
 };
 
+/// A delayed call as a timed sequence: `StartCoroutine(eng::CallAfter(2, fn))` runs fn after
+/// two seconds of game time, unless its owner is disabled or destroyed first.
+Coroutine CallAfter(float seconds, std::function<void()> fn);
+
 }  // namespace eng

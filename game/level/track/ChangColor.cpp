@@ -8,14 +8,6 @@
 #include "game/level/GameManager.h"
 
 namespace vireon {
-namespace {
-
-eng::Coroutine After(float seconds, std::function<void()> fn) {
-  co_await eng::WaitSeconds{seconds};
-  fn();
-}
-
-}  // namespace
 
 bool SameColor(const eng::Color& a, const eng::Color& b) {
   const eng::Color d = a - b;
@@ -47,7 +39,7 @@ void ChangColor::OnTriggerEnter(eng::GameObject&) {
                                     [m](eng::Color c) { m->SetColor(c); }, target, seconds);
   };
   if (Delay > 0)
-    StartCoroutine(After(Delay, change));
+    StartCoroutine(eng::CallAfter(Delay, change));
   else
     change();
 }

@@ -21,11 +21,6 @@ bool Contains(const std::string& s, const char* part) {
   return s.find(part) != std::string::npos;
 }
 
-eng::Coroutine After(float seconds, std::function<void()> fn) {
-  co_await eng::WaitSeconds{seconds};
-  fn();
-}
-
 bool Moving(const eng::Handle<LineController>& line) {
   return line && line->lineStatus == Status::Move;
 }
@@ -109,7 +104,8 @@ void TriggerScript::Staggered(F step) {
     if (i == 0) {
       step(0, child);
     } else {
-      StartCoroutine(After(d * static_cast<float>(i), [step, i, child] { step(i, child); }));
+      StartCoroutine(
+          eng::CallAfter(d * static_cast<float>(i), [step, i, child] { step(i, child); }));
     }
   }
 }
@@ -125,7 +121,7 @@ void TriggerScript::OnTriggerEnter(eng::GameObject& other) {
 void TriggerScript::FireForDemoLine(eng::GameObject& demo) {
   if (!Contains(gameObject()->name(), "taper")) return;
   const eng::Handle<LineAnimation> la(demo.GetComponent<LineAnimation>());
-  StartCoroutine(After(kTurnDelay, [la] {
+  StartCoroutine(eng::CallAfter(kTurnDelay, [la] {
     if (la) la->ChangeDirection();
   }));
 }
@@ -143,7 +139,7 @@ void TriggerScript::FireForLine(LineController& lineRef) {
     } else if (n == "taper_Auto2") {
       if (gm) gm->IsAuto = false;
     } else if (gm && gm->IsAuto && Moving(line)) {
-      StartCoroutine(After(kTurnDelay, [line] {
+      StartCoroutine(eng::CallAfter(kTurnDelay, [line] {
         if (line) line->ChangeDirection();
       }));
     }

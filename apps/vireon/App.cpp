@@ -23,6 +23,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
+#include "game/panels/RegisterPanelComponents.h"
 #include "game/level/track/RegisterTrackComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
@@ -95,6 +96,7 @@ App::App(Options options)
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
   vireon::RegisterGameUiComponents();
+  vireon::RegisterPanelComponents();
   ui_.Install(loop_);
   ui_.SetInput(&eng::Input::Main());
   UIManager::SetInput(&eng::Input::Main());

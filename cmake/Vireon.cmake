@@ -8,13 +8,25 @@ find_package(Threads REQUIRED)
 
 set(VIREON_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
 
+# Every target of the tree (rooms, apps, tests, benchmarks, tools) builds with the same
+# warnings; VIREON_WERROR (CI) turns them into errors.
+option(VIREON_WERROR "Treat compiler warnings as errors" OFF)
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Wall> $<$<COMPILE_LANGUAGE:C,CXX>:-Wextra>
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wno-unused-parameter>
+                    # GCC 12 warns on designated initializers that leave fields to their
+                    # defaults, and gives false -Wrestrict reports inside std::string.
+                    $<$<COMPILE_LANGUAGE:C,CXX>:-Wno-missing-field-initializers>
+                    $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-restrict>)
+if(VIREON_WERROR)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
+endif()
+
 # vireon_library(NAME SOURCES ... [DEPS ...]): a static library for one room.
 function(vireon_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
 # vireon_test(NAME SOURCES ... [DEPS ...]): a GoogleTest executable registered with CTest.

@@ -15,14 +15,6 @@ namespace {
 // A downloaded file can claim any size for an entry; nothing a level holds comes near this.
 constexpr zip_uint64_t kMaxEntryBytes = 256ull << 20;
 
-std::string ZipErrorText(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
-
 }  // namespace
 
 bool ZipPackage::IsSafeEntryName(std::string_view name) {

@@ -135,7 +135,9 @@ TEST_P(LevelValidation, AutoRunReachesTheGoalPassingEachCheckpointOnTime) {
   EXPECT_EQ(end["diaCount"], c_.diamonds);
   EXPECT_EQ(end["line"]["active"], false);  // the head goes at the goal
   EXPECT_EQ(end["line"]["respawnCount"], 3);
-  if (c_.id > 0) EXPECT_EQ(end["currentPackage"], Lower(c_.name));
+  if (c_.id > 0) {
+    EXPECT_EQ(end["currentPackage"], Lower(c_.name));
+  }
 }
 
 TEST_P(LevelValidation, DeathAndReviveFromEachCheckpointResumeWithTheSong) {
@@ -286,7 +288,9 @@ TEST(LevelContent, EveryKindOfTrackPieceAppears) {
            {"Cube_perfect", "Cube_fast", "Cube_slow", "scene_tips", "perfect", "fast", "slow"})
         EXPECT_TRUE(one.names.count(n)) << n;
     }
-    if (id == 1) EXPECT_TRUE(one.trainState) << "train1 with its state train1";
+    if (id == 1) {
+      EXPECT_TRUE(one.trainState) << "train1 with its state train1";
+    }
     all.triggerNames.insert(one.triggerNames.begin(), one.triggerNames.end());
     all.components.insert(one.components.begin(), one.components.end());
     all.orbit |= one.orbit;
@@ -328,7 +332,7 @@ TEST(LevelPackages, ServerFolderHoldsEveryPackageWithItsSize) {
     EXPECT_EQ(doc["bundleLength"][Lower(name)].get<uint64_t>(), fs::file_size(file)) << name;
     auto zip = eng::ZipPackage::OpenFile(file);
     ASSERT_TRUE(zip) << name;
-    for (const std::string entry :
+    for (const std::string& entry :
          {"Scenes/" + name + ".json", "Audios/Music/" + song + ".ogg",
           "Audios/Music/" + song + ".json", "Textures/" + song + "/tile.png"})
       EXPECT_TRUE(zip->Exists(entry)) << name << ": " << entry;

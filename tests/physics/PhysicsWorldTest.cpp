@@ -362,7 +362,9 @@ TEST_P(Seams, SlidingOverTilesKeepsHeightAndSpeed) {
   EXPECT_LT(worstHeight, 1e-3f);
   EXPECT_GT(slowest, 10.f - 0.01f);  // float rounding of 300-unit positions, not contacts
   EXPECT_LT(fastest, 10.f + 0.01f);
-  if (!tc.movedByCode) EXPECT_EQ(glm::dot(world.GetVelocity(id), forward), 10.f);
+  if (!tc.movedByCode) {
+    EXPECT_EQ(glm::dot(world.GetVelocity(id), forward), 10.f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

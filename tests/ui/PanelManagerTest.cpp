@@ -222,12 +222,19 @@ TEST_P(BackKeyTest, TheFirstRuleThatAppliesIsCarriedOut) {
   EventManager<MainSceneEvent, bool>::RemoveListener(manager);
 
   RecordingPanel* who = P(c.who);
-  if (who) EXPECT_EQ(who->calls, c.calls) << c.name;
-  for (UIType t : c.active)
-    if (t != c.who) EXPECT_TRUE(P(t)->calls.empty()) << c.name << " touched " << UInames[int(t)];
+  if (who) {
+    EXPECT_EQ(who->calls, c.calls) << c.name;
+  }
+  for (UIType t : c.active) {
+    if (t != c.who) {
+      EXPECT_TRUE(P(t)->calls.empty()) << c.name << " touched " << UInames[int(t)];
+    }
+  }
   EXPECT_EQ(manager->IsActive(UIType::EXITPANEL), c.exitOpens) << c.name;
   EXPECT_EQ(posts, c.achieveHide ? 1 : 0) << c.name;
-  if (c.exitOpens) EXPECT_EQ(P(UIType::EXITPANEL)->LastPanelType, c.active.back()) << c.name;
+  if (c.exitOpens) {
+    EXPECT_EQ(P(UIType::EXITPANEL)->LastPanelType, c.active.back()) << c.name;
+  }
 }
 
 using U = UIType;

@@ -16,6 +16,7 @@
 #include "game/level/LineController.h"
 #include "game/level/PanelRequests.h"
 #include "game/level/TrackReset.h"
+#include "game/level/track/CameraController.h"
 
 namespace vireon {
 namespace {
@@ -91,7 +92,7 @@ void GameManager::ResetGame() {
 void GameManager::RespawnGame() {
   tempDiaCount = 0;
   if (LineController* line = lineController.get()) line->LineRespawn();
-  if (cameraHooks.respawn) cameraHooks.respawn();
+  if (CameraController* camera = cameraController.get()) camera->ResetCameraPosition();
   EventManager<GameSceneEvent, bool>::PostNotification(GameSceneEvent::GameResume, this, false);
 }
 
@@ -107,8 +108,8 @@ void GameManager::gameStop() {
   ResetAll(ChangColorList);
 }
 
-void GameManager::resetCamera(eng::Component& lens) {
-  if (cameraHooks.resetToLens) cameraHooks.resetToLens(lens);
+void GameManager::resetCamera(BaseLens& lens) {
+  if (CameraController* camera = cameraController.get()) camera->ResetToLens(lens);
 }
 
 std::shared_ptr<eng::SceneLoadOperation> GameManager::PreloadLoadingScene(

@@ -16,6 +16,7 @@ namespace vireon {
 
 class LineController;
 class CameraController;
+class BaseLens;
 
 class GameManager : public eng::ComponentSingleton<GameManager> {
   ENG_COMPONENT(GameManager)
@@ -47,14 +48,6 @@ class GameManager : public eng::ComponentSingleton<GameManager> {
   std::shared_ptr<LevelPackage> currentPackage;  ///< the level package in memory, or none
   std::map<std::string, int> ItemIdx;            ///< level title -> carousel item index
 
-  /// What the follow camera plugs in when it registers (it lives in its own file pair).
-  struct CameraHooks {
-    /// Puts the camera object back behind the rig (after a revive).
-    std::function<void()> respawn;
-    /// Stops the camera's tweens and places it at a lens's offset and rotation.
-    std::function<void(eng::Component& lens)> resetToLens;
-  } cameraHooks;
-
   /// Scalar fields for scene files and dumps.
   void Fields(eng::FieldList& f) override;
   /// Registers the session, keeps its object across loads, puts level 0 in UnlockLevels and
@@ -72,8 +65,8 @@ class GameManager : public eng::ComponentSingleton<GameManager> {
   void ResetAnim();
   /// Resets every fired track piece without forgetting them.
   void gameStop();
-  /// Places the camera at a lens's offset (through cameraHooks).
-  void resetCamera(eng::Component& lens);
+  /// Stops the follow camera's tweens and places it at a lens's offset and rotation.
+  void resetCamera(BaseLens& lens);
   /// Loads a level scene by name, opening the level's package from the save folder when the
   /// scene is not built in. Returns the load in progress (null when nothing could start).
   std::shared_ptr<eng::SceneLoadOperation> PreloadLoadingScene(const std::string& scenesName);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/SceneFormat.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
@@ -29,9 +30,9 @@ namespace {
 using json = nlohmann::json;
 using Status = LineController::LineStatus;
 
-LineController::TrainAnimator& Train() {
-  static LineController::TrainAnimator animator;
-  return animator;
+// The level-1 train plays through its own Animator.
+eng::Animator* TrainAnimator(eng::GameObject& train) {
+  return train.GetComponent<eng::Animator>();
 }
 
 bool Contains(std::string_view s, std::string_view part) {
@@ -118,10 +119,6 @@ std::string_view LineStatusName(LineController::LineStatus s) {
       return "Auto";
   }
   return "?";
-}
-
-void LineController::SetTrainAnimator(TrainAnimator animator) {
-  Train() = std::move(animator);
 }
 
 void LineController::Fields(eng::FieldList& f) {
@@ -398,7 +395,7 @@ void LineController::OpenGuide() {
 
 void LineController::LineMove() {
   if (eng::GameObject* train = train1.get())
-    if (Train().setSpeed) Train().setSpeed(*train, 1.0f);
+    if (eng::Animator* a = TrainAnimator(*train)) a->speed = 1.0f;
   lineStatus = Status::Move;
   if (rigidbody) rigidbody->isKinematic = false;
   if (AudioManager* audio = Audio()) audio->PlayMusic(false);
@@ -586,15 +583,15 @@ void LineController::PlayTrainFrozen() {
   if (!train1) train1 = world().Find("train1");
   eng::GameObject* train = train1.get();
   if (!train) return;
-  if (!Train().play) {
-    eng::log::Info("train1: no animation player installed");
+  eng::Animator* animator = TrainAnimator(*train);
+  if (!animator) {
+    eng::log::Info("train1: no animator");
     return;
   }
-  Train().play(*train, "train1", 0, 0.4f);
-  eng::Handle<eng::GameObject> h(train);
+  animator->Play("train1", 0, 0.4f);
+  eng::Handle<eng::Animator> h(animator);
   eng::TweenManager::Default().DelayedCall(0.5f, [h] {
-    if (eng::GameObject* t = h.get())
-      if (Train().setSpeed) Train().setSpeed(*t, 0.0f);
+    if (eng::Animator* a = h.get()) a->speed = 0.0f;
   });
 }
 

@@ -51,16 +51,6 @@ class LineController : public eng::Component {
     std::vector<std::function<void()>> OnChangeDirection;
   };
 
-  /// The level-1 train's animation, supplied by the animation room when it exists.
-  struct TrainAnimator {
-    /// Plays `state` on `layer` from `normalizedTime` (0..1).
-    std::function<void(eng::GameObject& train, std::string_view state, int layer,
-                       float normalizedTime)>
-        play;
-    std::function<void(eng::GameObject& train, float speed)> setSpeed;
-  };
-  static void SetTrainAnimator(TrainAnimator animator);
-
   MainObjects mainObjects;
   GameEvents gameEvents;
   LineStatus lineStatus = LineStatus::Idle;

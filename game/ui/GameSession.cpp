@@ -43,12 +43,9 @@ const std::vector<int>& GameSession::UnlockLevels() const {
   return Gm() ? Gm()->UnlockLevels : NoLevels();
 }
 
-MainScene* GameSession::mainScene() const {
-  return Gm() ? dynamic_cast<MainScene*>(Gm()->mainScene.get()) : nullptr;
-}
-
 void GameSession::SetMainScene(MainScene* scene) {
-  if (GameManager* g = Gm()) g->mainScene = scene;
+  UISession::SetMainScene(scene);  // the UI reads it back typed, from its own handle
+  if (GameManager* g = Gm()) g->mainScene = scene;  // shown by `dump session`
 }
 
 std::string GameSession::openPackage() const {

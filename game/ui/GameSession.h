@@ -14,7 +14,6 @@ class GameSession : public UISession {
   bool IsUnlockLeveling() const override;
   bool IsRevive() const override;
   const std::vector<int>& UnlockLevels() const override;
-  MainScene* mainScene() const override;
   void SetMainScene(MainScene* scene) override;
   std::string openPackage() const override;
   /// Reads the package file (`url` is "file://" + path) and opens it through LevelPackages.

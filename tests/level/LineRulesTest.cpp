@@ -16,6 +16,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
 #include "game/level/TrackReset.h"
+#include "game/level/track/CameraController.h"
 #include "game/progress/PlayerLocalData.h"
 
 using nlohmann::json;
@@ -367,7 +368,9 @@ TEST_P(EndOfRun, ReviveOnlyAfterACheckpointForAKnownPlayerThreeTimesARun) {
   const bool revive = std::string(c.panel) == "REVIVEPANEL";
   EXPECT_EQ(g.gm().RevivedCount, revive ? c.revivedBefore : 0);
   EXPECT_FALSE(vireon::PlayerLocalData::Record().newPlayer);
-  if (!c.pastCheckpoint) EXPECT_NE(g.line().transform()->position().z, 107.5f);
+  if (!c.pastCheckpoint) {
+    EXPECT_NE(g.line().transform()->position().z, 107.5f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndOfRun,
@@ -425,8 +428,14 @@ TEST(GameSession, RespawnDropsOnlyUnsecuredDiamondsAndAnnouncesTheResume) {
         resumes += sender == &g.gm();
         flag = f;
       });
-  int cameraResets = 0;
-  g.gm().cameraHooks.respawn = [&] { ++cameraResets; };
+  // A follow camera knocked out of place goes back behind its rig.
+  eng::GameObject* rig = g.app().world().CreateObject("CameraRig");
+  eng::GameObject* eye = g.app().world().CreateObject("Eye", &rig->transform());
+  auto* camera = rig->AddComponent<vireon::CameraController>();
+  camera->MainCamera = eye->AddComponent<eng::Camera>();
+  camera->DistanceFromObject = 7;
+  eye->transform().SetLocalPosition(glm::vec3(1, 2, 3));
+  ASSERT_EQ(g.gm().cameraController.get(), camera);
   g.gm().RespawnGame();
   EXPECT_EQ(g.gm().crownCount, 2);
   EXPECT_EQ(g.gm().diaCount, 3);
@@ -435,7 +444,7 @@ TEST(GameSession, RespawnDropsOnlyUnsecuredDiamondsAndAnnouncesTheResume) {
   EXPECT_NEAR(vireon::AudioManager::Instance()->GetMusicTime(), 13.227f, 1e-3);
   EXPECT_EQ(resumes, 1);
   EXPECT_FALSE(flag);
-  EXPECT_EQ(cameraResets, 1);
+  EXPECT_EQ(eye->transform().localPosition(), glm::vec3(0, 0, -7));
   g.gm().ResetGame();
   EXPECT_EQ(g.gm().diaCount, 0);
   EXPECT_EQ(g.line().timeCount, 0.0f);

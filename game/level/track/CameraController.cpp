@@ -77,13 +77,6 @@ void CameraController::Awake() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
   gm->cameraController = this;
-  eng::Handle<CameraController> self(this);
-  gm->cameraHooks.respawn = [self] {
-    if (CameraController* c = self.get()) c->ResetCameraPosition();
-  };
-  gm->cameraHooks.resetToLens = [self](eng::Component& lens) {
-    if (CameraController* c = self.get()) c->ResetToLens(lens);
-  };
 }
 
 void CameraController::Start() {
@@ -113,17 +106,15 @@ void CameraController::ResetCameraPosition() {
   }
 }
 
-void CameraController::ResetToLens(eng::Component& lensComponent) {
-  auto* lens = dynamic_cast<BaseLens*>(&lensComponent);
-  if (!lens) return;
+void CameraController::ResetToLens(BaseLens& lens) {
   eng::DOKill(*transform());
   StopLensTweens();
-  transform()->SetPosition(lens->AddPosition);
-  transform()->SetEulerAngles(lens->Rotate);
-  AddPosition = lens->AddPosition;
-  Rotate = lens->Rotate;
-  FollowSpeed = lens->FollowSpeed;
-  DistanceFromObject = lens->NewDistance;
+  transform()->SetPosition(lens.AddPosition);
+  transform()->SetEulerAngles(lens.Rotate);
+  AddPosition = lens.AddPosition;
+  Rotate = lens.Rotate;
+  FollowSpeed = lens.FollowSpeed;
+  DistanceFromObject = lens.NewDistance;
 }
 
 void CameraController::Step(float dt) {

@@ -11,6 +11,7 @@
 
 namespace vireon {
 
+class BaseLens;
 class LineController;
 
 class CameraController : public eng::Component {
@@ -48,7 +49,7 @@ class CameraController : public eng::Component {
   void ResetCameraPosition();
   /// Stops the rig's tweens, puts the camera at the lens's AddPosition and Rotate and copies the
   /// lens's values (the session's resetCamera).
-  void ResetToLens(eng::Component& lens);
+  void ResetToLens(BaseLens& lens);
   /// Kills DoRot, DoDis and DoSpe where they stand.
   void StopLensTweens();
 

@@ -1,10 +1,7 @@
 #include "game/level/track/RegisterTrackComponents.h"
 
 #include "engine/anim/AnimComponents.h"
-#include "engine/anim/Animator.h"
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/GameObject.h"
-#include "game/level/LineController.h"
 #include "game/level/track/BaseLens.h"
 #include "game/level/track/Bounce.h"
 #include "game/level/track/CameraController.h"
@@ -49,16 +46,6 @@ void RegisterTrackComponents() {
   r.Register<TileCube>();
   r.Register<LineAnimation>();
   r.Register<LineAnimationTrigger>();
-
-  // The level-1 train plays through its own Animator.
-  LineController::TrainAnimator train;
-  train.play = [](eng::GameObject& go, std::string_view state, int layer, float t) {
-    if (auto* a = go.GetComponent<eng::Animator>()) a->Play(state, layer, t);
-  };
-  train.setSpeed = [](eng::GameObject& go, float speed) {
-    if (auto* a = go.GetComponent<eng::Animator>()) a->speed = speed;
-  };
-  LineController::SetTrainAnimator(std::move(train));
 }
 
 }  // namespace vireon

@@ -23,6 +23,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
+#include "game/level/TapToPlay.h"
 #include "game/level/track/RegisterTrackComponents.h"
 #include "game/net/DownloadMgr.h"
 #include "game/panels/RegisterPanelComponents.h"
@@ -91,6 +92,8 @@ App::App(Options options)
   physics_->Install(loop_);
   loop_.Add(Phase::Update, [this] { world_.Update(); });
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
+  // Until the main panel exists, a granted revival goes back to its checkpoint here.
+  loop_.Add(Phase::Update, [] { TapToPlay::ResumeWithoutMainPanel(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
   vireon::RegisterGameUiComponents();
@@ -151,6 +154,10 @@ bool App::Boot() {
     for (auto& [level, content] : MountedPackages()) content->Close();
     MountedPackages().clear();
   });
+
+  // The panel manager lives for the whole process: the level's revive and result panels
+  // are its panels.
+  UIManager::Instance();
 
   if (options_.menuPreview) {
     if (!scenes_.LoadScene("Main")) return false;

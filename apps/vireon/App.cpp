@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSystem.h"
@@ -13,22 +13,22 @@
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
-#include "engine/platform/Input.h"
 #include "engine/platform/MainThreadQueue.h"
-#include "engine/time/Time.h"
+#include "engine/platform/Input.h"
 #include "engine/tween/TweenManager.h"
-#include "game/ads/RegisterAdsComponents.h"
-#include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/ads/RegisterAdsComponents.h"
 #include "game/core/SDKManager.h"
+#include "game/net/DownloadMgr.h"
+#include "game/audio/AudioManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
-#include "game/level/track/RegisterTrackComponents.h"
-#include "game/net/DownloadMgr.h"
 #include "game/panels/RegisterPanelComponents.h"
+#include "game/level/track/RegisterTrackComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
+#include "engine/time/Time.h"
 #include "game/ui/CarouselPreviewPanel.h"
 #include "game/ui/GameSession.h"
 #include "game/ui/UIManager.h"
@@ -46,16 +46,16 @@ std::map<const LevelPackage*, std::shared_ptr<eng::ContentPackage>>& MountedPack
 }
 
 void InstallLevelPackageReader(eng::SceneManager& scenes) {
-  LevelPackages::SetOpener(
-      [&scenes](const std::string& name, std::vector<char> bytes) -> std::shared_ptr<LevelPackage> {
-        const size_t size = bytes.size();
-        auto content =
-            eng::ContentPackage::Open(name, std::move(bytes), &eng::Resources::Shared(), &scenes);
-        if (!content) return nullptr;
-        auto level = std::make_shared<LevelPackage>(LevelPackage{name, size});
-        MountedPackages()[level.get()] = std::move(content);
-        return level;
-      });
+  LevelPackages::SetOpener([&scenes](const std::string& name, std::vector<char> bytes)
+                               -> std::shared_ptr<LevelPackage> {
+    const size_t size = bytes.size();
+    auto content =
+        eng::ContentPackage::Open(name, std::move(bytes), &eng::Resources::Shared(), &scenes);
+    if (!content) return nullptr;
+    auto level = std::make_shared<LevelPackage>(LevelPackage{name, size});
+    MountedPackages()[level.get()] = std::move(content);
+    return level;
+  });
   LevelPackages::SetUnloader([](LevelPackage& level) {
     auto& mounted = MountedPackages();
     auto it = mounted.find(&level);
@@ -116,9 +116,7 @@ App::~App() {
   if (gApp == this) gApp = nullptr;
 }
 
-App* App::Current() {
-  return gApp;
-}
+App* App::Current() { return gApp; }
 
 bool App::Boot() {
   eng::MainThreadQueue::Shared().SetMainThread();

@@ -23,7 +23,8 @@ namespace {
 
 struct LoadError : std::runtime_error {
   std::string place;
-  LoadError(std::string p, const std::string& what) : std::runtime_error(what), place(std::move(p)) {}
+  LoadError(std::string p, const std::string& what)
+      : std::runtime_error(what), place(std::move(p)) {}
 };
 
 struct PendingRef {
@@ -43,7 +44,8 @@ class Builder {
     if (auto it = j.find("prefab"); it != j.end()) {
       if (!it->is_string()) throw LoadError(place + "/prefab", "expected a resource path");
       GameObject* tpl = LoadPrefab(world_, it->get<std::string>());
-      if (!tpl) throw LoadError(place + "/prefab", "prefab '" + it->get<std::string>() + "' not found");
+      if (!tpl)
+        throw LoadError(place + "/prefab", "prefab '" + it->get<std::string>() + "' not found");
       go = world_.CloneDetached(*tpl);
     } else {
       go = world_.CreateDetached("GameObject");
@@ -62,8 +64,10 @@ class Builder {
     Transform& t = go->transform();
     if (auto it = j.find("position"); it != j.end())
       t.SetLocalPosition(Vec<glm::vec3>(*it, place + "/position"));
-    if (auto it = j.find("rotation"); it != j.end()) t.SetLocalRotation(Rotation(*it, place + "/rotation"));
-    if (auto it = j.find("scale"); it != j.end()) t.SetLocalScale(Vec<glm::vec3>(*it, place + "/scale"));
+    if (auto it = j.find("rotation"); it != j.end())
+      t.SetLocalRotation(Rotation(*it, place + "/rotation"));
+    if (auto it = j.find("scale"); it != j.end())
+      t.SetLocalScale(Vec<glm::vec3>(*it, place + "/scale"));
     if (auto it = j.find("components"); it != j.end()) {
       if (!it->is_array()) throw LoadError(place + "/components", "expected an array");
       for (size_t i = 0; i < it->size(); ++i)
@@ -168,7 +172,8 @@ class Builder {
         for (size_t i = 0; i < it->size(); ++i) {
           FieldList sub;
           f.visit(i, sub);
-          if (!(*it)[i].is_object()) throw LoadError(where + "/" + std::to_string(i), "expected an object");
+          if (!(*it)[i].is_object())
+            throw LoadError(where + "/" + std::to_string(i), "expected an object");
           LoadFields(sub, (*it)[i], where + "/" + std::to_string(i));
         }
       } else {
@@ -177,21 +182,48 @@ class Builder {
     }
   }
 
-  void LoadValue(FieldKind kind, void* ptr, const json& v, const RefTarget& ref, const std::string& where) {
+  void LoadValue(FieldKind kind, void* ptr, const json& v, const RefTarget& ref,
+                 const std::string& where) {
     auto need = [&](bool ok, const char* what) {
       if (!ok) throw LoadError(where, std::string("expected ") + what);
     };
     switch (kind) {
-      case FieldKind::Bool: need(v.is_boolean(), "true or false"); *static_cast<bool*>(ptr) = v.get<bool>(); break;
-      case FieldKind::Int: need(v.is_number_integer(), "an integer"); *static_cast<int*>(ptr) = v.get<int>(); break;
-      case FieldKind::Int64: need(v.is_number_integer(), "an integer"); *static_cast<int64_t*>(ptr) = v.get<int64_t>(); break;
-      case FieldKind::Float: need(v.is_number(), "a number"); *static_cast<float*>(ptr) = v.get<float>(); break;
-      case FieldKind::Double: need(v.is_number(), "a number"); *static_cast<double*>(ptr) = v.get<double>(); break;
-      case FieldKind::String: need(v.is_string(), "a string"); *static_cast<std::string*>(ptr) = v.get<std::string>(); break;
-      case FieldKind::Vec2: *static_cast<glm::vec2*>(ptr) = Vec<glm::vec2>(v, where); break;
-      case FieldKind::Vec3: *static_cast<glm::vec3*>(ptr) = Vec<glm::vec3>(v, where); break;
-      case FieldKind::Vec4: *static_cast<glm::vec4*>(ptr) = Vec<glm::vec4>(v, where); break;
-      case FieldKind::Quat: *static_cast<glm::quat*>(ptr) = Rotation(v, where); break;
+      case FieldKind::Bool:
+        need(v.is_boolean(), "true or false");
+        *static_cast<bool*>(ptr) = v.get<bool>();
+        break;
+      case FieldKind::Int:
+        need(v.is_number_integer(), "an integer");
+        *static_cast<int*>(ptr) = v.get<int>();
+        break;
+      case FieldKind::Int64:
+        need(v.is_number_integer(), "an integer");
+        *static_cast<int64_t*>(ptr) = v.get<int64_t>();
+        break;
+      case FieldKind::Float:
+        need(v.is_number(), "a number");
+        *static_cast<float*>(ptr) = v.get<float>();
+        break;
+      case FieldKind::Double:
+        need(v.is_number(), "a number");
+        *static_cast<double*>(ptr) = v.get<double>();
+        break;
+      case FieldKind::String:
+        need(v.is_string(), "a string");
+        *static_cast<std::string*>(ptr) = v.get<std::string>();
+        break;
+      case FieldKind::Vec2:
+        *static_cast<glm::vec2*>(ptr) = Vec<glm::vec2>(v, where);
+        break;
+      case FieldKind::Vec3:
+        *static_cast<glm::vec3*>(ptr) = Vec<glm::vec3>(v, where);
+        break;
+      case FieldKind::Vec4:
+        *static_cast<glm::vec4*>(ptr) = Vec<glm::vec4>(v, where);
+        break;
+      case FieldKind::Quat:
+        *static_cast<glm::quat*>(ptr) = Rotation(v, where);
+        break;
       case FieldKind::Ref:
         if (v.is_null()) {
           static_cast<HandleBase*>(ptr)->Reset();
@@ -201,7 +233,8 @@ class Builder {
         refs_.push_back({static_cast<HandleBase*>(ptr), ref, v.get<int64_t>(), where});
         break;
       case FieldKind::List:
-      case FieldKind::StructList: throw LoadError(where, "nested lists are not supported");
+      case FieldKind::StructList:
+        throw LoadError(where, "nested lists are not supported");
     }
   }
 
@@ -214,26 +247,47 @@ class Builder {
 
 json DumpValue(FieldKind kind, const void* ptr) {
   switch (kind) {
-    case FieldKind::Bool: return *static_cast<const bool*>(ptr);
-    case FieldKind::Int: return *static_cast<const int*>(ptr);
-    case FieldKind::Int64: return *static_cast<const int64_t*>(ptr);
-    case FieldKind::Float: return *static_cast<const float*>(ptr);
-    case FieldKind::Double: return *static_cast<const double*>(ptr);
-    case FieldKind::String: return *static_cast<const std::string*>(ptr);
-    case FieldKind::Vec2: { auto v = *static_cast<const glm::vec2*>(ptr); return json::array({v.x, v.y}); }
-    case FieldKind::Vec3: { auto v = *static_cast<const glm::vec3*>(ptr); return json::array({v.x, v.y, v.z}); }
-    case FieldKind::Vec4: { auto v = *static_cast<const glm::vec4*>(ptr); return json::array({v.x, v.y, v.z, v.w}); }
-    case FieldKind::Quat: { auto e = QuatToEuler(*static_cast<const glm::quat*>(ptr)); return json::array({e.x, e.y, e.z}); }
+    case FieldKind::Bool:
+      return *static_cast<const bool*>(ptr);
+    case FieldKind::Int:
+      return *static_cast<const int*>(ptr);
+    case FieldKind::Int64:
+      return *static_cast<const int64_t*>(ptr);
+    case FieldKind::Float:
+      return *static_cast<const float*>(ptr);
+    case FieldKind::Double:
+      return *static_cast<const double*>(ptr);
+    case FieldKind::String:
+      return *static_cast<const std::string*>(ptr);
+    case FieldKind::Vec2: {
+      auto v = *static_cast<const glm::vec2*>(ptr);
+      return json::array({v.x, v.y});
+    }
+    case FieldKind::Vec3: {
+      auto v = *static_cast<const glm::vec3*>(ptr);
+      return json::array({v.x, v.y, v.z});
+    }
+    case FieldKind::Vec4: {
+      auto v = *static_cast<const glm::vec4*>(ptr);
+      return json::array({v.x, v.y, v.z, v.w});
+    }
+    case FieldKind::Quat: {
+      auto e = QuatToEuler(*static_cast<const glm::quat*>(ptr));
+      return json::array({e.x, e.y, e.z});
+    }
     case FieldKind::Ref: {
       Object* o = static_cast<const HandleBase*>(ptr)->GetObject();
       if (!o) return nullptr;
       const GameObject* go = dynamic_cast<const GameObject*>(o);
-      if (!go) if (auto* t = dynamic_cast<const Transform*>(o)) go = &t->gameObject();
-      if (!go) if (auto* c = dynamic_cast<const Component*>(o)) go = c->gameObject();
+      if (!go)
+        if (auto* t = dynamic_cast<const Transform*>(o)) go = &t->gameObject();
+      if (!go)
+        if (auto* c = dynamic_cast<const Component*>(o)) go = c->gameObject();
       if (!go) return nullptr;
       return go->path();
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -259,7 +313,9 @@ json DumpFields(const FieldList& fields) {
   return out;
 }
 
-json Vec3Json(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+json Vec3Json(const glm::vec3& v) {
+  return json::array({v.x, v.y, v.z});
+}
 
 json DumpJson(const GameObject& go, bool recursive) {
   json j;
@@ -303,7 +359,8 @@ SceneParseResult ParseScene(std::string_view text, std::string_view source) {
     r.error = std::string(source) + ": byte " + std::to_string(e.byte) + ": not valid JSON";
     return r;
   }
-  if (!parsed->doc.is_object() || !parsed->doc.contains("objects") || !parsed->doc["objects"].is_array()) {
+  if (!parsed->doc.is_object() || !parsed->doc.contains("objects") ||
+      !parsed->doc["objects"].is_array()) {
     r.error = std::string(source) + ": /objects: expected an array of objects";
     return r;
   }
@@ -361,6 +418,8 @@ GameObject* LoadPrefab(World& world, std::string_view path) {
   return roots.front();
 }
 
-std::string DumpObject(const GameObject& go, bool recursive) { return DumpJson(go, recursive).dump(); }
+std::string DumpObject(const GameObject& go, bool recursive) {
+  return DumpJson(go, recursive).dump();
+}
 
 }  // namespace eng

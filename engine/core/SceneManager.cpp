@@ -10,21 +10,14 @@
 #include "engine/io/Log.h"
 
 namespace eng {
-namespace {
-SceneManager* gCurrent = nullptr;
-}
-
-SceneManager::SceneManager(World& world) : world_(world), previous_(gCurrent) { gCurrent = this; }
+SceneManager::SceneManager(World& world) : world_(world) {}
 
 SceneManager::~SceneManager() {
   for (auto& p : pending_) {
     if (p.parse.valid()) p.parse.wait();
     for (GameObject* r : p.roots) world_.DeleteDetached(r);
   }
-  if (gCurrent == this) gCurrent = previous_;
 }
-
-SceneManager* SceneManager::Current() { return gCurrent; }
 
 bool SceneManager::IsBuiltIn(const std::string& name) const {
   return std::find(builtIn_.begin(), builtIn_.end(), name) != builtIn_.end();
@@ -35,7 +28,9 @@ void SceneManager::AddSceneSource(const std::string& name,
   sources_[name] = std::move(read);
 }
 
-void SceneManager::RemoveSceneSource(const std::string& name) { sources_.erase(name); }
+void SceneManager::RemoveSceneSource(const std::string& name) {
+  sources_.erase(name);
+}
 
 bool SceneManager::CanLoad(const std::string& name) const {
   return sources_.count(name) || IsBuiltIn(name);
@@ -166,11 +161,15 @@ int SceneManager::AddSceneUnloadedListener(std::function<void(const std::string&
   unloaded_[nextListener_] = std::move(fn);
   return nextListener_++;
 }
-void SceneManager::RemoveSceneUnloadedListener(int id) { unloaded_.erase(id); }
+void SceneManager::RemoveSceneUnloadedListener(int id) {
+  unloaded_.erase(id);
+}
 int SceneManager::AddSceneLoadedListener(std::function<void(const std::string&)> fn) {
   loaded_[nextListener_] = std::move(fn);
   return nextListener_++;
 }
-void SceneManager::RemoveSceneLoadedListener(int id) { loaded_.erase(id); }
+void SceneManager::RemoveSceneLoadedListener(int id) {
+  loaded_.erase(id);
+}
 
 }  // namespace eng

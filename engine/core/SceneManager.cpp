@@ -1,12 +1,11 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Content.h"
 #include "engine/core/SceneFormat.h"
 #include "engine/core/World.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 
 namespace eng {
@@ -14,7 +13,9 @@ namespace {
 SceneManager* gCurrent = nullptr;
 }
 
-SceneManager::SceneManager(World& world) : world_(world), previous_(gCurrent) { gCurrent = this; }
+SceneManager::SceneManager(World& world) : world_(world), previous_(gCurrent) {
+  gCurrent = this;
+}
 
 SceneManager::~SceneManager() {
   for (auto& p : pending_) {
@@ -24,7 +25,9 @@ SceneManager::~SceneManager() {
   if (gCurrent == this) gCurrent = previous_;
 }
 
-SceneManager* SceneManager::Current() { return gCurrent; }
+SceneManager* SceneManager::Current() {
+  return gCurrent;
+}
 
 bool SceneManager::IsBuiltIn(const std::string& name) const {
   return std::find(builtIn_.begin(), builtIn_.end(), name) != builtIn_.end();
@@ -35,7 +38,9 @@ void SceneManager::AddSceneSource(const std::string& name,
   sources_[name] = std::move(read);
 }
 
-void SceneManager::RemoveSceneSource(const std::string& name) { sources_.erase(name); }
+void SceneManager::RemoveSceneSource(const std::string& name) {
+  sources_.erase(name);
+}
 
 bool SceneManager::CanLoad(const std::string& name) const {
   return sources_.count(name) || IsBuiltIn(name);
@@ -82,18 +87,16 @@ bool SceneManager::LoadScene(const std::string& name) {
 }
 
 bool SceneManager::LoadSceneFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto text = Files::ReadFile(path);
+  if (!text) {
     log::Error("scene file '{}' could not be read", path);
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
   std::string name = path;
   if (auto slash = name.find_last_of('/'); slash != std::string::npos)
     name = name.substr(slash + 1);
   if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
-  return LoadText(s.str(), path, name);
+  return LoadText(*text, path, name);
 }
 
 bool SceneManager::LoadText(const std::string& text, const std::string& source,
@@ -166,11 +169,15 @@ int SceneManager::AddSceneUnloadedListener(std::function<void(const std::string&
   unloaded_[nextListener_] = std::move(fn);
   return nextListener_++;
 }
-void SceneManager::RemoveSceneUnloadedListener(int id) { unloaded_.erase(id); }
+void SceneManager::RemoveSceneUnloadedListener(int id) {
+  unloaded_.erase(id);
+}
 int SceneManager::AddSceneLoadedListener(std::function<void(const std::string&)> fn) {
   loaded_[nextListener_] = std::move(fn);
   return nextListener_++;
 }
-void SceneManager::RemoveSceneLoadedListener(int id) { loaded_.erase(id); }
+void SceneManager::RemoveSceneLoadedListener(int id) {
+  loaded_.erase(id);
+}
 
 }  // namespace eng

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSystem.h"
@@ -13,21 +13,21 @@
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
-#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
-#include "game/net/DownloadMgr.h"
-#include "game/audio/AudioManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
-#include "game/panels/RegisterPanelComponents.h"
 #include "game/level/track/RegisterTrackComponents.h"
+#include "game/net/DownloadMgr.h"
+#include "game/panels/RegisterPanelComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
-#include "engine/time/Time.h"
 #include "game/ui/CarouselPreviewPanel.h"
 #include "game/ui/GameSession.h"
 #include "game/ui/UIManager.h"
@@ -35,7 +35,6 @@
 
 namespace vireon {
 namespace {
-App* gApp = nullptr;
 
 // Downloaded levels are zip packages: mounted into the resources and the scene manager while
 // they are the session's current package.
@@ -45,16 +44,16 @@ std::map<const LevelPackage*, std::shared_ptr<eng::ContentPackage>>& MountedPack
 }
 
 void InstallLevelPackageReader(eng::SceneManager& scenes) {
-  LevelPackages::SetOpener([&scenes](const std::string& name, std::vector<char> bytes)
-                               -> std::shared_ptr<LevelPackage> {
-    const size_t size = bytes.size();
-    auto content =
-        eng::ContentPackage::Open(name, std::move(bytes), &eng::Resources::Shared(), &scenes);
-    if (!content) return nullptr;
-    auto level = std::make_shared<LevelPackage>(LevelPackage{name, size});
-    MountedPackages()[level.get()] = std::move(content);
-    return level;
-  });
+  LevelPackages::SetOpener(
+      [&scenes](const std::string& name, std::vector<char> bytes) -> std::shared_ptr<LevelPackage> {
+        const size_t size = bytes.size();
+        auto content =
+            eng::ContentPackage::Open(name, std::move(bytes), &eng::Resources::Shared(), &scenes);
+        if (!content) return nullptr;
+        auto level = std::make_shared<LevelPackage>(LevelPackage{name, size});
+        MountedPackages()[level.get()] = std::move(content);
+        return level;
+      });
   LevelPackages::SetUnloader([](LevelPackage& level) {
     auto& mounted = MountedPackages();
     auto it = mounted.find(&level);
@@ -72,7 +71,6 @@ std::unique_ptr<eng::FrameClock> MakeFrameClock(const Options& o) {
 
 App::App(Options options)
     : options_(std::move(options)), frameClock_(MakeFrameClock(options_)), loop_(*frameClock_) {
-  gApp = this;
   eng::Time::Reset();
   eng::Time::fixedDeltaTime = static_cast<float>(options_.dt);
   if (options_.headless || options_.nowMs) {
@@ -111,10 +109,7 @@ App::~App() {
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
   eng::AudioSystem::Shutdown();
   eng::WallClock::SetCurrent(nullptr);
-  if (gApp == this) gApp = nullptr;
 }
-
-App* App::Current() { return gApp; }
 
 bool App::Boot() {
   eng::MainThreadQueue::Shared().SetMainThread();

@@ -5,25 +5,24 @@
 
 #include "apps/vireon/Display.h"
 #include "apps/vireon/Options.h"
+#include "engine/core/CurrentInstance.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "game/core/SceneUnloadLink.h"
 #include "engine/time/Clock.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/SceneUnloadLink.h"
 
 namespace vireon {
 
 /// The running game: engine rooms assembled in frame order, the boot, and the state the
-/// driver reads. One per process.
-class App {
+/// driver reads. One per process, reached as App::Current().
+class App : public eng::CurrentInstance<App> {
  public:
   explicit App(Options options);
   ~App();
-
-  static App* Current();
 
   /// Prepares folders, content and the first scene. False if the start cannot go on.
   bool Boot();

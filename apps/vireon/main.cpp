@@ -7,9 +7,7 @@
 #include "apps/vireon/Driver.h"
 #include "engine/io/Log.h"
 #include "engine/platform/Input.h"
-#include "game/core/GameConfig.h"
-#include "game/level/GameManager.h"
-#include "game/level/LineController.h"
+#include "game/level/TapToPlay.h"
 #include "game/net/FetchCommand.h"
 
 namespace {
@@ -26,26 +24,6 @@ int RunHeadless(vireon::App& app) {
   return driver.Run(in);
 }
 
-// Until the menu exists, a tap in the window stands in for its start area: the first tap
-// starts the run, and a tap after the run has ended loads the level again.
-void TapToPlay(vireon::App& app, bool& running) {
-  const eng::Input& in = eng::Input::Main();
-  if (!in.pointerDown() && !in.keyDown(eng::Key::Space)) return;
-  vireon::GameManager* gm = vireon::GameManager::Instance();
-  vireon::LineController* line = gm ? gm->lineController.get() : nullptr;
-  if (!line || line->lineStatus != vireon::LineController::LineStatus::Idle) return;
-  if (!running) {
-    gm->gameStart();
-    line->keydown = true;  // the starting press must not also turn the line
-    running = true;
-    return;
-  }
-  std::string error;
-  const auto level = std::string(vireon::GameConfig::LevelNames[gm->curLevelID]);
-  if (!app.LoadLevel(level, error)) eng::log::Error("restart: {}", error);
-  running = false;
-}
-
 // The window build: frames at the display's pace until the window closes (or --frames N);
 // --screenshot FILE saves frame N's picture (the first frame's without --frames). A script
 // drives the window the same way it drives a headless run.
@@ -53,10 +31,10 @@ int RunWindow(vireon::App& app) {
   const vireon::Options& o = app.options();
   if (!o.script.empty()) return RunHeadless(app);
   int frames = 0;
-  bool running = false;
+  vireon::TapToPlay tapToPlay;  // stands in for the main panel's start area
   while (!app.display().quitRequested()) {
     app.Frame();
-    TapToPlay(app, running);
+    tapToPlay.Update(eng::Input::Main());
     ++frames;
     const bool last = o.maxFrames > 0 && frames >= o.maxFrames;
     if (!o.screenshot.empty() && (last || (o.maxFrames <= 0 && frames == 1)) &&
@@ -70,7 +48,8 @@ int RunWindow(vireon::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "fetch") return vireon::RunFetchCommand(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "fetch")
+    return vireon::RunFetchCommand(argc - 1, argv + 1);
   std::string error;
   auto options = vireon::ParseOptions(argc, argv, error);
   if (!options) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CurrentInstance.h"
+
 namespace eng {
 
 class World;
@@ -25,12 +27,15 @@ struct SceneLoadOperation {
 /// Loads scenes by name: from sources added at run time (content packages) first, then the
 /// built-in list ("Scenes/<name>" resources). Loading a scene replaces every scene but the one
 /// kept across loads.
-class SceneManager {
+/// The one the running game uses is SceneManager::Current() (see CurrentInstance).
+class SceneManager : public CurrentInstance<SceneManager> {
  public:
   explicit SceneManager(World& world);
   ~SceneManager();
-
-  static SceneManager* Current();
+  SceneManager(const SceneManager&) = delete;
+  SceneManager& operator=(const SceneManager&) = delete;
+  SceneManager(SceneManager&&) = delete;
+  SceneManager& operator=(SceneManager&&) = delete;
 
   void SetBuiltInScenes(std::vector<std::string> names) { builtIn_ = std::move(names); }
   const std::vector<std::string>& builtInScenes() const { return builtIn_; }
@@ -82,7 +87,6 @@ class SceneManager {
   std::string activeName_;
   std::map<int, std::function<void(const std::string&)>> unloaded_, loaded_;
   int nextListener_ = 1;
-  SceneManager* previous_ = nullptr;
 };
 
 }  // namespace eng

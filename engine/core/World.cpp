@@ -9,14 +9,9 @@
 #include "engine/time/Time.h"
 
 namespace eng {
-namespace {
-World* gCurrent = nullptr;
-}
-
-World::World() : previous_(gCurrent) {
+World::World() {
   scenes_.push_back({kKeptSceneId, "DontDestroyOnLoad", {}});
   activeScene_ = CreateScene("Untitled");
-  gCurrent = this;
 }
 
 World::~World() {
@@ -27,10 +22,7 @@ World::~World() {
   }
   for (auto& r : coroutines_) r.h.destroy();
   ClearPrefabs();
-  if (gCurrent == this) gCurrent = previous_;
 }
-
-World* World::Current() { return gCurrent; }
 
 // Objects ----------------------------------------------------------------------------------------
 
@@ -537,11 +529,20 @@ bool World::Resume(Running& r) {
   using W = Coroutine::promise_type::Wait;
   bool ready = true;
   switch (p.wait) {
-    case W::None: break;
-    case W::Seconds: ready = Time::time >= p.until - 1e-9; break;
-    case W::Realtime: ready = Time::unscaledTime >= p.until - 1e-9; break;
-    case W::Frames: ready = --p.frames <= 0; break;
-    case W::Until: ready = p.predicate && p.predicate(); break;
+    case W::None:
+      break;
+    case W::Seconds:
+      ready = Time::time >= p.until - 1e-9;
+      break;
+    case W::Realtime:
+      ready = Time::unscaledTime >= p.until - 1e-9;
+      break;
+    case W::Frames:
+      ready = --p.frames <= 0;
+      break;
+    case W::Until:
+      ready = p.predicate && p.predicate();
+      break;
   }
   if (!ready) return false;
   p.wait = W::None;

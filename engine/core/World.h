@@ -6,22 +6,24 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/CurrentInstance.h"
 #include "engine/core/GameObject.h"
 
 namespace eng {
 
 /// The live object tree of a running game: objects grouped in scenes, per-frame dispatch of
 /// Start/Update/LateUpdate and timed sequences, and destruction at the end of the frame.
-class World {
+/// The world the running game uses is World::Current() (see CurrentInstance).
+class World : public CurrentInstance<World> {
  public:
   static constexpr int kKeptSceneId = 1;  ///< objects kept across scene loads live here
 
   World();
   ~World();
   World(const World&) = delete;
-
-  /// The world the running game uses (the last one constructed and not yet destroyed).
-  static World* Current();
+  World& operator=(const World&) = delete;
+  World(World&&) = delete;
+  World& operator=(World&&) = delete;
 
   /// Creates an active object at the root of the active scene, or under `parent`.
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -111,8 +113,8 @@ class World {
   SceneInfo* SceneById(int id);
   void RemoveRoot(GameObject& go);
   void MarkAttached(GameObject& root);  // the subtree joins the live tree
-  void Activate(GameObject& go);    // Awake/OnEnable over a newly active subtree
-  void Deactivate(GameObject& go);  // OnDisable over a newly inactive subtree
+  void Activate(GameObject& go);        // Awake/OnEnable over a newly active subtree
+  void Deactivate(GameObject& go);      // OnDisable over a newly inactive subtree
   void EnableComponent(Component& c);
   void DisableComponent(Component& c);
   void MarkDestroyed(GameObject& go);
@@ -141,7 +143,6 @@ class World {
   std::vector<Running> coroutines_;
   int nextCoroutineId_ = 1;
   std::map<std::string, GameObject*> prefabs_;
-  World* previous_ = nullptr;
 };
 
 /// Shortcuts on the object's own world.

@@ -13,25 +13,10 @@
 #include "engine/time/Time.h"
 
 namespace eng {
-namespace {
-RenderSystem*& CurrentSystem() {
-  static RenderSystem* current = nullptr;
-  return current;
-}
-}  // namespace
-
-RenderSystem::RenderSystem(Renderer& renderer) : renderer_(&renderer) {
-  previous_ = CurrentSystem();
-  CurrentSystem() = this;
-}
+RenderSystem::RenderSystem(Renderer& renderer) : renderer_(&renderer) {}
 
 RenderSystem::~RenderSystem() {
   if (loop_) loop_->Remove(loopHook_);
-  if (CurrentSystem() == this) CurrentSystem() = previous_;
-}
-
-RenderSystem* RenderSystem::Current() {
-  return CurrentSystem();
 }
 
 void RenderSystem::Install(FrameLoop& loop) {

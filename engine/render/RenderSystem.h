@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/CurrentInstance.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 
@@ -16,15 +17,14 @@ class FrameLoop;
 class Transform;
 class World;
 
-class RenderSystem {
+/// The system the running game draws with is RenderSystem::Current() (see CurrentInstance).
+class RenderSystem : public CurrentInstance<RenderSystem> {
  public:
   /// `renderer` must outlive the system.
   explicit RenderSystem(Renderer& renderer);
   ~RenderSystem();
   RenderSystem(const RenderSystem&) = delete;
-
-  /// The system the running game draws with (the last one made and not yet destroyed).
-  static RenderSystem* Current();
+  RenderSystem& operator=(const RenderSystem&) = delete;
 
   /// Adds the per-frame draw to the loop's render phase (drawing World::Current()).
   void Install(FrameLoop& loop);
@@ -63,7 +63,6 @@ class RenderSystem {
   int nextOverlay_ = 1;
   int loopHook_ = 0;
   FrameLoop* loop_ = nullptr;
-  RenderSystem* previous_ = nullptr;
   void Draw(Renderer& renderer, World& world);
   /// Puts the scene's items first in list_.items, reusing last frame's where nothing changed.
   void PrepareScene(World& world);

@@ -26,7 +26,6 @@
 namespace eng {
 namespace {
 
-UiSystem* gCurrent = nullptr;
 glm::vec2 gScreen{720.0f, 1280.0f};
 
 struct WalkState {
@@ -172,20 +171,13 @@ TTF_Font* UiFontCache::Get(int pixels) {
 
 // System ------------------------------------------------------------------------------------
 
-UiSystem::UiSystem() : previous_(gCurrent) {
-  gCurrent = this;
-}
+UiSystem::UiSystem() = default;
 
 UiSystem::~UiSystem() {
   if (loop_)
     for (int id : hooks_) loop_->Remove(id);
   if (overlay_ && RenderSystem::Current()) RenderSystem::Current()->RemoveOverlay(overlay_);
   Sprites().ForgetTextures();
-  if (gCurrent == this) gCurrent = previous_;
-}
-
-UiSystem* UiSystem::Current() {
-  return gCurrent;
 }
 
 UiSpriteCache& UiSystem::Sprites() {

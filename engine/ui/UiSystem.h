@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/CurrentInstance.h"
 #include "engine/render/DrawList.h"
 #include "engine/ui/PointerEvents.h"
 
@@ -63,14 +64,15 @@ class UiFontCache {
   bool warned_ = false;
 };
 
-class UiSystem {
+/// The system the running game uses is UiSystem::Current() (see CurrentInstance).
+class UiSystem : public CurrentInstance<UiSystem> {
  public:
   UiSystem();
   ~UiSystem();
   UiSystem(const UiSystem&) = delete;
-
-  /// The system the running game uses (the last one made and not yet destroyed).
-  static UiSystem* Current();
+  UiSystem& operator=(const UiSystem&) = delete;
+  UiSystem(UiSystem&&) = delete;
+  UiSystem& operator=(UiSystem&&) = delete;
   static UiSpriteCache& Sprites();
   static UiFontCache& Fonts();
   /// The screen the canvases fit, framebuffer pixels (the renderer's viewport when one runs).
@@ -121,7 +123,6 @@ class UiSystem {
   PointerEventData event_;
   Handle<GameObject> press_, click_, drag_;
   std::vector<Handle<GameObject>> hovered_;
-  UiSystem* previous_ = nullptr;
 };
 
 /// Registers the user-interface components with the component registry.

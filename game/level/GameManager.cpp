@@ -170,7 +170,13 @@ std::string GameManager::DumpSession() const {
   j["Scenedictionary"] = Scenedictionary.size();
   j["currentPackage"] = currentPackage ? json(currentPackage->name) : json(nullptr);
   j["ItemIdx"] = ItemIdx;
-  j["panels"] = {{"requested", PanelRequests::requests()}, {"showing", PanelRequests::showing()}};
+  auto names = [](const std::vector<UIType>& types) {
+    json out = json::array();
+    for (UIType t : types) out.push_back(UITypeName(t));
+    return out;
+  };
+  j["panels"] = {{"requested", names(PanelRequests::requests())},
+                 {"showing", names(PanelRequests::showing())}};
   if (LineController* line = lineController.get())
     j["line"] = json::parse(line->DumpJson());
   else

@@ -86,7 +86,7 @@ json PathOf(const eng::GameObject* go) {
 }
 
 // A panel already up is not asked for again.
-void ShowPanelOnce(std::string_view type) {
+void ShowPanelOnce(UIType type) {
   if (!PanelRequests::IsShowing(type)) PanelRequests::Show(type);
 }
 
@@ -548,19 +548,19 @@ void LineController::showSucced() {
     PlayerLocalData::ModifIsProtocolNew(true);
     PlayerLocalData::ModifNewPlayer(false);
   }
-  ShowPanelOnce(PanelRequests::SUCCEDPANEL);
+  ShowPanelOnce(UIType::SUCCEDPANEL);
 }
 
 void LineController::endShowPanel() {
   GameManager& gm = Session();
   const bool newPlayer = PlayerLocalData::ModifNewPlayer(true);
-  const bool noRevive = respawnCount == 0 || gm.RevivedCount > 2 ||
-                        PanelRequests::IsShowing(PanelRequests::SUCCEDPANEL);
+  const bool noRevive =
+      respawnCount == 0 || gm.RevivedCount > 2 || PanelRequests::IsShowing(UIType::SUCCEDPANEL);
   if (noRevive) {
     gm.RevivedCount = 0;
     gm.DiamondRevivedCount = 0;
     if (!newPlayer) {
-      ShowPanelOnce(PanelRequests::SUCCEDPANEL);
+      ShowPanelOnce(UIType::SUCCEDPANEL);
       return;
     }
   } else {
@@ -572,13 +572,13 @@ void LineController::endShowPanel() {
     mainObjects.Forward = respawnDis == 1 ? mainObjects.TurnForward1 : mainObjects.TurnForward2;
     if (gm.curLevelID == 1) PlayTrainFrozen();
     if (!newPlayer) {
-      ShowPanelOnce(PanelRequests::REVIVEPANEL);
+      ShowPanelOnce(UIType::REVIVEPANEL);
       return;
     }
   }
   PlayerLocalData::ModifIsProtocol(true);
   PlayerLocalData::ModifIsProtocolNew(true);
-  ShowPanelOnce(PanelRequests::SUCCEDPANEL);
+  ShowPanelOnce(UIType::SUCCEDPANEL);
   PlayerLocalData::ModifNewPlayer(false);
 }
 

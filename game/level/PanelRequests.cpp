@@ -7,9 +7,9 @@
 namespace vireon {
 namespace {
 struct State {
-  PanelRequests::Handler handler;
-  std::vector<std::string> requests;
-  std::vector<std::string> showing;
+  PanelRequests::Host* host = nullptr;
+  std::vector<UIType> requests;
+  std::vector<UIType> showing;
 };
 State& S() {
   static State s;
@@ -17,35 +17,39 @@ State& S() {
 }
 }  // namespace
 
-void PanelRequests::SetHandler(Handler handler) {
-  S().handler = std::move(handler);
+void PanelRequests::SetHost(Host* host) {
+  S().host = host;
+}
+PanelRequests::Host* PanelRequests::host() {
+  return S().host;
 }
 
-void PanelRequests::Show(std::string_view type) {
+void PanelRequests::Show(UIType type) {
   State& s = S();
-  s.requests.emplace_back(type);
+  s.requests.push_back(type);
   if (std::find(s.showing.begin(), s.showing.end(), type) == s.showing.end())
-    s.showing.emplace_back(type);
-  eng::log::Info("panel requested: {}", type);
-  if (s.handler.show) s.handler.show(type);
+    s.showing.push_back(type);
+  eng::log::Info("panel requested: {}", UITypeName(type));
+  if (s.host) s.host->ShowRequested(type);
 }
 
-void PanelRequests::Hide(std::string_view type) {
+void PanelRequests::Hide(UIType type) {
   State& s = S();
-  std::erase(s.showing, std::string(type));
-  if (s.handler.hide) s.handler.hide(type);
+  std::erase(s.showing, type);
+  if (s.host) s.host->HideRequested(type);
 }
 
-bool PanelRequests::IsShowing(std::string_view type) {
+bool PanelRequests::IsShowing(UIType type) {
   State& s = S();
-  if (s.handler.isShowing) return s.handler.isShowing(type);
+  if (s.host)
+    if (std::optional<bool> up = s.host->Showing(type)) return *up;
   return std::find(s.showing.begin(), s.showing.end(), type) != s.showing.end();
 }
 
-const std::vector<std::string>& PanelRequests::requests() {
+const std::vector<UIType>& PanelRequests::requests() {
   return S().requests;
 }
-const std::vector<std::string>& PanelRequests::showing() {
+const std::vector<UIType>& PanelRequests::showing() {
   return S().showing;
 }
 

@@ -9,8 +9,6 @@
 #include "game/core/GameConfig.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
-#include "game/level/PanelRequests.h"
-#include "game/ui/UIManager.h"
 
 namespace vireon {
 namespace {
@@ -19,27 +17,12 @@ GameManager* Gm() {
   return GameManager::Instance();
 }
 
-constexpr std::array<std::string_view, kUITypeCount> kTypeNames = {
-    "LoadingPanel", "MAINPANEL", "TIPSPANEL",     "REVIVEPANEL",   "WAITPANEL",
-    "SKINPANEL",    "DIALPANEL", "SUCCEDPANEL",   "POWERPANEL",    "DIAMONDPANEL",
-    "NORICEPANEL",  "SIGNPANEL", "USERDATAPANEL", "ACHIECEPANEL",  "RATEPANEL",
-    "SETPANEL",     "EXITPANEL", "LIFEPANEL",     "MOREGAMEPANEL", "CHECKNETPANEL"};
-
 const std::vector<int>& NoLevels() {
   static const std::vector<int> none;
   return none;
 }
 
 }  // namespace
-
-bool UITypeFromName(std::string_view name, UIType& out) {
-  for (int i = 0; i < kUITypeCount; ++i)
-    if (kTypeNames[i] == name) {
-      out = static_cast<UIType>(i);
-      return true;
-    }
-  return false;
-}
 
 int GameSession::curLevelID() const {
   return Gm() ? Gm()->curLevelID : curLevelID_;
@@ -104,26 +87,6 @@ void GameSession::PlayAudition(int levelId) {
 void InstallGameUi() {
   static GameSession session;
   UISession::Set(&session);
-}
-
-void RoutePanelRequests() {
-  PanelRequests::Handler h;
-  h.show = [](std::string_view name) {
-    UIType t;
-    if (UITypeFromName(name, t))
-      if (UIManager* m = UIManager::Instance()) m->ShowPanel(t, true);
-  };
-  h.hide = [](std::string_view name) {
-    UIType t;
-    if (UITypeFromName(name, t))
-      if (UIManager* m = UIManager::Instance()) m->HidePanel(t, true);
-  };
-  h.isShowing = [](std::string_view name) {
-    UIType t;
-    return UITypeFromName(name, t) && UIManager::HasInstance() &&
-           UIManager::Instance()->IsActive(t);
-  };
-  PanelRequests::SetHandler(std::move(h));
 }
 
 }  // namespace vireon

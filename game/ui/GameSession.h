@@ -1,11 +1,8 @@
 #pragma once
 // The user interface's view of the game session when the real one runs: every UISession
 // call goes to GameManager's fields, its level package and the scene manager, song previews
-// go to AudioManager, and the level runtime's panel requests reach the panel manager.
-#include <string_view>
-
+// go to AudioManager.
 #include "game/ui/UISession.h"
-#include "game/ui/UIType.h"
 
 namespace vireon {
 
@@ -28,11 +25,4 @@ class GameSession : public UISession {
 
 /// Installs GameSession as the UI's session. Call once at start-up.
 void InstallGameUi();
-/// Routes the level runtime's panel requests ("REVIVEPANEL", "SUCCEDPANEL") to the panel
-/// manager. Until the revive and result panels have templates the requests stay recorded.
-void RoutePanelRequests();
-
-/// The panel type named like its enumeration value ("MAINPANEL"); false when none is.
-bool UITypeFromName(std::string_view name, UIType& out);
-
 }  // namespace vireon

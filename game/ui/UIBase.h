@@ -9,7 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UiHandlerHost.h"
-#include "game/ui/UIType.h"
+#include "game/core/UIType.h"
 
 namespace vireon {
 

@@ -21,6 +21,16 @@ void UIManager::Awake() {
   if (Instance() == this && !transform()->parent()) world().DontDestroyOnLoad(gameObject());
   if (!GetComponent<eng::RectTransform>()) gameObject()->AddComponent<eng::RectTransform>();
   if (!GetComponent<eng::Canvas>()) gameObject()->AddComponent<eng::Canvas>();
+  if (Instance() == this) PanelRequests::SetHost(this);
+}
+
+void UIManager::OnDestroy() {
+  if (PanelRequests::host() == this) PanelRequests::SetHost(nullptr);
+}
+
+std::optional<bool> UIManager::Showing(UIType type) const {
+  if (!Panel(type)) return std::nullopt;
+  return IsActive(type);
 }
 
 eng::Canvas* UIManager::canvas() const {

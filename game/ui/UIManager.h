@@ -3,15 +3,16 @@
 // every panel is created from its template ("UIPanel/<Name>/<Name>") the first time it is
 // asked for and then kept. Shows and hides panels, keeps the user-data bar on top, switches
 // the canvas to a camera for the camera-drawn panels, and turns the back key into the right
-// close action.
+// close action. It is the host of the level runtime's panel requests (PanelRequests).
 #include <map>
 #include <set>
 #include <vector>
 
 #include "engine/core/ComponentSingleton.h"
 #include "engine/ui/Canvas.h"
+#include "game/core/UIType.h"
+#include "game/level/PanelRequests.h"
 #include "game/ui/UIBase.h"
-#include "game/ui/UIType.h"
 
 namespace eng {
 class Input;
@@ -19,7 +20,7 @@ class Input;
 
 namespace vireon {
 
-class UIManager : public eng::ComponentSingleton<UIManager> {
+class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequests::Host {
   ENG_COMPONENT(UIManager)
  public:
   /// Resource names, indexed by UIType (the same table as vireon::UInames).
@@ -31,6 +32,12 @@ class UIManager : public eng::ComponentSingleton<UIManager> {
 
   void Awake() override;
   void Update() override;
+  void OnDestroy() override;
+
+  // PanelRequests::Host: the level runtime's requests, shown animated.
+  void ShowRequested(UIType type) override { ShowPanel(type, true); }
+  void HideRequested(UIType type) override { HidePanel(type, true); }
+  std::optional<bool> Showing(UIType type) const override;
 
   /// Creates the panel if needed, shows it (animated or not), refreshes it, keeps the
   /// user-data bar on top. Null (with one log line) when the panel has no template.

@@ -360,7 +360,10 @@ TEST_P(EndOfRun, ReviveOnlyAfterACheckpointForAKnownPlayerThreeTimesARun) {
                                  : "wait 10\ntap\nwait 12";  // runs into the wall at 20.45 s
   ASSERT_TRUE(g.Run(script));
   EXPECT_EQ(g.line().lineStatus, Status::Idle);
-  EXPECT_EQ(vireon::PanelRequests::requests(), std::vector<std::string>{c.panel});
+  std::vector<std::string> requested;
+  for (vireon::UIType t : vireon::PanelRequests::requests())
+    requested.emplace_back(vireon::UITypeName(t));
+  EXPECT_EQ(requested, std::vector<std::string>{c.panel});
   const bool revive = std::string(c.panel) == "REVIVEPANEL";
   EXPECT_EQ(g.gm().RevivedCount, revive ? c.revivedBefore : 0);
   EXPECT_FALSE(vireon::PlayerLocalData::Record().newPlayer);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneManager.h"
+#include "game/core/UIType.h"
 #include "game/level/GameManager.h"
 #include "game/ui/GameSession.h"
 #include "game/ui/WaitPanel.h"

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/level/PanelRequests.h"
 #include "game/ui/TipsEff.h"
 #include "game/ui/UISession.h"
 #include "tests/ui/UiTestWorld.h"
@@ -68,6 +69,25 @@ struct PanelTest : ::testing::Test {
   UIManager* manager = nullptr;
   UISession* session = nullptr;
 };
+
+// The level runtime's requests reach the manager by identifier; a panel without a template
+// stays a recorded request that counts as showing until hidden.
+TEST_F(PanelTest, LevelPanelRequestsReachTheManager) {
+  PanelRequests::Clear();
+  ASSERT_EQ(PanelRequests::host(), manager);
+  PanelRequests::Show(UIType::SUCCEDPANEL);
+  ASSERT_NE(P(UIType::SUCCEDPANEL), nullptr);
+  EXPECT_TRUE(manager->IsActive(UIType::SUCCEDPANEL));
+  EXPECT_TRUE(PanelRequests::IsShowing(UIType::SUCCEDPANEL));
+  manager->HidePanel(UIType::SUCCEDPANEL, false);  // closed by the panel itself
+  EXPECT_FALSE(PanelRequests::IsShowing(UIType::SUCCEDPANEL));
+  PanelRequests::Show(UIType::RATEPANEL);
+  EXPECT_TRUE(PanelRequests::IsShowing(UIType::RATEPANEL));
+  PanelRequests::Hide(UIType::RATEPANEL);
+  EXPECT_FALSE(PanelRequests::IsShowing(UIType::RATEPANEL));
+  EXPECT_EQ(PanelRequests::requests(), (std::vector{UIType::SUCCEDPANEL, UIType::RATEPANEL}));
+  PanelRequests::Clear();
+}
 
 TEST_F(PanelTest, MainPanelStackShowTwiceHideOnceResumesTheSamePanel) {
   RecordingPanel* first = Show(UIType::MAINPANEL);

@@ -48,14 +48,14 @@ VIREON_DRIVER_COMMANDS(RegisterLevelCommands) {
   // the revive panel closed, the run resumed at the checkpoint waiting for `start`.
   Driver::AddCommand("revive", [](DriverContext&, const DriverArgs& a, std::string& error) {
     if (!NoArgs(a, "revive", error) || !Line(error)) return false;
-    if (!PanelRequests::IsShowing(PanelRequests::REVIVEPANEL)) {
+    if (!PanelRequests::IsShowing(UIType::REVIVEPANEL)) {
       error = "no revive is offered";
       return false;
     }
     GameManager* gm = GameManager::Instance();
     gm->RevivedCount += 1;
     gm->IsRevive = true;
-    PanelRequests::Hide(PanelRequests::REVIVEPANEL);
+    PanelRequests::Hide(UIType::REVIVEPANEL);
     gm->RespawnGame();
     gm->IsRevive = false;
     gm->IsRestart = false;

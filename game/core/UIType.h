@@ -1,4 +1,6 @@
 #pragma once
+// Panel identifiers: the level runtime asks for panels by them and the panel manager shows
+// them, so they live below both.
 #include <array>
 #include <string_view>
 
@@ -36,5 +38,11 @@ inline constexpr std::array<std::string_view, kUITypeCount> UInames = {
     "SkinPanel",    "DialPanel", "SuccedPanel",   "PowerPanel",    "DiamondPanel",
     "NoticePanel",  "SignPanel", "UserDataPanel", "AchievePanel",  "RatePanel",
     "SetPanel",     "ExitPanel", "LifePanel",     "MoreGamePanel", "CheckNetPanel"};
+
+/// The identifier as written in the enumeration ("SUCCEDPANEL"), for logs, dumps and the
+/// driver; "?" for a value outside it.
+std::string_view UITypeName(UIType type);
+/// The panel type named like its enumeration value; false when none is.
+bool UITypeFromName(std::string_view name, UIType& out);
 
 }  // namespace vireon

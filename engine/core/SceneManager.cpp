@@ -9,24 +9,13 @@
 #include "engine/io/Log.h"
 
 namespace eng {
-namespace {
-SceneManager* gCurrent = nullptr;
-}
-
-SceneManager::SceneManager(World& world) : world_(world), previous_(gCurrent) {
-  gCurrent = this;
-}
+SceneManager::SceneManager(World& world) : world_(world) {}
 
 SceneManager::~SceneManager() {
   for (auto& p : pending_) {
     if (p.parse.valid()) p.parse.wait();
     for (GameObject* r : p.roots) world_.DeleteDetached(r);
   }
-  if (gCurrent == this) gCurrent = previous_;
-}
-
-SceneManager* SceneManager::Current() {
-  return gCurrent;
 }
 
 bool SceneManager::IsBuiltIn(const std::string& name) const {

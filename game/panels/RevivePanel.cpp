@@ -72,7 +72,8 @@ void RevivePanel::OnEnable() {
   Draw(TotalTime);
   if (eng::Button* b = RestartBtn.get())
     if (b->transform()->childCount() > 0)
-      if (auto* t = b->transform()->GetChild(0)->gameObject().GetComponentInChildren<eng::Text>(true))
+      if (auto* t =
+              b->transform()->GetChild(0)->gameObject().GetComponentInChildren<eng::Text>(true))
         t->text = fmt::format("X{}", Price(GameManager::Instance()->DiamondRevivedCount));
   const bool noLives = PlayerLocalData::ModifHeart(0) <= 0;
   Show(HeartBtn, !noLives);

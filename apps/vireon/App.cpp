@@ -19,6 +19,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/ads/RegisterAdsComponents.h"
 #include "game/core/SDKManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
@@ -83,6 +84,7 @@ App::App(Options options)
   eng::PhysicsSystem::RegisterComponents();
   RegisterLevelComponents();
   RegisterTrackComponents();
+  RegisterAdsComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });

@@ -9,6 +9,7 @@
 #include "engine/io/Log.h"
 #include "engine/io/SecureRandom.h"
 #include "engine/time/Time.h"
+#include "game/ads/OurGameAnalysis.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
@@ -226,6 +227,7 @@ void DialPanel::onSpinBtnClic() {
         p->SetSpinInteractable(true);
         return;
       }
+      OurGameAnalysis::Event("video_get_dial_dialPanel");
       p->SetDialing(true);
       PlayerLocalData::ModifWatchVideoCount(1);
       PlayerLocalData::ModifVideoSpinCount(1);

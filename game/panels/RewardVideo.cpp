@@ -2,6 +2,7 @@
 
 #include "engine/io/Log.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "game/ads/AdController.h"
 
 namespace vireon {
 namespace {
@@ -11,7 +12,11 @@ RewardVideo::Backend& Current() {
 }
 
 void AdFacade(const std::string& placement, RewardVideo::Done done) {
-  // No ad facade in this build yet: nothing is shown and nothing is earned.
+  if (AdController* ads = AdController::Instance()) {
+    ads->_ShowRewardAd([done = std::move(done)](bool ok, AdType) { done(ok); }, placement, "");
+    return;
+  }
+  // Without a world there is no facade: nothing is shown and nothing is earned.
   eng::log::Warn("RewardVideo: no ad service for {}", placement);
   eng::MainThreadQueue::Shared().Post([done = std::move(done)] { done(false); });
 }

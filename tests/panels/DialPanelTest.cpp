@@ -19,6 +19,8 @@ using testing::kMinute;
 using Kit = RewardPanelKit;
 
 struct DialTest : ::testing::Test {
+  // Draws repeat from run to run.
+  DialTest() { eng::SecureRandom::SetSource(eng::SecureRandom::Seeded(1)); }
   DialPanel* Open() {
     return static_cast<DialPanel*>(
         t.manager->ShowPanel(UIType::DIALPANEL, false, UIType::MAINPANEL));
@@ -210,6 +212,7 @@ TEST_F(DialTest, CountdownToTheNextFreeSpin) {
 
 TEST_F(DialTest, ClosingWhileSpinningKeepsTheWheel) {
   DialPanel* p = Open();
+  Force(0);
   ASSERT_TRUE(Spin());
   t.Run(0.5f);
   t.manager->HidePanel(UIType::DIALPANEL, true);

@@ -3,6 +3,7 @@
 //
 //   vireon-content-server --root DIR --port N [--drop-after BYTES] [--ignore-range]
 //                         [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S]
+//                         [--drip MS]
 //
 // Prints "port N" once listening (useful with --port 0), then one line per request:
 //   "GET /path range=bytes=N- status=206"
@@ -33,6 +34,7 @@ struct Options {
   int status = 0;             // answer every request with this status
   long long stallAfter = -1;  // stop sending (connection kept open) after this many body bytes
   long long rate = 0;         // body bytes per second per response, 0 = unlimited
+  long long dripMs = 0;       // send the body one byte every this many ms (never silent long)
 };
 
 std::mutex g_out;
@@ -47,7 +49,8 @@ void LogLine(const std::string& line) {
 int Usage() {
   std::fprintf(stderr,
                "usage: vireon-content-server --root DIR --port N [--drop-after BYTES] "
-               "[--ignore-range] [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S]\n");
+               "[--ignore-range] [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S] "
+               "[--drip MS]\n");
   return 2;
 }
 
@@ -105,6 +108,8 @@ int main(int argc, char** argv) {
       o.stallAfter = *n;
     else if (a == "--rate")
       o.rate = *n;
+    else if (a == "--drip")
+      o.dripMs = *n;
     else
       return Usage();
   }
@@ -165,6 +170,11 @@ int main(int argc, char** argv) {
             return false;
           }
           if (opts.stallAfter >= 0) want = std::min<size_t>(want, opts.stallAfter - sent->bytes);
+          if (opts.dripMs > 0) {
+            want = 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(opts.dripMs));
+            if (!sink.is_writable()) return false;
+          }
           in->seekg(static_cast<std::streamoff>(offset));
           in->read(buf, static_cast<std::streamsize>(want));
           const auto got = static_cast<size_t>(in->gcount());

@@ -125,7 +125,8 @@ bool App::Boot() {
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
   // Render components must be registered before the first scene loads.
-  if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps)) return false;
+  if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps, options_.fullscreen))
+    return false;
 
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {

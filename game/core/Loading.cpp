@@ -16,6 +16,7 @@
 #include "engine/platform/Input.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/ads/AdController.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
@@ -206,6 +207,15 @@ void Loading::TryOpeningAd() {
   if (!PlayerLocalData::ModifIsProtocolNew(false) && !PlayerLocalData::ModifIsProtocol(false))
     return;
   eng::log::Info(">>>>>>>>Try to show app open ads or inters..................");
+  AdController* ads = AdController::Instance();
+  if (!ads) return;
+  if (ads->IsAppOpenAdCanShow()) {
+    // The facade shows the app-open ad on its own once it reports one can be shown.
+    eng::log::Info("Show appopenads at the beginning.");
+  } else if (ads->IsInterstitialLoaded()) {
+    eng::log::Info("Show interstitial at the beginning.");
+    ads->_ShowInterstitialAd([](bool, AdType) {});
+  }
 }
 
 void Loading::ShowFirstPanel() {

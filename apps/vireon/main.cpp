@@ -5,13 +5,10 @@
 
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
-#include "engine/core/SceneManager.h"
 #include "engine/io/Log.h"
 #include "engine/platform/Input.h"
 #include "game/level/TapToPlay.h"
 #include "game/net/FetchCommand.h"
-#include "game/ui/CarouselPreviewPanel.h"
-#include "game/ui/UIManager.h"
 
 namespace {
 
@@ -27,25 +24,6 @@ int RunHeadless(vireon::App& app) {
   return driver.Run(in);
 }
 
-// Back on the "Main" scene (the result panel's Home) with no main panel to show: the menu
-// preview's carousel and Start take the player to a level again.
-void ShowMenuStandIn(vireon::App& app, eng::Handle<vireon::CarouselPreviewPanel>& menu) {
-  eng::SceneManager* scenes = eng::SceneManager::Current();
-  if (!scenes || scenes->activeSceneName() != "Main") return;
-  if (vireon::UIManager::HasInstance()) {
-    vireon::UIManager* m = vireon::UIManager::Instance();
-    if (m->Panel(vireon::UIType::MAINPANEL) || m->IsActive(vireon::UIType::WAITPANEL)) return;
-  }
-  if (vireon::CarouselPreviewPanel* p = menu.get()) {
-    if (!p->gameObject()->activeSelf()) {
-      p->gameObject()->SetActive(true);
-      p->RefreshUI();
-    }
-    return;
-  }
-  menu = vireon::CarouselPreviewPanel::Open(app.world());
-}
-
 // The window build: frames at the display's pace until the window closes (or --frames N);
 // --screenshot FILE saves frame N's picture (the first frame's without --frames). A script
 // drives the window the same way it drives a headless run.
@@ -53,12 +31,10 @@ int RunWindow(vireon::App& app) {
   const vireon::Options& o = app.options();
   if (!o.script.empty()) return RunHeadless(app);
   int frames = 0;
-  vireon::TapToPlay tapToPlay;                     // stands in for the main panel's start area
-  eng::Handle<vireon::CarouselPreviewPanel> menu;  // stands in for the main panel's menu
+  vireon::TapToPlay tapToPlay;  // stands in for the main panel's start area
   while (!app.display().quitRequested()) {
     app.Frame();
     tapToPlay.Update(eng::Input::Main());
-    ShowMenuStandIn(app, menu);
     ++frames;
     const bool last = o.maxFrames > 0 && frames >= o.maxFrames;
     if (!o.screenshot.empty() && (last || (o.maxFrames <= 0 && frames == 1)) &&

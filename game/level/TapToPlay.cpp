@@ -11,13 +11,17 @@
 #include "game/level/PanelRequests.h"
 
 namespace vireon {
+namespace {
+bool HasMainPanel() {
+  PanelRequests::Host* host = PanelRequests::host();
+  return host && host->Showing(UIType::MAINPANEL).has_value();
+}
+}  // namespace
 
 bool TapToPlay::ResumeWithoutMainPanel() {
   if (!GameManager::HasInstance()) return false;
   GameManager* gm = GameManager::Instance();
-  if (!gm || (!gm->IsRevive && !gm->IsRestart)) return false;
-  PanelRequests::Host* host = PanelRequests::host();
-  if (host && host->Showing(UIType::MAINPANEL).has_value()) return false;
+  if (!gm || (!gm->IsRevive && !gm->IsRestart) || HasMainPanel()) return false;
   const bool revived = gm->IsRevive;
   // A retry reloads the level, which starts fresh: only a revival goes back to the checkpoint.
   if (revived) gm->RespawnGame();
@@ -29,6 +33,7 @@ bool TapToPlay::ResumeWithoutMainPanel() {
 void TapToPlay::Update(const eng::Input& in) {
   if (reload_ && !reload_->isDone && !reload_->failed) return;
   reload_.reset();
+  if (HasMainPanel()) return;
   GameManager* gm = GameManager::Instance();
   LineController* line = gm ? gm->lineController.get() : nullptr;
   if (line != line_.get()) {  // a level scene came in: its run has not started
@@ -40,27 +45,17 @@ void TapToPlay::Update(const eng::Input& in) {
   if (PanelRequests::IsShowing(UIType::REVIVEPANEL) ||
       PanelRequests::IsShowing(UIType::SUCCEDPANEL))
     return;
-  const int level = gm->curLevelID;
-  if (running_ && level != level_ && level >= 0 && level < GameConfig::LevelCount()) {
-    // The result panel's Next chose another level.
-    const std::string name(GameConfig::LevelNames[level]);
-    reload_ = gm->PreloadLoadingScene(name);
-    if (!reload_) eng::log::Error("next: level '{}' could not be loaded", name);
-    level_ = level;
-    return;
-  }
   if (!in.pointerDown() && !in.keyDown(eng::Key::Space)) return;
   if (!running_) {
     gm->gameStart();
     line->keydown = true;  // the starting press must not also turn the line
     running_ = true;
-    level_ = level;
     return;
   }
   // The run is over and no result panel took it (none could be shown): play the level again.
-  const std::string name(GameConfig::LevelNames[gm->curLevelID]);
-  reload_ = gm->PreloadLoadingScene(name);
-  if (!reload_) eng::log::Error("restart: level '{}' could not be loaded", name);
+  const std::string level(GameConfig::LevelNames[gm->curLevelID]);
+  reload_ = gm->PreloadLoadingScene(level);
+  if (!reload_) eng::log::Error("restart: level '{}' could not be loaded", level);
   running_ = false;
 }
 

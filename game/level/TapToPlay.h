@@ -1,9 +1,9 @@
 #pragma once
-// The window's stand-in for the main panel's waiting state, until the menu exists: the first
-// tap (or Space) starts the run; after a revival the line waits at its checkpoint for the next
-// tap; after the result panel's Next the next level loads. While the revive or result panel is
-// up, taps belong to its buttons. The window loop calls Update once per frame; the main panel
-// replaces it.
+// The window's stand-in for the main panel's waiting state, for runs without a main panel (a
+// level opened directly): the first tap (or Space) starts the run, and a tap after the run has
+// ended loads the level again. While the revive or result panel is up, taps belong to its
+// buttons, and once a main panel exists it owns the waiting state. The window loop calls
+// Update once per frame.
 #include <memory>
 
 #include "engine/core/Object.h"
@@ -29,9 +29,8 @@ class TapToPlay {
 
  private:
   bool running_ = false;
-  int level_ = -1;                                   // the level the last run played
   eng::Handle<LineController> line_;                 // the line of the level scene seen last
-  std::shared_ptr<eng::SceneLoadOperation> reload_;  // taps wait while a level loads
+  std::shared_ptr<eng::SceneLoadOperation> reload_;  // taps wait while the level reloads
 };
 
 }  // namespace vireon

@@ -2,6 +2,8 @@
 
 #include "engine/io/Log.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "game/ads/AdController.h"
+#include "game/ads/OurGameAnalysis.h"
 
 namespace vireon {
 namespace {
@@ -28,15 +30,22 @@ void PanelAds::ShowRewardAd(Result done, const std::string& placement) {
     S().backend(std::move(posted), placement);
     return;
   }
-  eng::log::Info("reward video {}: no ad network", placement);
-  posted(false);
+  AdController* ads = AdController::Instance();
+  if (!ads) {
+    eng::log::Error("reward video {}: no ad facade", placement);
+    posted(false);
+    return;
+  }
+  ads->_ShowRewardAd([posted](bool ok, AdType) { posted(ok); }, placement, "");
 }
 
-void PanelAds::ShowInterstitialAd() {}
+void PanelAds::ShowInterstitialAd() {
+  if (AdController* ads = AdController::Instance()) ads->_ShowInterstitialAd([](bool, AdType) {});
+}
 
 void PanelAds::Event(const std::string& name, const std::string& label) {
   S().events.push_back(name + " " + label);
-  eng::log::Info("analytics: {} {}", name, label);
+  OurGameAnalysis::Event(name, label);
 }
 
 void PanelAds::SetRewardBackend(RewardBackend backend) {

@@ -12,7 +12,8 @@ class PanelAds {
  public:
   /// The outcome of a rewarded video: whether the reward was earned.
   using Result = std::function<void(bool)>;
-  /// Who serves the videos: the ad facade by default; tests put their own player here.
+  /// Who serves the videos: the ad facade (AdController) by default; unit tests put their own
+  /// player here.
   using RewardBackend = std::function<void(Result, const std::string& placement)>;
 
   /// A rewarded video for `placement`; `done` runs once on the main thread.

@@ -94,3 +94,32 @@ INSTANTIATE_TEST_SUITE_P(Levels, RunEndDriver, ::testing::Range(0, 6),
                          });
 
 }  // namespace
+
+namespace {
+
+// Without lives the revive panel offers a video; a skipped one changes nothing, a watched one
+// revives.
+TEST(RunEndDriverVideo, SkippedVideoChangesNothingWatchedVideoRevives) {
+  const std::string dir = FreshDataDir("runend-video");
+  const std::string seed = dir + ".seed.json";
+  std::ofstream(seed) << json{{"Vireon2_0530", json{{"newPlayer", false}}.dump()}}.dump();
+  const double checkpoint = vireon::GameConfig::Respawns[0] / 1000.0;
+  std::ostringstream script;
+  script << "level Minuet\nauto on\nstart\nwait " << checkpoint + 0.5
+         << "\nauto off\nwait 20\nad rewarded skip\nrevive video\nframes 3\ndump session\n"
+            "ad rewarded ok\nrevive video\nframes 3\ndump session\ndump record\nquit\n";
+  DriverRun run = RunDriver(script.str(), dir, "--seed-prefs '" + seed + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<json> d;
+  for (const auto& l : run.lines)
+    if (!l.empty() && l[0] == '{') d.push_back(json::parse(l));
+  ASSERT_EQ(d.size(), 3u) << run.errors;
+  EXPECT_EQ(d[0]["RevivedCount"], 0);
+  EXPECT_EQ(d[0]["panels"]["showing"], json::array({"REVIVEPANEL"}));
+  EXPECT_EQ(d[1]["RevivedCount"], 1);
+  EXPECT_TRUE(d[1]["panels"]["showing"].empty());
+  EXPECT_EQ(d[2]["WatchVideoCount"], 1);
+  EXPECT_EQ(d[2]["ReviveCount"], 1);
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 // Driver commands of the end of a run: reviving through the revive panel's own buttons.
+#include <cmath>
 #include <string>
 
 #include "apps/vireon/App.h"
@@ -62,6 +63,13 @@ VIREON_DRIVER_COMMANDS(RegisterRunEndCommands) {
       return false;
     }
     TapToPlay::ResumeWithoutMainPanel();
+    // The main panel rewinds the run only when it was this level's menu (a level loaded
+    // directly never had one) and no other panel came first: make sure the run waits at its
+    // checkpoint, as the player would see it.
+    LineController* line = gm->lineController.get();
+    if (line && std::abs(line->timeCount - (line->respawnTime + 0.15f)) > 1e-4f) gm->RespawnGame();
+    gm->IsRevive = false;
+    gm->IsRestart = false;
     return true;
   });
 }

@@ -22,6 +22,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/ads/RegisterAdsComponents.h"
 #include "game/core/SDKManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
@@ -86,6 +87,7 @@ App::App(Options options)
   eng::PhysicsSystem::RegisterComponents();
   RegisterLevelComponents();
   RegisterTrackComponents();
+  RegisterAdsComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
@@ -126,7 +128,8 @@ bool App::Boot() {
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
   // Render components must be registered before the first scene loads.
-  if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps)) return false;
+  if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps, options_.fullscreen))
+    return false;
 
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {

@@ -18,8 +18,12 @@ std::map<std::string, DriverDump>& Dumps() {
 }
 }  // namespace
 
-void Driver::AddCommand(const std::string& name, DriverCommand fn) { Commands()[name] = std::move(fn); }
-void Driver::AddDump(const std::string& what, DriverDump fn) { Dumps()[what] = std::move(fn); }
+void Driver::AddCommand(const std::string& name, DriverCommand fn) {
+  Commands()[name] = std::move(fn);
+}
+void Driver::AddDump(const std::string& what, DriverDump fn) {
+  Dumps()[what] = std::move(fn);
+}
 
 DriverArgs SplitCommandLine(const std::string& line) {
   DriverArgs out;

@@ -18,10 +18,11 @@ struct DriverContext {
 
 using DriverArgs = std::vector<std::string>;
 /// Returns false and sets `error` when the command cannot be carried out.
-using DriverCommand = std::function<bool(DriverContext&, const DriverArgs& args, std::string& error)>;
+using DriverCommand =
+    std::function<bool(DriverContext&, const DriverArgs& args, std::string& error)>;
 /// Returns the JSON line of a dump, or nullopt and sets `error`.
-using DriverDump =
-    std::function<std::optional<std::string>(DriverContext&, const DriverArgs& args, std::string& error)>;
+using DriverDump = std::function<std::optional<std::string>(DriverContext&, const DriverArgs& args,
+                                                            std::string& error)>;
 
 /// The automation surface: reads commands, one per line, and runs them between frames.
 /// Rooms add their commands from apps/vireon/commands/ with the registrars below.
@@ -50,7 +51,7 @@ DriverArgs SplitCommandLine(const std::string& line);
 }  // namespace vireon
 
 /// Registers driver commands at start-up from a file in apps/vireon/commands/.
-#define VIREON_DRIVER_COMMANDS(name) \
-  static void name();                \
+#define VIREON_DRIVER_COMMANDS(name)                    \
+  static void name();                                   \
   static const bool name##_registered = (name(), true); \
   static void name()

@@ -38,7 +38,10 @@ void BM_Instantiate10k(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Instantiate10k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Instantiate10k)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_Update10k(benchmark::State& state) {
   eng::World world;

@@ -26,7 +26,6 @@ struct Run {
   int status = -1;
 };
 
-
 Run Measure(const std::vector<std::string>& args, const std::string& out) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = nettest::Spawn(args, out);

@@ -8,8 +8,12 @@ namespace eng {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return &gameObject_->transform(); }
-World& Component::world() const { return gameObject_->world(); }
+Transform* Component::transform() const {
+  return &gameObject_->transform();
+}
+World& Component::world() const {
+  return gameObject_->world();
+}
 
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;

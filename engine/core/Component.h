@@ -74,7 +74,9 @@ class Component : public Object {
 }  // namespace eng
 
 /// Declares a component type's name (the name scene files use).
-#define ENG_COMPONENT(T)                          \
- public:                                          \
-  static constexpr const char* kTypeName = #T;    \
-  const char* typeName() const override { return kTypeName; }
+#define ENG_COMPONENT(T)                       \
+ public:                                       \
+  static constexpr const char* kTypeName = #T; \
+  const char* typeName() const override {      \
+    return kTypeName;                          \
+  }

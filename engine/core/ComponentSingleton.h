@@ -6,7 +6,8 @@ namespace eng {
 
 /// A component reached through T::Instance(): the first one created registers itself; when
 /// none exists, Instance() makes an object named after the type, kept across scene loads.
-///   class AudioManager : public eng::ComponentSingleton<AudioManager> { ENG_COMPONENT(AudioManager) ... };
+///   class AudioManager : public eng::ComponentSingleton<AudioManager> {
+///   ENG_COMPONENT(AudioManager) ... };
 template <class T>
 class ComponentSingleton : public Component {
  public:

@@ -36,8 +36,12 @@ Coroutine CallAfter(float seconds, std::function<void()> fn) {
 }
 
 namespace detail {
-double GameTimeNow() { return Time::time; }
-double RealTimeNow() { return Time::unscaledTime; }
+double GameTimeNow() {
+  return Time::time;
+}
+double RealTimeNow() {
+  return Time::unscaledTime;
+}
 }  // namespace detail
 
 }  // namespace eng

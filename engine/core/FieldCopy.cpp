@@ -7,20 +7,39 @@ namespace {
 
 using Remap = std::unordered_map<Object*, Object*>;
 
-void CopyValue(FieldKind kind, const void* from, void* to, const RefTarget& ref, const Remap& remap) {
+void CopyValue(FieldKind kind, const void* from, void* to, const RefTarget& ref,
+               const Remap& remap) {
   switch (kind) {
-    case FieldKind::Bool: *static_cast<bool*>(to) = *static_cast<const bool*>(from); break;
-    case FieldKind::Int: *static_cast<int*>(to) = *static_cast<const int*>(from); break;
-    case FieldKind::Int64: *static_cast<int64_t*>(to) = *static_cast<const int64_t*>(from); break;
-    case FieldKind::Float: *static_cast<float*>(to) = *static_cast<const float*>(from); break;
-    case FieldKind::Double: *static_cast<double*>(to) = *static_cast<const double*>(from); break;
+    case FieldKind::Bool:
+      *static_cast<bool*>(to) = *static_cast<const bool*>(from);
+      break;
+    case FieldKind::Int:
+      *static_cast<int*>(to) = *static_cast<const int*>(from);
+      break;
+    case FieldKind::Int64:
+      *static_cast<int64_t*>(to) = *static_cast<const int64_t*>(from);
+      break;
+    case FieldKind::Float:
+      *static_cast<float*>(to) = *static_cast<const float*>(from);
+      break;
+    case FieldKind::Double:
+      *static_cast<double*>(to) = *static_cast<const double*>(from);
+      break;
     case FieldKind::String:
       *static_cast<std::string*>(to) = *static_cast<const std::string*>(from);
       break;
-    case FieldKind::Vec2: *static_cast<glm::vec2*>(to) = *static_cast<const glm::vec2*>(from); break;
-    case FieldKind::Vec3: *static_cast<glm::vec3*>(to) = *static_cast<const glm::vec3*>(from); break;
-    case FieldKind::Vec4: *static_cast<glm::vec4*>(to) = *static_cast<const glm::vec4*>(from); break;
-    case FieldKind::Quat: *static_cast<glm::quat*>(to) = *static_cast<const glm::quat*>(from); break;
+    case FieldKind::Vec2:
+      *static_cast<glm::vec2*>(to) = *static_cast<const glm::vec2*>(from);
+      break;
+    case FieldKind::Vec3:
+      *static_cast<glm::vec3*>(to) = *static_cast<const glm::vec3*>(from);
+      break;
+    case FieldKind::Vec4:
+      *static_cast<glm::vec4*>(to) = *static_cast<const glm::vec4*>(from);
+      break;
+    case FieldKind::Quat:
+      *static_cast<glm::quat*>(to) = *static_cast<const glm::quat*>(from);
+      break;
     case FieldKind::Ref: {
       const auto* src = static_cast<const HandleBase*>(from);
       auto* dst = static_cast<HandleBase*>(to);
@@ -30,7 +49,8 @@ void CopyValue(FieldKind kind, const void* from, void* to, const RefTarget& ref,
       break;
     }
     case FieldKind::List:
-    case FieldKind::StructList: break;  // handled by CopyList
+    case FieldKind::StructList:
+      break;  // handled by CopyList
   }
 }
 
@@ -40,7 +60,8 @@ void CopyField(const FieldInfo& a, const FieldInfo& b, const Remap& remap) {
   if (a.kind == FieldKind::List) {
     const size_t n = a.size();
     b.resize(n);
-    for (size_t i = 0; i < n; ++i) CopyValue(a.elementKind, a.element(i), b.element(i), a.ref, remap);
+    for (size_t i = 0; i < n; ++i)
+      CopyValue(a.elementKind, a.element(i), b.element(i), a.ref, remap);
   } else if (a.kind == FieldKind::StructList) {
     const size_t n = a.size();
     b.resize(n);

@@ -19,7 +19,16 @@ class Transform;
 class Component;
 
 enum class FieldKind {
-  Bool, Int, Int64, Float, Double, String, Vec2, Vec3, Vec4, Quat,
+  Bool,
+  Int,
+  Int64,
+  Float,
+  Double,
+  String,
+  Vec2,
+  Vec3,
+  Vec4,
+  Quat,
   Ref,         // a Handle<T>
   List,        // a std::vector of any of the above
   StructList,  // a std::vector of small structs with their own field lists
@@ -57,9 +66,9 @@ bool AcceptsTransform(Object* o);
 template <class T>
 struct FieldTraits;
 
-#define ENG_FIELD_TRAIT(T, K) \
-  template <>                 \
-  struct FieldTraits<T> {     \
+#define ENG_FIELD_TRAIT(T, K)                       \
+  template <>                                       \
+  struct FieldTraits<T> {                           \
     static constexpr FieldKind kind = FieldKind::K; \
   };
 ENG_FIELD_TRAIT(bool, Bool)
@@ -85,7 +94,9 @@ template <class T>
 RefTarget MakeRefTarget();
 
 template <class T>
-concept HasFieldTraits = requires { FieldTraits<T>::kind; };
+concept HasFieldTraits = requires {
+  FieldTraits<T>::kind;
+};
 
 class FieldList {
  public:

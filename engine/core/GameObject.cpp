@@ -4,10 +4,18 @@
 
 namespace eng {
 
-Object* ResolveGameObject(GameObject& go) { return &go; }
-Object* ResolveTransform(GameObject& go) { return &go.transform(); }
-bool AcceptsGameObject(Object* o) { return dynamic_cast<GameObject*>(o) != nullptr; }
-bool AcceptsTransform(Object* o) { return dynamic_cast<Transform*>(o) != nullptr; }
+Object* ResolveGameObject(GameObject& go) {
+  return &go;
+}
+Object* ResolveTransform(GameObject& go) {
+  return &go.transform();
+}
+bool AcceptsGameObject(Object* o) {
+  return dynamic_cast<GameObject*>(o) != nullptr;
+}
+bool AcceptsTransform(Object* o) {
+  return dynamic_cast<Transform*>(o) != nullptr;
+}
 
 GameObject::GameObject(World& world, std::string name)
     : world_(&world), name_(std::move(name)), transform_(*this) {}

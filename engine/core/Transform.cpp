@@ -70,8 +70,12 @@ void Transform::SetLocalRotation(const glm::quat& q) {
   MarkDirty();
 }
 
-glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(EulerToQuat(d)); }
+glm::vec3 Transform::localEulerAngles() const {
+  return QuatToEuler(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& d) {
+  SetLocalRotation(EulerToQuat(d));
+}
 
 void Transform::SetLocalScale(const glm::vec3& s) {
   localScale_ = s;
@@ -115,8 +119,12 @@ void Transform::SetRotation(const glm::quat& q) {
   }
 }
 
-glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(EulerToQuat(d)); }
+glm::vec3 Transform::eulerAngles() const {
+  return QuatToEuler(rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& d) {
+  SetRotation(EulerToQuat(d));
+}
 
 glm::vec3 Transform::lossyScale() const {
   glm::vec3 s = localScale_;
@@ -207,7 +215,9 @@ void Transform::SetSiblingIndex(int index) {
   sib.insert(sib.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::Find(std::string_view path) const {
   const Transform* t = this;

@@ -17,13 +17,21 @@ enum class Level { Debug, Info, Warn, Error };
 void Write(Level level, std::string_view line);
 
 template <class... A>
-void Debug(fmt::format_string<A...> f, A&&... a) { Write(Level::Debug, fmt::format(f, std::forward<A>(a)...)); }
+void Debug(fmt::format_string<A...> f, A&&... a) {
+  Write(Level::Debug, fmt::format(f, std::forward<A>(a)...));
+}
 template <class... A>
-void Info(fmt::format_string<A...> f, A&&... a) { Write(Level::Info, fmt::format(f, std::forward<A>(a)...)); }
+void Info(fmt::format_string<A...> f, A&&... a) {
+  Write(Level::Info, fmt::format(f, std::forward<A>(a)...));
+}
 template <class... A>
-void Warn(fmt::format_string<A...> f, A&&... a) { Write(Level::Warn, fmt::format(f, std::forward<A>(a)...)); }
+void Warn(fmt::format_string<A...> f, A&&... a) {
+  Write(Level::Warn, fmt::format(f, std::forward<A>(a)...));
+}
 template <class... A>
-void Error(fmt::format_string<A...> f, A&&... a) { Write(Level::Error, fmt::format(f, std::forward<A>(a)...)); }
+void Error(fmt::format_string<A...> f, A&&... a) {
+  Write(Level::Error, fmt::format(f, std::forward<A>(a)...));
+}
 
 /// Also appends every line to this file (created with its folder). Empty path stops it.
 void SetFile(const std::filesystem::path& file);

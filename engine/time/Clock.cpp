@@ -26,7 +26,11 @@ SystemWallClock gSystem;
 WallClock* gCurrent = &gSystem;
 }  // namespace
 
-WallClock& WallClock::Current() { return *gCurrent; }
-void WallClock::SetCurrent(WallClock* clock) { gCurrent = clock ? clock : &gSystem; }
+WallClock& WallClock::Current() {
+  return *gCurrent;
+}
+void WallClock::SetCurrent(WallClock* clock) {
+  gCurrent = clock ? clock : &gSystem;
+}
 
 }  // namespace eng

@@ -14,9 +14,9 @@ TEST(Instantiate, DeepCopiesAndRemapsInnerReferences) {
   child->transform().SetLocalPosition({1, 2, 3});
   auto* rootRec = tpl->AddComponent<Recorder>();
   auto* childRec = child->AddComponent<Recorder>();
-  rootRec->target = child;       // inside: remapped
-  rootRec->peer = childRec;      // inside component: remapped
-  childRec->target = outside;    // outside: kept
+  rootRec->target = child;     // inside: remapped
+  rootRec->peer = childRec;    // inside component: remapped
+  childRec->target = outside;  // outside: kept
   rootRec->speed = 7;
   rootRec->numbers = {1, 2, 3};
 

@@ -166,9 +166,9 @@ TEST_F(Lifecycle, QueuedDestroysOfThingsAlreadyGoneAreSkipped) {
   child->AddComponent<Recorder>();
   GameObject* other = world.CreateObject("o");
   auto* rec = other->AddComponent<Recorder>();
-  eng::Destroy(child);   // queued, then its parent takes it along
+  eng::Destroy(child);  // queued, then its parent takes it along
   eng::Destroy(parent);
-  eng::Destroy(rec);     // queued, then its object goes at once
+  eng::Destroy(rec);  // queued, then its object goes at once
   world.DestroyImmediate(other);
   journal.calls.clear();
   world.FlushDestroys();

@@ -70,12 +70,10 @@ TEST_F(SceneFormat, RefusesBadFilesWithOneLineNamingFileAndPlace) {
 
 TEST_F(SceneFormat, AsyncLoadHoldsActivationAndReportsUnload) {
   eng::SceneManager scenes(world);
-  scenes.AddSceneSource("One", [] {
-    return std::optional<std::string>(R"({"objects": [{"name": "a"}]})");
-  });
-  scenes.AddSceneSource("Two", [] {
-    return std::optional<std::string>(R"({"objects": [{"name": "b"}]})");
-  });
+  scenes.AddSceneSource(
+      "One", [] { return std::optional<std::string>(R"({"objects": [{"name": "a"}]})"); });
+  scenes.AddSceneSource(
+      "Two", [] { return std::optional<std::string>(R"({"objects": [{"name": "b"}]})"); });
   std::vector<std::string> unloaded;
   scenes.AddSceneUnloadedListener([&](const std::string& n) { unloaded.push_back(n); });
   ASSERT_TRUE(scenes.LoadScene("One"));

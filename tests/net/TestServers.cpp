@@ -22,7 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 int FreePort() {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};

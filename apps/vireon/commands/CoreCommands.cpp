@@ -76,35 +76,38 @@ VIREON_DRIVER_COMMANDS(RegisterCoreCommands) {
     return true;
   });
 
-  Driver::AddDump("object", [](DriverContext& c, const DriverArgs& a,
-                               std::string& error) -> std::optional<std::string> {
-    if (a.size() != 1) {
-      error = "usage: dump object PATH";
-      return std::nullopt;
-    }
-    eng::GameObject* go = c.app.world().Find(a[0]);
-    if (!go) {
-      error = "no object at '" + a[0] + "'";
-      return std::nullopt;
-    }
-    return eng::DumpObject(*go);
-  });
+  Driver::AddDump(
+      "object",
+      [](DriverContext& c, const DriverArgs& a, std::string& error) -> std::optional<std::string> {
+        if (a.size() != 1) {
+          error = "usage: dump object PATH";
+          return std::nullopt;
+        }
+        eng::GameObject* go = c.app.world().Find(a[0]);
+        if (!go) {
+          error = "no object at '" + a[0] + "'";
+          return std::nullopt;
+        }
+        return eng::DumpObject(*go);
+      });
 
-  Driver::AddDump("log", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
-    return nlohmann::json(eng::log::Recent()).dump();
-  });
+  Driver::AddDump(
+      "log", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        return nlohmann::json(eng::log::Recent()).dump();
+      });
 
-  Driver::AddDump("scene", [](DriverContext& c, const DriverArgs&, std::string&) -> std::optional<std::string> {
-    nlohmann::json j;
-    j["active"] = c.app.scenes().activeSceneName();
-    nlohmann::json roots = nlohmann::json::array();
-    for (eng::GameObject* r : c.app.world().Roots()) roots.push_back(r->name());
-    j["roots"] = roots;
-    j["objects"] = c.app.world().objectCount();
-    j["time"] = eng::Time::time;
-    j["frame"] = eng::Time::frameCount;
-    return j.dump();
-  });
+  Driver::AddDump(
+      "scene", [](DriverContext& c, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        nlohmann::json j;
+        j["active"] = c.app.scenes().activeSceneName();
+        nlohmann::json roots = nlohmann::json::array();
+        for (eng::GameObject* r : c.app.world().Roots()) roots.push_back(r->name());
+        j["roots"] = roots;
+        j["objects"] = c.app.world().objectCount();
+        j["time"] = eng::Time::time;
+        j["frame"] = eng::Time::frameCount;
+        return j.dump();
+      });
 }
 
 }  // namespace vireon

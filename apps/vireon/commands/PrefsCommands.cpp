@@ -29,19 +29,26 @@ VIREON_DRIVER_COMMANDS(RegisterPrefsCommands) {
     return true;
   });
 
-  Driver::AddDump("prefs", [](DriverContext& c, const DriverArgs& a,
-                              std::string& error) -> std::optional<std::string> {
-    if (a.empty()) return c.app.prefs().ToJson();
-    eng::PrefsStore& prefs = c.app.prefs();
-    nlohmann::json j;
-    j["key"] = a[0];
-    switch (prefs.TypeOf(a[0])) {
-      case eng::PrefsStore::Type::String: j["value"] = prefs.GetString(a[0]); break;
-      case eng::PrefsStore::Type::Int: j["value"] = prefs.GetInt(a[0]); break;
-      case eng::PrefsStore::Type::None: j["value"] = nullptr; break;
-    }
-    return j.dump();
-  });
+  Driver::AddDump(
+      "prefs",
+      [](DriverContext& c, const DriverArgs& a, std::string& error) -> std::optional<std::string> {
+        if (a.empty()) return c.app.prefs().ToJson();
+        eng::PrefsStore& prefs = c.app.prefs();
+        nlohmann::json j;
+        j["key"] = a[0];
+        switch (prefs.TypeOf(a[0])) {
+          case eng::PrefsStore::Type::String:
+            j["value"] = prefs.GetString(a[0]);
+            break;
+          case eng::PrefsStore::Type::Int:
+            j["value"] = prefs.GetInt(a[0]);
+            break;
+          case eng::PrefsStore::Type::None:
+            j["value"] = nullptr;
+            break;
+        }
+        return j.dump();
+      });
 }
 
 }  // namespace vireon

@@ -5,9 +5,10 @@
 namespace vireon {
 
 VIREON_DRIVER_COMMANDS(RegisterProgressCommands) {
-  Driver::AddDump("record", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
-    return PlayerLocalData::DumpRecord();
-  });
+  Driver::AddDump(
+      "record", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        return PlayerLocalData::DumpRecord();
+      });
 }
 
 }  // namespace vireon

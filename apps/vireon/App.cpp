@@ -23,12 +23,15 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/ads/RegisterAdsComponents.h"
+#include "game/core/Loading.h"
 #include "game/core/SDKManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
 #include "game/level/track/RegisterTrackComponents.h"
 #include "game/net/DownloadMgr.h"
+#include "game/net/NetworkChecker.h"
+#include "game/net/NetworkTool.h"
 #include "game/panels/RegisterPanelComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
@@ -100,6 +103,7 @@ App::App(Options options)
   eng::TweenManager::Default().Attach(loop_);
   vireon::RegisterGameUiComponents();
   vireon::RegisterPanelComponents();
+  vireon::RegisterBootComponents();
   ui_.Install(loop_);
   ui_.SetInput(&eng::Input::Main());
   UIManager::SetInput(&eng::Input::Main());
@@ -144,8 +148,12 @@ bool App::Boot() {
     prefs_.Save();
   }
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
-  // The player record comes first: everything after it may read it.
-  LoadProgress(prefs_);
+  NetworkTool::Init(GameConfig::hosts().documentHost);
+  NetworkChecker::Init(GameConfig::hosts().probeSites);
+  // A plain start reads the player record in the boot scene, before the services start;
+  // the developer's ways in read it here.
+  const bool plainStart = !options_.menuPreview && options_.scene.empty() && options_.level.empty();
+  if (!plainStart) LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
   AudioManager::Instance()->turnBGM = PlayerLocalData::GetOpenBGM();
   AudioManager::Instance()->turnSound = PlayerLocalData::GetOpenSound();
@@ -156,9 +164,9 @@ bool App::Boot() {
       return SDL_OpenURL(eng::SystemLinks::DesktopAddress(url).c_str()) == 0;
     });
 
-  // Level 0 and the menu ship in the build; the other levels are packages in the data
-  // folder's SaveData/.
-  scenes_.SetBuiltInScenes({std::string(GameConfig::LevelNames[0]), "Main"});
+  // The boot scene, level 0 and the menu ship in the build; the other levels are packages in
+  // the data folder's SaveData/.
+  scenes_.SetBuiltInScenes({"Loading", std::string(GameConfig::LevelNames[0]), "Main"});
   InstallLevelPackageReader(scenes_);
   // Packages hold the scene manager: close them while it still exists.
   atExit_.push_back([] {
@@ -177,9 +185,8 @@ bool App::Boot() {
     eng::log::Error("--level {}: {}", options_.level, error);
     return false;
   }
-  // Until the boot scene exists the plain start runs an empty scene.
-  world_.SetActiveScene(world_.CreateScene("Empty"));
-  return true;
+  Loading::SetStore(&prefs_);
+  return scenes_.LoadScene("Loading");
 }
 
 bool App::LoadLevel(const std::string& name, std::string& error) {

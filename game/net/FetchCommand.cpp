@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -26,13 +27,25 @@ int RunFetchCommand(int argc, char** argv) {
       ->type_name("N")
       ->check(CLI::Range(0, std::numeric_limits<int32_t>::max()));
   app.add_option("--md5", unit->md5, "Expected MD5 digest, hex")->type_name("HEX");
+  app.add_option("--deadline", unit->deadlineMs, "Longest one attempt may take, ms")
+      ->type_name("MS")
+      ->capture_default_str()
+      ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;  // help and version: 0; usage errors: 2
   }
-  if (!DownloadMgr::Instance().DownloadSync(unit)) {
-    std::fprintf(stderr, "fetch failed: %s\n", unit->downUrl.c_str());
+  std::error_code ec;
+  if (std::filesystem::is_directory(unit->savePath, ec)) {
+    std::fprintf(stderr, "fetch: --out %s is a folder; give the path of the file to write\n",
+                 unit->savePath.c_str());
+    return 2;
+  }
+  std::string why;
+  if (!DownloadMgr::Instance().DownloadSync(unit, &why)) {
+    std::fprintf(stderr, "fetch failed: %s: %s\n", unit->downUrl.c_str(),
+                 why.empty() ? "unknown error" : why.c_str());
     return 1;
   }
   std::printf("fetched %s -> %s\n", unit->downUrl.c_str(), unit->savePath.c_str());

@@ -2,7 +2,8 @@
 // open-ended Range, and can misbehave on purpose so the download code meets real faults.
 //
 //   vireon-content-server --root DIR --port N [--drop-after BYTES] [--ignore-range]
-//                         [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S]  (--help)
+//                         [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S] [--drip MS]
+//                         (--help)
 //
 // Prints "port N" once listening (useful with --port 0), then one line per request:
 //   "GET /path range=bytes=N- status=206"
@@ -35,6 +36,7 @@ struct Options {
   int status = 0;             // answer every request with this status
   long long stallAfter = -1;  // stop sending (connection kept open) after this many body bytes
   long long rate = 0;         // body bytes per second per response, 0 = unlimited
+  long long dripMs = 0;       // send the body one byte every this many ms (never silent long)
 };
 
 std::mutex g_out;
@@ -91,6 +93,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0LL, std::numeric_limits<long long>::max()));
   app.add_option("--rate", o.rate, "Body bytes per second per response (0: unlimited)")
       ->type_name("BYTES_PER_S")
+      ->check(CLI::Range(0LL, std::numeric_limits<long long>::max()));
+  app.add_option("--drip", o.dripMs, "Send each body one byte every this many ms")
+      ->type_name("MS")
       ->check(CLI::Range(0LL, std::numeric_limits<long long>::max()));
   try {
     app.parse(argc, argv);
@@ -152,6 +157,11 @@ int main(int argc, char** argv) {
             return false;
           }
           if (opts.stallAfter >= 0) want = std::min<size_t>(want, opts.stallAfter - sent->bytes);
+          if (opts.dripMs > 0) {
+            want = 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(opts.dripMs));
+            if (!sink.is_writable()) return false;
+          }
           in->seekg(static_cast<std::streamoff>(offset));
           in->read(buf, static_cast<std::streamsize>(want));
           const auto got = static_cast<size_t>(in->gcount());

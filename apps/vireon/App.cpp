@@ -158,8 +158,10 @@ bool App::Boot() {
   const bool plainStart = !options_.menuPreview && options_.scene.empty() && options_.level.empty();
   if (!plainStart) LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
-  AudioManager::Instance()->turnBGM = PlayerLocalData::GetOpenBGM();
-  AudioManager::Instance()->turnSound = PlayerLocalData::GetOpenSound();
+  if (!plainStart) {  // the boot scene sets the switches from the record it reads
+    AudioManager::Instance()->turnBGM = PlayerLocalData::GetOpenBGM();
+    AudioManager::Instance()->turnSound = PlayerLocalData::GetOpenSound();
+  }
   eng::SystemLinks::SetReferrer("refer_from_vireon2");
   // The window build hands links to the desktop; headless runs only record them.
   if (!options_.headless)

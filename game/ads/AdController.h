@@ -1,0 +1,83 @@
+#pragma once
+// The one entry point through which the game asks for advertisements. A rewarded request or an
+// interstitial request gets one callback with the outcome and the provider that served it;
+// callbacks always arrive through the main-thread queue, on a later frame than the request.
+//
+//   AdController::Instance()->_ShowRewardAd(
+//       [](bool ok, AdType) { if (ok) PlayerLocalData::ModifDiamond(50); },
+//       "video_get_Diamond_revivePanel", "");
+#include <functional>
+#include <string>
+
+#include "game/core/Singleton.h"
+
+namespace vireon {
+
+/// Which provider served a request.
+enum class AdType { Admob = 0, VideoNetAd = 1, OurAd = 2 };
+
+const char* AdTypeName(AdType t);
+
+/// Outcome of a request: success and the provider that served it.
+using AdCallback = std::function<void(bool, AdType)>;
+
+class AdController : public Singleton<AdController> {
+  ENG_COMPONENT(AdController)
+ public:
+  /// The facade. When the service root has not added it yet, it is created on an object of its
+  /// own kept across scene loads. Null only without a world.
+  static AdController* Instance();
+
+  AdCallback actionRewardFun;        ///< callback of the latest rewarded request
+  AdCallback actionInterFun;         ///< callback of the latest interstitial request
+  std::string EventKey1;             ///< placement name of the latest rewarded request
+  std::string EventKey2;             ///< second label of the latest rewarded request
+  float passTime = 0;                ///< seconds since the last network check
+  float deltaInterstitialTime = 30;  ///< seconds since the last interstitial that passed the gate
+  float deltaNetworkCheckTime = 0;   ///< seconds before the next network check is due
+  int networkFailedTimes = 0;        ///< failed network checks in a row
+
+  static constexpr float kInterstitialSpacing = 30;  ///< seconds between interstitials
+
+  void Init() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  /// A rewarded video for placement `msg` (second label `msg2`, empty in every call of the
+  /// game). `action` runs once, on a later frame, with whether the reward was earned.
+  void _ShowRewardAd(AdCallback action, std::string msg, std::string msg2);
+  /// An interstitial; `action` runs once with whether it counts as shown. A request within
+  /// 30 s of the last one shows nothing and reports success.
+  void _ShowInterstitialAd(AdCallback action);
+  /// An interstitial of either network is ready to show.
+  bool IsInterstitialLoaded();
+  /// The primary network's app-open ad can be shown.
+  bool IsAppOpenAdCanShow();
+  /// IsInterstitialLoaded() or IsAppOpenAdCanShow().
+  bool AppOpenAdCanShow();
+
+  /// `dump ads`: the facade's timers and the latest request, as a JSON object text.
+  std::string DumpJson() const;
+
+  /// Driver controls over a showing waiting for the player: watch it to the end, skip
+  /// (close early) or close it. False when nothing is showing.
+  bool WatchShowing();
+  bool SkipShowing();
+  bool CloseShowing();
+  bool IsShowing() const;
+
+ private:
+  void Finish(AdCallback action, bool ok, AdType type);
+  void SendRewardEvent(const std::string& event);
+
+  struct Showing {
+    bool active = false;
+    bool rewarded = false;
+    AdType type = AdType::Admob;
+    AdCallback action;
+  };
+  Showing showing_;
+  bool initDone_ = false;
+};
+
+}  // namespace vireon

@@ -1,0 +1,88 @@
+#include "game/ads/OurGameAnalysis.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/io/Log.h"
+#include "engine/time/Clock.h"
+#include "game/core/GameConfig.h"
+
+namespace vireon {
+namespace {
+
+struct State {
+  std::vector<AnalyticsEvent> events;
+  std::string appName = "Vireon2";
+  bool debug = false;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+nlohmann::json ToJson(const AnalyticsEvent& e) {
+  nlohmann::json j;
+  j["time"] = e.time;
+  j["event"] = e.name;
+  if (!e.label.empty() || e.hasValue) j["label"] = e.label;
+  if (e.hasValue) j["value"] = e.value;
+  return j;
+}
+
+void Record(AnalyticsEvent e) {
+  e.time = eng::WallClock::Current().NowMs();
+  const std::string line = ToJson(e).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  S().events.push_back(std::move(e));
+  const auto file = GameConfig::persistentDataPath() / "analytics.jsonl";
+  std::ofstream out(file, std::ios::app | std::ios::binary);
+  out << line << '\n';
+  if (!out) eng::log::Warn("analytics: cannot append to {}", file.string());
+}
+
+}  // namespace
+
+void OurGameAnalysis::Init(const std::string& appName, bool isDebug) {
+  S().appName = appName;
+  S().debug = isDebug;
+}
+
+void OurGameAnalysis::Event(const std::string& eventName) {
+  Record({0, eventName, {}, {}, false});
+}
+
+void OurGameAnalysis::Event(const std::string& eventName, const std::string& lable) {
+  Record({0, eventName, lable, {}, false});
+}
+
+void OurGameAnalysis::Event(const std::string& eventName, const std::string& lable,
+                            const std::string& value) {
+  Record({0, eventName, lable, value, true});
+}
+
+const std::vector<AnalyticsEvent>& OurGameAnalysis::RunEvents() {
+  return S().events;
+}
+
+std::string OurGameAnalysis::DumpJson() {
+  nlohmann::json events = nlohmann::json::array();
+  for (const auto& e : S().events) events.push_back(ToJson(e));
+  nlohmann::json j;
+  j["count"] = S().events.size();
+  j["events"] = std::move(events);
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+int OurGameAnalysis::Count(const std::string& eventName, const std::string& label) {
+  int n = 0;
+  for (const auto& e : S().events)
+    if (e.name == eventName && (label.empty() || e.label == label)) ++n;
+  return n;
+}
+
+void OurGameAnalysis::ClearRunEvents() {
+  S().events.clear();
+}
+
+}  // namespace vireon

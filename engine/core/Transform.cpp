@@ -191,8 +191,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (worldPositionStays) {
     SetPosition(pos);
     SetRotation(rot);
-    const glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
-    SetLocalScale(scale / glm::max(ps, glm::vec3(1e-6f)));
+    glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
+    // A mirrored (negative) parent scale keeps its sign; only a vanishing one is clamped.
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(ps[i]) < 1e-6f) ps[i] = std::copysign(1e-6f, ps[i]);
+    SetLocalScale(scale / ps);
   }
   MarkDirty();
   gameObject_->UpdateActiveInHierarchy();

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/io/Log.h"
+
 namespace eng {
 
 const char* HttpResultName(HttpResult r) {
@@ -58,10 +60,25 @@ struct Exchange {
   bool stopped = false;
   bool cancelled = false;
   bool bodyTooLarge = false;
+  std::string receiverError;  // the receiver threw: the transfer ends Failed with this
   std::string timeoutReason;
   Clock::time_point start;
   Clock::time_point lastData;
   int64_t received = 0;
+
+  // Runs a receiver callback. An exception must never unwind through libcurl's C frames:
+  // it is caught here and ends the transfer.
+  template <class F>
+  bool Receive(F&& call) {
+    try {
+      return call();
+    } catch (const std::exception& e) {
+      receiverError = e.what();
+    } catch (...) {
+      receiverError = "unknown exception";
+    }
+    return false;
+  }
 
   bool Cancelled() {
     if (cancel && cancel->load(std::memory_order_relaxed)) cancelled = true;
@@ -89,8 +106,8 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     if (informational || redirect || x.headDone) return len;
     x.headDone = true;
     x.lastData = Clock::now();
-    if (x.receiver->onHead && !x.receiver->onHead(x.response)) {
-      x.stopped = true;
+    if (x.receiver->onHead && !x.Receive([&] { return x.receiver->onHead(x.response); })) {
+      x.stopped = x.receiverError.empty();
       return 0;
     }
     return len;
@@ -116,8 +133,8 @@ size_t OnWrite(char* data, size_t size, size_t n, void* user) {
   if (x.Cancelled()) return 0;
   x.received += static_cast<int64_t>(len);
   if (x.receiver->onBlock) {
-    if (!x.receiver->onBlock(std::string_view(data, len))) {
-      x.stopped = true;
+    if (!x.Receive([&] { return x.receiver->onBlock(std::string_view(data, len)); })) {
+      x.stopped = x.receiverError.empty();
       return 0;
     }
   } else {
@@ -231,13 +248,18 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver&
     x.response.status = static_cast<int>(status);
 
   HttpResponse& r = x.response;
-  if (code == CURLE_OK) {
-    r.result = HttpResult::Ok;
-    if (!x.headDone && receiver.onHead) {
-      // A response without a blank-line callback (unusual); still give the receiver its head.
-      x.headDone = true;
-      if (!receiver.onHead(r)) r.result = HttpResult::Stopped;
-    }
+  bool headStopped = false;
+  if (code == CURLE_OK && !x.headDone && receiver.onHead) {
+    // A response without a blank-line callback (unusual); still give the receiver its head.
+    x.headDone = true;
+    headStopped = !x.Receive([&] { return receiver.onHead(r); });
+  }
+  if (!x.receiverError.empty()) {
+    r.result = HttpResult::Failed;
+    r.error = "the receiver failed: " + x.receiverError;
+    log::Warn("{}: {}", request.url, r.error);
+  } else if (code == CURLE_OK) {
+    r.result = headStopped ? HttpResult::Stopped : HttpResult::Ok;
   } else if (x.cancelled) {
     r.result = HttpResult::Cancelled;
     r.error = "cancelled";

@@ -177,8 +177,7 @@ void DownloadMgr::UpdateComplete() {
   for (auto& unit : done) {
     {
       std::lock_guard lock(_lock);
-      if (unit->isDelete) continue;
-      unit->isDelete = true;  // reported once
+      if (unit->isDelete.exchange(true)) continue;  // reported once
     }
     try {
       if (unit->progressFun) unit->progressFun(*unit, unit->size, unit->size);

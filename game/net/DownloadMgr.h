@@ -79,7 +79,7 @@ class DownloadMgr {
   void UpdateError();
   void UpdateThreads();
 
-  mutable std::mutex _lock;  // guards the four collections, Worker::job and isDelete writes
+  mutable std::mutex _lock;  // guards the four collections and Worker::job
   std::deque<std::shared_ptr<DownloadFileMac>> _readyList;
   std::map<int, std::unique_ptr<Worker>> _runningList;
   std::vector<std::shared_ptr<DownloadUnit>> _completeList;

@@ -1,6 +1,7 @@
 #pragma once
 // One file to download, filled by the caller. The download manager keeps a reference to it
 // (never a copy) and reports through its callbacks on the owner thread.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,8 +28,9 @@ struct DownloadUnit {
   /// a byte at a time is cut off here. The next attempt resumes from the temporary file.
   /// Blocking callers (the boot's version file) set it much shorter.
   int32_t deadlineMs = 120000;
-  /// Cancellation mark. Set it through DownloadMgr::DeleteDownload while the unit is queued.
-  bool isDelete = false;
+  /// Cancellation mark: a queued job is dropped, a running or finished one loses its callbacks.
+  /// Atomic because callers set it from their own thread while the workers read it.
+  std::atomic<bool> isDelete = false;
   DonwloadErrorCallBack errorFun;
   DonwloadProgressCallBack progressFun;
   DonwloadCompleteCallBack completeFun;

@@ -58,3 +58,21 @@ TEST(TransformTree, WorldAndLocalPoses) {
   ExpectVecNear(child->transform().eulerAngles(), {0, 90, 0});
   ExpectVecNear(child->transform().localScale(), {2, 2, 2});
 }
+
+// Reparenting under a mirrored parent keeps the child's world pose: its scale takes the
+// parent's sign instead of blowing up.
+TEST(TransformTree, ReparentingUnderAMirroredParentKeepsTheWorldPose) {
+  eng::World world;
+  auto* mirror = world.CreateObject("mirror");
+  mirror->transform().SetLocalScale({-2, 1, 1});
+  auto* child = world.CreateObject("c");
+  child->transform().SetPosition({3, 1, 0});
+  child->transform().SetLocalScale({1, 1, 1});
+  child->transform().SetParent(&mirror->transform());
+  ExpectVecNear(child->transform().localScale(), {-0.5f, 1, 1});
+  ExpectVecNear(child->transform().lossyScale(), {1, 1, 1});
+  ExpectVecNear(child->transform().position(), {3, 1, 0});
+  child->transform().SetParent(nullptr);
+  ExpectVecNear(child->transform().localScale(), {1, 1, 1});
+  ExpectVecNear(child->transform().position(), {3, 1, 0});
+}

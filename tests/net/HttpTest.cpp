@@ -187,4 +187,24 @@ TEST_F(net_http, StoppingFromTheBlockReceiverEndsStopped) {
   EXPECT_EQ(result, eng::HttpResult::Stopped);
 }
 
+// A receiver that throws must not unwind through libcurl: the request ends Failed, saying why,
+// and the next request works.
+TEST_F(net_http, AThrowingReceiverFailsTheRequestAndTheNextOneWorks) {
+  auto server = StartContentServer(dir_.path() / "root");
+  eng::HttpRequest get;
+  get.url = server->base() + "/f.bin";
+  for (bool inHead : {true, false}) {
+    eng::HttpReceiver rx;
+    if (inHead)
+      rx.onHead = [](const eng::HttpResponse&) -> bool { throw std::runtime_error("no room"); };
+    else
+      rx.onBlock = [](std::string_view) -> bool { throw std::runtime_error("no room"); };
+    eng::HttpResponse r;
+    EXPECT_NO_THROW(r = eng::HttpClient::Perform(get, rx)) << inHead;
+    EXPECT_EQ(r.result, eng::HttpResult::Failed) << inHead;
+    EXPECT_NE(r.error.find("no room"), std::string::npos) << r.error;
+  }
+  EXPECT_TRUE(eng::HttpClient::Perform(get).ok());
+}
+
 }  // namespace

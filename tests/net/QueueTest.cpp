@@ -149,6 +149,25 @@ TEST_F(net_queue, UnitMarkedAfterCompletionGetsNoCallbacks) {
   EXPECT_TRUE(events_[unit.get()].empty());
 }
 
+// A caller may mark units deleted from its own thread while workers read the mark (a data
+// race on a plain bool, which TSan reports): none of them is delivered afterwards.
+TEST_F(net_queue, UnitsMarkedFromAnotherThreadWhileRunningGetNoCallbacks) {
+  WriteRandomFile(dir_.path() / "root" / "f.bin", 32 * 1024, 6);
+  server_ = StartContentServer(dir_.path() / "root", {"--rate", "400000"});
+  std::vector<std::shared_ptr<DownloadUnit>> units;
+  for (int i = 0; i < 8; ++i) {
+    units.push_back(Unit("/f.bin", "m" + std::to_string(i)));
+    mgr_.DownloadAsync(units.back());
+  }
+  std::thread caller([&] {
+    std::this_thread::sleep_for(20ms);
+    for (auto& u : units) u->isDelete = true;
+  });
+  caller.join();
+  ASSERT_TRUE(Frames([&] { return mgr_.runningCount() == 0 && mgr_.readyCount() == 0; }));
+  for (auto& u : units) EXPECT_TRUE(events_[u.get()].empty()) << u->name;
+}
+
 TEST_F(net_queue, ThrowingCompletionHandlerIsLoggedAndDeliveryGoesOn) {
   WriteRandomFile(dir_.path() / "root" / "f.bin", 4096, 6);
   server_ = StartContentServer(dir_.path() / "root");

@@ -479,7 +479,7 @@ TEST(LevelLoading, LevelByNameOpensItsPackageAndKeepsItForARestart) {
   EXPECT_EQ(g.app().scenes().activeSceneName(), "Love Story");
   ASSERT_TRUE(g.gm().lineController);
   auto loaded = g.gm().currentPackage;
-  ASSERT_TRUE(g.Run("level \"Love Story\""));
+  ASSERT_TRUE(g.Run("level Love Story"));    // the same name without quotes
   EXPECT_EQ(g.gm().currentPackage, loaded);  // the same package stays in use
   ASSERT_TRUE(g.Run("level Minuet"));
   EXPECT_EQ(g.gm().currentPackage, nullptr);  // built in: no package

@@ -28,13 +28,15 @@ LineController* Line(std::string& error) {
 
 VIREON_DRIVER_COMMANDS(RegisterLevelCommands) {
   // Loads as the wait panel does and runs frames until the scene is up (and one frame more, so
-  // that its objects have started).
+  // that its objects have started). A name with spaces may be quoted or not: `level Love Story`.
   Driver::AddCommand("level", [](DriverContext& c, const DriverArgs& a, std::string& error) {
-    if (a.size() != 1) {
+    if (a.empty()) {
       error = "usage: level NAME";
       return false;
     }
-    return c.app.LoadLevel(a[0], error);
+    std::string name = a[0];
+    for (size_t i = 1; i < a.size(); ++i) name += " " + a[i];
+    return c.app.LoadLevel(name, error);
   });
 
   Driver::AddCommand("start", [](DriverContext&, const DriverArgs& a, std::string& error) {

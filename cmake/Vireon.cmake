@@ -41,6 +41,8 @@ function(vireon_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  # GoogleTest's EXPECT_* expand to an if/else that is safe after an unbraced `if`.
+  target_compile_options(${name} PRIVATE -Wno-dangling-else)
   target_compile_definitions(${name} PRIVATE
     VIREON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VIREON_CONTENT_DIR="${VIREON_CONTENT_DIR}"

@@ -44,33 +44,6 @@
 namespace vireon {
 namespace {
 
-// Downloaded levels are zip packages: mounted into the resources and the scene manager while
-// they are the session's current package.
-std::map<const LevelPackage*, std::shared_ptr<eng::ContentPackage>>& MountedPackages() {
-  static std::map<const LevelPackage*, std::shared_ptr<eng::ContentPackage>> mounted;
-  return mounted;
-}
-
-void InstallLevelPackageReader(eng::SceneManager& scenes) {
-  LevelPackages::SetOpener(
-      [&scenes](const std::string& name, std::vector<char> bytes) -> std::shared_ptr<LevelPackage> {
-        const size_t size = bytes.size();
-        auto content =
-            eng::ContentPackage::Open(name, std::move(bytes), &eng::Resources::Shared(), &scenes);
-        if (!content) return nullptr;
-        auto level = std::make_shared<LevelPackage>(LevelPackage{name, size});
-        MountedPackages()[level.get()] = std::move(content);
-        return level;
-      });
-  LevelPackages::SetUnloader([](LevelPackage& level) {
-    auto& mounted = MountedPackages();
-    auto it = mounted.find(&level);
-    if (it == mounted.end()) return;
-    it->second->Close();
-    mounted.erase(it);
-  });
-}
-
 std::unique_ptr<eng::FrameClock> MakeFrameClock(const Options& o) {
   if (o.headless) return std::make_unique<eng::FixedFrameClock>(o.dt);
   return std::make_unique<eng::SteadyFrameClock>();
@@ -172,11 +145,12 @@ bool App::Boot() {
   // The boot scene, level 0 and the menu ship in the build; the other levels are packages in
   // the data folder's SaveData/.
   scenes_.SetBuiltInScenes({"Loading", std::string(GameConfig::LevelNames[0]), "Main"});
-  InstallLevelPackageReader(scenes_);
-  // Packages hold the scene manager: close them while it still exists.
+  // The session's level package is mounted in the scene manager: close it while that exists.
   atExit_.push_back([] {
-    for (auto& [level, content] : MountedPackages()) content->Close();
-    MountedPackages().clear();
+    if (!GameManager::HasInstance()) return;
+    GameManager* gm = GameManager::Instance();
+    if (gm->currentPackage) LevelPackages::Unload(*gm->currentPackage);
+    gm->currentPackage.reset();
   });
 
   // The panel manager lives for the whole process: the level's revive and result panels

@@ -600,4 +600,11 @@ std::string DumpObject(const GameObject& go, bool recursive) {
   return DumpJson(go, recursive).dump();
 }
 
+std::string DumpFields(const Component& c) {
+  FieldList fields;
+  // Fields() hands out writable pointers for loading; a dump only reads through them.
+  const_cast<Component&>(c).Fields(fields);
+  return DumpFields(fields).dump();
+}
+
 }  // namespace eng

@@ -13,6 +13,7 @@
 
 namespace eng {
 
+class Component;
 class GameObject;
 class World;
 
@@ -40,5 +41,8 @@ GameObject* LoadPrefab(World& world, std::string_view path);
 /// One object as JSON text for the driver: name, tag, active flags, world and local pose,
 /// components with their fields, children's names (and their dumps when `recursive`).
 std::string DumpObject(const GameObject& go, bool recursive = false);
+/// A component's declared fields (its Fields list) as a JSON object text, as DumpObject shows
+/// them: the base of every hand-made dump, so a new field is declared once.
+std::string DumpFields(const Component& c);
 
 }  // namespace eng

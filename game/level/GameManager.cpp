@@ -1,12 +1,10 @@
 #include "game/level/GameManager.h"
 
 #include <algorithm>
-#include <cctype>
-#include <fstream>
-#include <iterator>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/SceneFormat.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
 #include "engine/render/Camera.h"
@@ -22,11 +20,6 @@ namespace vireon {
 namespace {
 
 using json = nlohmann::json;
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 // By value: a reset may add or remove entries of the list it came from.
 void ResetAll(std::vector<eng::Handle<eng::Component>> list) {
@@ -119,7 +112,7 @@ std::shared_ptr<eng::SceneLoadOperation> GameManager::PreloadLoadingScene(
     eng::log::Error("PreloadLoadingScene: no scene manager");
     return nullptr;
   }
-  const std::string packageName = Lower(scenesName);
+  const std::string packageName = GameConfig::ContentFileName(GameConfig::LevelIdOf(scenesName));
   if (currentPackage && currentPackage->name != packageName) {
     LevelPackages::Unload(*currentPackage);
     currentPackage.reset();
@@ -128,17 +121,9 @@ std::shared_ptr<eng::SceneLoadOperation> GameManager::PreloadLoadingScene(
   const std::string levelName =
       validLevel ? std::string(GameConfig::LevelNames[curLevelID]) : scenesName;
   const bool builtIn = scenes->IsBuiltIn(levelName);
-  if (!builtIn && !currentPackage) {
-    const std::string file = GameConfig::saveDataURL() + packageName;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      eng::log::Warn("PreloadLoadingScene: no level file {}", file);
-    } else {
-      std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-      currentPackage = LevelPackages::Open(packageName, std::move(bytes));
-    }
-  }
+  // An already open package of this level is kept: opening it twice would fail.
+  if (!builtIn && !currentPackage && !packageName.empty())
+    currentPackage = LevelPackages::OpenFile(packageName, GameConfig::saveDataURL() + packageName);
   auto op = scenes->LoadSceneAsync(scenesName);
   if (op) op->allowSceneActivation = true;
   if (!builtIn) eng::log::Info("PreloadLoadingScene: {} , {}", scenesName, Scenedictionary.size());
@@ -146,25 +131,13 @@ std::shared_ptr<eng::SceneLoadOperation> GameManager::PreloadLoadingScene(
 }
 
 std::string GameManager::DumpSession() const {
-  json j;
+  // The declared fields, then what the scene files never set: references, the run's lists,
+  // the panels asked for, the line and the camera.
+  json j = json::parse(eng::DumpFields(*this));
   j["lineController"] = PathOf(lineController.get());
   j["cameraController"] = cameraController ? json("set") : json(nullptr);
-  j["curLevelID"] = curLevelID;
   j["TriggerScriptList"] = Paths(TriggerScriptList);
   j["ChangColorList"] = Paths(ChangColorList);
-  j["IsAuto"] = IsAuto;
-  j["gamePercent"] = gamePercent;
-  j["crownCount"] = crownCount;
-  j["diaCount"] = diaCount;
-  j["tempDiaCount"] = tempDiaCount;
-  j["IsRevive"] = IsRevive;
-  j["IsRestart"] = IsRestart;
-  j["RevivedCount"] = RevivedCount;
-  j["DiamondRevivedCount"] = DiamondRevivedCount;
-  j["UnlockLevels"] = UnlockLevels;
-  j["OpenGuide"] = OpenGuide;
-  j["IsUnlockLeveling"] = IsUnlockLeveling;
-  j["IsDialing"] = IsDialing;
   j["bundleLength"] = json::parse(bundleLength, nullptr, false);
   if (j["bundleLength"].is_discarded()) j["bundleLength"] = nullptr;
   j["mainScene"] = PathOf(mainScene.get());

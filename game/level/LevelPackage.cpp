@@ -1,43 +1,34 @@
 #include "game/level/LevelPackage.h"
 
+#include <vector>
+
+#include "engine/core/ContentPackage.h"
+#include "engine/core/SceneManager.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/io/Resources.h"
 
 namespace vireon {
-namespace {
-LevelPackages::Opener& OpenerRef() {
-  static LevelPackages::Opener fn;
-  return fn;
-}
-LevelPackages::Unloader& UnloaderRef() {
-  static LevelPackages::Unloader fn;
-  return fn;
-}
-}  // namespace
 
-void LevelPackages::SetOpener(Opener opener) {
-  OpenerRef() = std::move(opener);
-}
-void LevelPackages::SetUnloader(Unloader unloader) {
-  UnloaderRef() = std::move(unloader);
-}
-
-std::shared_ptr<LevelPackage> LevelPackages::Open(const std::string& name,
-                                                  std::vector<char> bytes) {
-  if (OpenerRef()) return OpenerRef()(name, std::move(bytes));
-  eng::log::Info("level package '{}' opened ({} bytes); no package reader installed", name,
-                 bytes.size());
-  auto p = std::make_shared<LevelPackage>();
-  p->name = name;
-  p->size = bytes.size();
-  return p;
+std::shared_ptr<LevelPackage> LevelPackages::OpenFile(const std::string& name,
+                                                      const std::filesystem::path& file) {
+  std::optional<std::string> bytes = eng::Files::ReadFile(file);
+  if (!bytes) {
+    eng::log::Warn("level package {} is not on the device", file.string());
+    return nullptr;
+  }
+  auto level = std::make_shared<LevelPackage>();
+  level->name = name;
+  level->size = bytes->size();
+  level->content =
+      eng::ContentPackage::Open(name, std::vector<char>(bytes->begin(), bytes->end()),
+                                &eng::Resources::Shared(), eng::SceneManager::Current());
+  if (!level->content) return nullptr;  // ContentPackage said why
+  return level;
 }
 
 void LevelPackages::Unload(LevelPackage& package) {
-  if (UnloaderRef()) {
-    UnloaderRef()(package);
-    return;
-  }
-  eng::log::Info("level package '{}' unloaded", package.name);
+  if (package.content) package.content->Close();
 }
 
 }  // namespace vireon

@@ -1,32 +1,31 @@
 #pragma once
-// A level's downloaded content package as the game session holds it. The package reader
-// (scene + song in one file) plugs in through SetOpener/SetUnloader; until it does, opening
-// only records the package's name and size and unloading writes a log line.
+// A level's downloaded content package as the game session holds it: the package file from
+// the save folder, mounted (eng::ContentPackage) into the shared resources and the current
+// scene manager for as long as the session keeps it.
 #include <cstddef>
-#include <functional>
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
+
+namespace eng {
+class ContentPackage;
+}
 
 namespace vireon {
 
 struct LevelPackage {
-  std::string name;  ///< lower-cased level name (the file name under saveDataURL)
+  std::string name;  ///< lower-cased level name (GameConfig::ContentFileName)
   size_t size = 0;   ///< bytes read from the file
+  std::shared_ptr<eng::ContentPackage> content;  ///< the mounted package
 };
 
 class LevelPackages {
  public:
-  using Opener = std::function<std::shared_ptr<LevelPackage>(const std::string& name,
-                                                             std::vector<char> bytes)>;
-  using Unloader = std::function<void(LevelPackage& package)>;
-
-  static void SetOpener(Opener opener);
-  static void SetUnloader(Unloader unloader);
-
-  /// Loads a package from the whole file's bytes; nullptr when they are not a package.
-  static std::shared_ptr<LevelPackage> Open(const std::string& name, std::vector<char> bytes);
-  /// Unloads the package and everything loaded from it.
+  /// Reads the package file and mounts it as `name`. Null, with one log line, when the file
+  /// is missing or is not that level's package.
+  static std::shared_ptr<LevelPackage> OpenFile(const std::string& name,
+                                                const std::filesystem::path& file);
+  /// Unmounts the package and everything loaded from it. Safe to call twice.
   static void Unload(LevelPackage& package);
 };
 

@@ -82,10 +82,6 @@ json Vec(const glm::vec3& v) {
   return json::array({v.x, v.y, v.z});
 }
 
-json PathOf(const eng::GameObject* go) {
-  return go ? json(go->path()) : json(nullptr);
-}
-
 // A panel already up is not asked for again.
 void ShowPanelOnce(UIType type) {
   if (!PanelRequests::IsShowing(type)) PanelRequests::Show(type);
@@ -601,40 +597,18 @@ void LineController::PlayTrainFrozen() {
 // --- dump -------------------------------------------------------------------------------------
 
 std::string LineController::DumpJson() const {
-  const MainObjects& m = mainObjects;
-  json mo;
-  mo["Tail"] = PathOf(m.Tail.get());
-  mo["Tail2"] = PathOf(m.Tail2.get());
-  mo["TailTexture"] = m.TailTexture;
-  mo["TailColor"] = json::array({m.TailColor.r, m.TailColor.g, m.TailColor.b, m.TailColor.a});
-  mo["LandEffect"] = PathOf(m.LandEffect.get());
-  mo["Forward"] = Vec(m.Forward);
-  mo["TurnForward1"] = Vec(m.TurnForward1);
-  mo["TurnForward2"] = Vec(m.TurnForward2);
-  mo["Speed"] = m.Speed;
-  mo["CurSkin"] = PathOf(m.CurSkin.get());
-  json diamonds = json::array();
-  for (auto& d : m.Diamonds) diamonds.push_back(PathOf(d.get()));
-  mo["Diamonds"] = diamonds;
-  mo["audioClip"] = m.audioClip;
-
-  json j;
-  j["mainObjects"] = mo;
+  // The declared fields ("mainObjects.X" nested under "mainObjects"), then the computed state.
+  json j, mo = json::object();
+  const json fields = json::parse(eng::DumpFields(*this));
+  for (auto& [key, value] : fields.items()) {
+    if (key.rfind("mainObjects.", 0) == 0)
+      mo[key.substr(12)] = value;
+    else
+      j[key] = value;
+  }
+  j["mainObjects"] = std::move(mo);
   j["gameEvents"] = {{"OnChangeDirection", gameEvents.OnChangeDirection.size()}};
   j["lineStatus"] = LineStatusName(lineStatus);
-  j["LineTails"] = PathOf(LineTails ? &LineTails->gameObject() : nullptr);
-  j["rigidbody"] = PathOf(rigidbody ? rigidbody->gameObject() : nullptr);
-  j["timeCount"] = timeCount;
-  j["respawnTime"] = respawnTime;
-  j["respawnDis"] = respawnDis;
-  j["respawnPos"] = Vec(respawnPos);
-  j["respawnCount"] = respawnCount;
-  j["keydown"] = keydown;
-  j["LineBody"] = PathOf(LineBody.get());
-  json guides = json::array();
-  for (auto& g : guideObjects) guides.push_back(PathOf(g.get()));
-  j["guideObjects"] = guides;
-  j["train1"] = PathOf(train1.get());
   j["position"] = Vec(transform()->position());
   j["active"] = gameObject()->activeInHierarchy();
   j["tails"] = LineTails ? LineTails->childCount() : 0;

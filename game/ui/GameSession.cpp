@@ -1,9 +1,5 @@
 #include "game/ui/GameSession.h"
 
-#include <array>
-#include <fstream>
-#include <iterator>
-
 #include "engine/io/Log.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
@@ -58,14 +54,13 @@ bool GameSession::OpenPackage(const std::string& url, const std::string& name) {
   if (!g) return false;
   const std::string_view scheme = "file://";
   const std::string path = url.rfind(scheme, 0) == 0 ? url.substr(scheme.size()) : url;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    eng::log::Warn("level package {} is not on the device", path);
-    return false;
-  }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  g->currentPackage = LevelPackages::Open(name, std::move(bytes));
+  g->currentPackage = LevelPackages::OpenFile(name, path);
   return g->currentPackage != nullptr;
+}
+
+std::shared_ptr<eng::SceneLoadOperation> GameSession::LoadLevel(const std::string& level) {
+  GameManager* g = Gm();
+  return g ? g->PreloadLoadingScene(level) : nullptr;
 }
 
 void GameSession::ClosePackage() {

@@ -16,9 +16,11 @@ class GameSession : public UISession {
   const std::vector<int>& UnlockLevels() const override;
   void SetMainScene(MainScene* scene) override;
   std::string openPackage() const override;
-  /// Reads the package file (`url` is "file://" + path) and opens it through LevelPackages.
+  /// Opens the package file (`url` is "file://" + path) through LevelPackages.
   bool OpenPackage(const std::string& url, const std::string& name) override;
   void ClosePackage() override;
+  /// GameManager::PreloadLoadingScene, the game's one level loader.
+  std::shared_ptr<eng::SceneLoadOperation> LoadLevel(const std::string& level) override;
   void PlayAudition(int levelId) override;
 };
 

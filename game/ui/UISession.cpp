@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/io/Log.h"
+#include "game/core/GameConfig.h"
 #include "game/ui/MainScene.h"
 
 namespace vireon {
@@ -36,6 +37,16 @@ void UISession::ClosePackage() {
 bool UISession::IsSceneBuiltIn(const std::string& scene) const {
   auto* sm = eng::SceneManager::Current();
   return sm && sm->IsBuiltIn(scene);
+}
+
+std::shared_ptr<eng::SceneLoadOperation> UISession::LoadLevel(const std::string& level) {
+  const std::string file = GameConfig::ContentFileName(GameConfig::LevelIdOf(level));
+  const std::string open = openPackage();
+  if (!open.empty() && open != file) ClosePackage();
+  if (!IsSceneBuiltIn(level) && openPackage() != file)
+    if (!OpenPackage("file://" + GameConfig::saveDataURL() + file, file))
+      eng::log::Error("WaitPanel: the content package of {} could not be opened", level);
+  return LoadSceneAsync(level);
 }
 
 std::shared_ptr<eng::SceneLoadOperation> UISession::LoadSceneAsync(const std::string& scene) {

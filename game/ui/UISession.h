@@ -46,6 +46,10 @@ class UISession {
   virtual bool IsSceneBuiltIn(const std::string& scene) const;
   /// Starts loading `scene` in the background, replacing the open scenes, activation held.
   virtual std::shared_ptr<eng::SceneLoadOperation> LoadSceneAsync(const std::string& scene);
+  /// Starts loading the level named `level` as the game does (App::LoadLevel too): a package
+  /// of another level is closed, the level's own is opened when its scene is not built in (an
+  /// open one is kept), then the scene loads. The stand-in does it with the calls above.
+  virtual std::shared_ptr<eng::SceneLoadOperation> LoadLevel(const std::string& level);
   /// Frees resources nothing uses any more (after a level switch).
   virtual void ReleaseUnusedAssets() {}
   /// Starts the song preview of a level.

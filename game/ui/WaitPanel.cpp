@@ -1,7 +1,6 @@
 #include "game/ui/WaitPanel.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/core/SceneManager.h"
 #include "engine/io/Log.h"
@@ -41,16 +40,7 @@ void WaitPanel::Update() {
 
 eng::Coroutine WaitPanel::LoadScene(std::string name) {
   UISession& session = UISession::Get();
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const std::string open = session.openPackage();
-  if (!open.empty() && open != lower) session.ClosePackage();
-  // An already open package of this level is kept: opening it twice would fail.
-  if (!session.IsSceneBuiltIn(name) && session.openPackage() != lower)
-    if (!session.OpenPackage("file://" + GameConfig::saveDataURL() + lower, lower))
-      eng::log::Error("WaitPanel: the content package of {} could not be opened", name);
-  std::shared_ptr<eng::SceneLoadOperation> op = session.LoadSceneAsync(name);
+  std::shared_ptr<eng::SceneLoadOperation> op = session.LoadLevel(name);
   if (op) op->allowSceneActivation = false;
   eng::Handle<WaitPanel> self(this);
   do {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include "engine/core/SceneManager.h"
 #include "game/core/UIType.h"
@@ -16,7 +17,21 @@ namespace {
 
 struct GameSessionTest : ::testing::Test {
   GameSessionTest() { InstallGameUi(); }
-  ~GameSessionTest() override { UISession::Set(nullptr); }
+  ~GameSessionTest() override {
+    UISession::Get().ClosePackage();  // while the scene manager it is mounted in exists
+    UISession::Set(nullptr);
+  }
+  /// A level package in the save folder holding an empty scene; returns its size in bytes.
+  static size_t WritePackage(const std::string& file, const std::string& scene) {
+    const std::string path = GameConfig::saveDataURL() + file;
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    static const std::string text = R"({"objects":[]})";
+    zip_source_t* src = zip_source_buffer(z, text.data(), text.size(), 0);
+    zip_file_add(z, ("Scenes/" + scene + ".json").c_str(), src, ZIP_FL_ENC_UTF_8);
+    zip_close(z);
+    return std::filesystem::file_size(path);
+  }
   testing::UiTestWorld w;
   eng::SceneManager scenes{w.world};
 };
@@ -43,13 +58,14 @@ TEST_F(GameSessionTest, ReadsAndWritesTheSessionsFields) {
 TEST_F(GameSessionTest, TheWaitPanelOpensALevelPackageOnceAndSwapsItForAnother) {
   GameManager* gm = GameManager::Instance();
   std::filesystem::create_directories(GameConfig::saveDataURL());
-  std::ofstream(GameConfig::saveDataURL() + "spring") << "package bytes";
-  std::ofstream(GameConfig::saveDataURL() + "city") << "other";
+  const size_t springSize = WritePackage("spring", "Spring");
+  WritePackage("city", "City");
   gm->curLevelID = 1;
   ASSERT_NE(UIManager::Instance()->ShowPanel(UIType::WAITPANEL, true), nullptr);
   ASSERT_NE(gm->currentPackage, nullptr);
   EXPECT_EQ(gm->currentPackage->name, "spring");
-  EXPECT_EQ(gm->currentPackage->size, 13u);
+  EXPECT_EQ(gm->currentPackage->size, springSize);
+  EXPECT_TRUE(scenes.CanLoad("Spring"));  // mounted into the scene manager
   const LevelPackage* first = gm->currentPackage.get();
   w.Run(2.0f);
   UIManager::Instance()->ShowPanel(UIType::WAITPANEL, true);
@@ -59,6 +75,7 @@ TEST_F(GameSessionTest, TheWaitPanelOpensALevelPackageOnceAndSwapsItForAnother) 
   UIManager::Instance()->ShowPanel(UIType::WAITPANEL, true);
   ASSERT_NE(gm->currentPackage, nullptr);
   EXPECT_EQ(gm->currentPackage->name, "city");
+  EXPECT_FALSE(scenes.CanLoad("Spring"));  // the old one was unmounted
   w.Run(2.0f);
   gm->curLevelID = 5;  // no file: nothing open, the load goes on and fails quietly
   UIManager::Instance()->ShowPanel(UIType::WAITPANEL, true);

@@ -45,7 +45,9 @@ TEST(Boot, Table) {
          auto rec = Dumps(run, "newPlayer");
          ASSERT_FALSE(rec.empty());
          EXPECT_TRUE(rec.back()["newPlayer"].get<bool>());
-         EXPECT_NE(run.errors.find("NoticePanel"), std::string::npos) << run.errors;
+         auto p = Dumps(run, "curType");
+         ASSERT_FALSE(p.empty());
+         EXPECT_EQ(p.back()["curType"], "NoticePanel");
          EXPECT_EQ(Session(run, "bundleLength"), "null");
        }},
       {"version mismatch", Returning(), true, "1.0.2",

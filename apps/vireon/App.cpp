@@ -1,5 +1,7 @@
 #include "apps/vireon/App.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -15,6 +17,7 @@
 #include "engine/io/Resources.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
@@ -152,6 +155,16 @@ bool App::Boot() {
   const bool plainStart = !options_.menuPreview && options_.scene.empty() && options_.level.empty();
   if (!plainStart) LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
+  if (!plainStart) {  // the boot scene sets the switches from the record it reads
+    AudioManager::Instance()->turnBGM = PlayerLocalData::GetOpenBGM();
+    AudioManager::Instance()->turnSound = PlayerLocalData::GetOpenSound();
+  }
+  eng::SystemLinks::SetReferrer("refer_from_vireon2");
+  // The window build hands links to the desktop; headless runs only record them.
+  if (!options_.headless)
+    eng::SystemLinks::SetOpener([](const std::string& url) {
+      return SDL_OpenURL(eng::SystemLinks::DesktopAddress(url).c_str()) == 0;
+    });
 
   // The boot scene, level 0 and the menu ship in the build; the other levels are packages in
   // the data folder's SaveData/.

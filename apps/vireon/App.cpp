@@ -20,14 +20,15 @@
 #include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
-#include "game/ads/RegisterAdsComponents.h"
 #include "game/core/Loading.h"
 #include "game/core/SDKManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
+#include "game/level/TapToPlay.h"
 #include "game/level/track/RegisterTrackComponents.h"
 #include "game/net/DownloadMgr.h"
 #include "game/net/NetworkChecker.h"
@@ -99,6 +100,8 @@ App::App(Options options)
   physics_->Install(loop_);
   loop_.Add(Phase::Update, [this] { world_.Update(); });
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
+  // Until the main panel exists, a granted revival goes back to its checkpoint here.
+  loop_.Add(Phase::Update, [] { TapToPlay::ResumeWithoutMainPanel(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
   vireon::RegisterGameUiComponents();
@@ -160,8 +163,10 @@ bool App::Boot() {
   const bool plainStart = !options_.menuPreview && options_.scene.empty() && options_.level.empty();
   if (!plainStart) LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
-  AudioManager::Instance()->turnBGM = PlayerLocalData::GetOpenBGM();
-  AudioManager::Instance()->turnSound = PlayerLocalData::GetOpenSound();
+  if (!plainStart) {  // the boot scene sets the switches from the record it reads
+    AudioManager::Instance()->turnBGM = PlayerLocalData::GetOpenBGM();
+    AudioManager::Instance()->turnSound = PlayerLocalData::GetOpenSound();
+  }
   eng::SystemLinks::SetReferrer("refer_from_vireon2");
   // The window build hands links to the desktop; headless runs only record them.
   if (!options_.headless)
@@ -178,6 +183,10 @@ bool App::Boot() {
     for (auto& [level, content] : MountedPackages()) content->Close();
     MountedPackages().clear();
   });
+
+  // The panel manager lives for the whole process: the level's revive and result panels
+  // are its panels.
+  UIManager::Instance();
 
   if (options_.menuPreview) {
     if (!scenes_.LoadScene("Main")) return false;

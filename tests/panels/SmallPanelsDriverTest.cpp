@@ -2,11 +2,18 @@
 // from the exit and notice panels, and the back key on every panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "DriverRun.h"
+#include "tests/net/TestServers.h"
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,19 +61,52 @@ TEST(SmallPanelsDriver, MusicOffSilencesTheNextLevelsSongAndSurvivesARestart) {
   EXPECT_FALSE(LastDump(restarted, "OpenBGM")["OpenBGM"].get<bool>());
 }
 
-TEST(SmallPanelsDriver, DecliningTheNoticeQuitsAndTheRecordStaysANewPlayers) {
+TEST(SmallPanelsDriver, DecliningTheNoticeQuitsAndTheNoticeComesBackOnTheNextStart) {
   const std::string dir = FreshDataDir("small-decline");
-  auto run = RunDriver(
-      "panel show NORICEPANEL\nframes 2\nclick UIManager/NoticePanel/root/DeclineBtn\n"
-      "dump record\n",
-      dir);
+  // The boot fills its bar over 7 s, then offers the notice to a new player.
+  const std::string boot = "wait 9\ndump panels\n";
+  auto run = RunDriver(boot + "click UIManager/NoticePanel/root/DeclineBtn\ndump record\n", dir);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_TRUE(run.lines.empty()) << "nothing runs after the game ended: " << run.lines[0];
+  ASSERT_EQ(run.lines.size(), 1u) << "nothing runs after the game ended";
+  EXPECT_EQ(json::parse(run.lines[0])["curType"], "NoticePanel") << run.lines[0];
   EXPECT_NE(run.errors.find("quit: the terms were declined"), std::string::npos) << run.errors;
-  auto next = RunDriver("dump record\n", dir);
-  json record = LastDump(next, "newPlayer");
+
+  auto next = RunDriver(boot + "dump record\n", dir);
+  ASSERT_EQ(next.lines.size(), 2u) << next.errors;
+  const json panels = json::parse(next.lines[0]);
+  EXPECT_EQ(panels["curType"], "NoticePanel");
+  EXPECT_TRUE(panels["panels"][0]["active"].get<bool>());
+  const json record = json::parse(next.lines[1]);
   EXPECT_TRUE(record["newPlayer"].get<bool>());
   EXPECT_FALSE(record["IsProtocolNew"].get<bool>());
+}
+
+TEST(SmallPanelsDriver, TheTermsAndPrivacyComeFromTheDocumentHost) {
+  const fs::path served = fs::path(VIREON_BINARY_DIR) / "server";
+  ASSERT_TRUE(fs::exists(served / "protocol" / "tos.txt"));
+  auto server = nettest::StartContentServer(served);
+  const std::string dir = FreshDataDir("small-documents");
+  const fs::path config = fs::path(dir).parent_path() / "small-documents.json";
+  std::ofstream(config) << json{{"documentHost", server->base()}}.dump();
+  auto run = RunDriver(
+      "panel show SETPANEL\nframes 2\nclick UIManager/SetPanel/root/TermsBtn\n"
+      "click UIManager/SetPanel/root/PrivacyBtn\ndump links\n",
+      dir, "--config " + config.string());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto links = json::parse(run.lines.back())["links"];
+  ASSERT_EQ(links.size(), 2u);
+  for (const std::string doc : {"tos.txt", "privacy.txt"}) {
+    SCOPED_TRACE(doc);
+    const std::string url = server->base() + "/protocol/" + doc;
+    EXPECT_NE(std::find(links.begin(), links.end(), url), links.end()) << links;
+    // What the browser gets is the text we ship.
+    const fs::path got = fs::path(dir) / doc;
+    const std::string fetch = std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon fetch " + url +
+                              " --out " + got.string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(fetch.c_str()), 0);
+    EXPECT_EQ(nettest::ReadAll(got), nettest::ReadAll(fs::path(VIREON_SOURCE_DIR) /
+                                                      "tools/content-server/protocol" / doc));
+  }
 }
 
 TEST(SmallPanelsDriver, TheExitPanelsQuitEndsTheRun) {

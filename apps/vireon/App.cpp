@@ -130,8 +130,13 @@ bool App::Boot() {
   // Built-in resources: the shipped content/ folder, then what the build generated.
   auto& resources = eng::Resources::Shared();
   resources.ClearRoots();
-  resources.AddRoot(VIREON_CONTENT_DIR);
-  resources.AddRoot(VIREON_GENERATED_CONTENT_DIR);
+  const auto roots = eng::Paths::ContentRoots();
+  if (roots.empty()) {
+    eng::log::Error("no game content beside {} (expected ../share/vireon/content)",
+                    eng::Paths::ExecutableDir().string());
+    return false;
+  }
+  for (const auto& root : roots) resources.AddRoot(root);
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
   // Render components must be registered before the first scene loads.

@@ -17,9 +17,9 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
-#include "game/ads/RegisterAdsComponents.h"
 #include "game/core/SDKManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
@@ -87,6 +87,8 @@ App::App(Options options)
   RegisterAdsComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
+  // A simulated clock outruns the loader's thread: wait for it, so runs are repeatable.
+  scenes_.SetWaitForLoads(options_.headless);
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   physics_ = std::make_unique<eng::PhysicsSystem>(world_);
   physics_->fixedDeltaTime = static_cast<float>(options_.dt);

@@ -1,5 +1,7 @@
 #include "apps/vireon/App.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -15,17 +17,22 @@
 #include "engine/io/Resources.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/Loading.h"
 #include "game/core/SDKManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
+#include "game/level/TapToPlay.h"
 #include "game/level/track/RegisterTrackComponents.h"
 #include "game/net/DownloadMgr.h"
+#include "game/net/NetworkChecker.h"
+#include "game/net/NetworkTool.h"
 #include "game/panels/RegisterPanelComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
@@ -95,10 +102,13 @@ App::App(Options options)
   physics_->Install(loop_);
   loop_.Add(Phase::Update, [this] { world_.Update(); });
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
+  // Until the main panel exists, a granted revival goes back to its checkpoint here.
+  loop_.Add(Phase::Update, [] { TapToPlay::ResumeWithoutMainPanel(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
   vireon::RegisterGameUiComponents();
   vireon::RegisterPanelComponents();
+  vireon::RegisterBootComponents();
   ui_.Install(loop_);
   ui_.SetInput(&eng::Input::Main());
   UIManager::SetInput(&eng::Input::Main());
@@ -122,8 +132,13 @@ bool App::Boot() {
   // Built-in resources: the shipped content/ folder, then what the build generated.
   auto& resources = eng::Resources::Shared();
   resources.ClearRoots();
-  resources.AddRoot(VIREON_CONTENT_DIR);
-  resources.AddRoot(VIREON_GENERATED_CONTENT_DIR);
+  const auto roots = eng::Paths::ContentRoots();
+  if (roots.empty()) {
+    eng::log::Error("no game content beside {} (expected ../share/vireon/content)",
+                    eng::Paths::ExecutableDir().string());
+    return false;
+  }
+  for (const auto& root : roots) resources.AddRoot(root);
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
   // Render components must be registered before the first scene loads.
@@ -143,19 +158,37 @@ bool App::Boot() {
     prefs_.Save();
   }
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
-  // The player record comes first: everything after it may read it.
-  LoadProgress(prefs_);
+  NetworkTool::Init(GameConfig::hosts().documentHost);
+  NetworkChecker::Init(GameConfig::hosts().probeSites);
+  // A plain start reads the player record in the boot scene, before the services start;
+  // the developer's ways in read it here.
+  const bool plainStart = !options_.menuPreview && options_.scene.empty() && options_.level.empty();
+  if (!plainStart) LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
+  if (!plainStart) {  // the boot scene sets the switches from the record it reads
+    AudioManager::Instance()->turnBGM = PlayerLocalData::GetOpenBGM();
+    AudioManager::Instance()->turnSound = PlayerLocalData::GetOpenSound();
+  }
+  eng::SystemLinks::SetReferrer("refer_from_vireon2");
+  // The window build hands links to the desktop; headless runs only record them.
+  if (!options_.headless)
+    eng::SystemLinks::SetOpener([](const std::string& url) {
+      return SDL_OpenURL(eng::SystemLinks::DesktopAddress(url).c_str()) == 0;
+    });
 
-  // Level 0 and the menu ship in the build; the other levels are packages in the data
-  // folder's SaveData/.
-  scenes_.SetBuiltInScenes({std::string(GameConfig::LevelNames[0]), "Main"});
+  // The boot scene, level 0 and the menu ship in the build; the other levels are packages in
+  // the data folder's SaveData/.
+  scenes_.SetBuiltInScenes({"Loading", std::string(GameConfig::LevelNames[0]), "Main"});
   InstallLevelPackageReader(scenes_);
   // Packages hold the scene manager: close them while it still exists.
   atExit_.push_back([] {
     for (auto& [level, content] : MountedPackages()) content->Close();
     MountedPackages().clear();
   });
+
+  // The panel manager lives for the whole process: the level's revive and result panels
+  // are its panels.
+  UIManager::Instance();
 
   if (options_.menuPreview) {
     if (!scenes_.LoadScene("Main")) return false;
@@ -168,9 +201,8 @@ bool App::Boot() {
     eng::log::Error("--level {}: {}", options_.level, error);
     return false;
   }
-  // Until the boot scene exists the plain start runs an empty scene.
-  world_.SetActiveScene(world_.CreateScene("Empty"));
-  return true;
+  Loading::SetStore(&prefs_);
+  return scenes_.LoadScene("Loading");
 }
 
 bool App::LoadLevel(const std::string& name, std::string& error) {

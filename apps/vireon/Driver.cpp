@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/io/Log.h"
+#include "engine/platform/Input.h"
 
 namespace vireon {
 namespace {
@@ -84,7 +85,8 @@ bool Driver::RunLine(const std::string& raw) {
 
 int Driver::Run(std::istream& in) {
   std::string line;
-  while (!ctx_.quit && std::getline(in, line)) RunLine(line);
+  // The game may end itself (the exit panel's Quit, declining the terms).
+  while (!ctx_.quit && !eng::Input::Main().quitRequested() && std::getline(in, line)) RunLine(line);
   return failures_ == 0 ? 0 : 1;
 }
 

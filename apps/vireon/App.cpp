@@ -17,9 +17,10 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/ads/AdsBoot.h"
+#include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
-#include "game/ads/RegisterAdsComponents.h"
 #include "game/core/SDKManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
@@ -108,6 +109,7 @@ App::App(Options options)
 
 App::~App() {
   SDKManager::OnApplicationQuit();
+  AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
   eng::AudioSystem::Shutdown();
   eng::WallClock::SetCurrent(nullptr);
@@ -143,6 +145,11 @@ bool App::Boot() {
   // The player record comes first: everything after it may read it.
   LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
+  // Ad networks, links, installed apps and analytics: after the record (the adapters read
+  // its terms flags).
+  AdsBoot::Setup({.headless = options_.headless, .prefs = &prefs_, .quit = [] {
+                    eng::Input::Main().RequestQuit();
+                  }});
 
   // Level 0 and the menu ship in the build; the other levels are packages in the data
   // folder's SaveData/.

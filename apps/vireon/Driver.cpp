@@ -1,4 +1,5 @@
 #include "apps/vireon/Driver.h"
+#include "engine/platform/Input.h"
 
 #include <iostream>
 #include <map>
@@ -84,7 +85,8 @@ bool Driver::RunLine(const std::string& raw) {
 
 int Driver::Run(std::istream& in) {
   std::string line;
-  while (!ctx_.quit && std::getline(in, line)) RunLine(line);
+  // The platform's quit (the exit panel) ends a scripted run too.
+  while (!ctx_.quit && !eng::Input::Main().quitRequested() && std::getline(in, line)) RunLine(line);
   return failures_ == 0 ? 0 : 1;
 }
 

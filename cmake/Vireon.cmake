@@ -8,6 +8,11 @@ find_package(Threads REQUIRED)
 
 set(VIREON_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
 
+# Every program reports the project's version (--version).
+add_compile_definitions(VIREON_VERSION="${PROJECT_VERSION}")
+# Command lines of the game and the tools (header-only; kept in .cpp files).
+find_package(CLI11 REQUIRED)
+
 # vireon_library(NAME SOURCES ... [DEPS ...]): a static library for one room.
 function(vireon_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})

@@ -1,5 +1,7 @@
 #include "apps/vireon/App.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -15,18 +17,22 @@
 #include "engine/io/Resources.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "game/ads/AdsBoot.h"
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/Loading.h"
 #include "game/core/SDKManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
 #include "game/level/track/RegisterTrackComponents.h"
 #include "game/net/DownloadMgr.h"
+#include "game/net/NetworkChecker.h"
+#include "game/net/NetworkTool.h"
 #include "game/panels/RegisterPanelComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
@@ -98,6 +104,7 @@ App::App(Options options)
   eng::TweenManager::Default().Attach(loop_);
   vireon::RegisterGameUiComponents();
   vireon::RegisterPanelComponents();
+  vireon::RegisterBootComponents();
   ui_.Install(loop_);
   ui_.SetInput(&eng::Input::Main());
   UIManager::SetInput(&eng::Input::Main());
@@ -127,7 +134,8 @@ bool App::Boot() {
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
   // Render components must be registered before the first scene loads.
-  if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps)) return false;
+  if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps, options_.fullscreen))
+    return false;
 
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {
@@ -142,18 +150,32 @@ bool App::Boot() {
     prefs_.Save();
   }
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
-  // The player record comes first: everything after it may read it.
-  LoadProgress(prefs_);
+  NetworkTool::Init(GameConfig::hosts().documentHost);
+  NetworkChecker::Init(GameConfig::hosts().probeSites);
+  // A plain start reads the player record in the boot scene, before the services start;
+  // the developer's ways in read it here.
+  const bool plainStart = !options_.menuPreview && options_.scene.empty() && options_.level.empty();
+  if (!plainStart) LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
-  // Ad networks, links, installed apps and analytics: after the record (the adapters read
-  // its terms flags).
+  if (!plainStart) {  // the boot scene sets the switches from the record it reads
+    AudioManager::Instance()->turnBGM = PlayerLocalData::GetOpenBGM();
+    AudioManager::Instance()->turnSound = PlayerLocalData::GetOpenSound();
+  }
+  eng::SystemLinks::SetReferrer("refer_from_vireon2");
+  // The window build hands links to the desktop; headless runs only record them.
+  if (!options_.headless)
+    eng::SystemLinks::SetOpener([](const std::string& url) {
+      return SDL_OpenURL(eng::SystemLinks::DesktopAddress(url).c_str()) == 0;
+    });
+  // Ad networks, links, installed apps and analytics (the ad services start with the service
+  // root, after the record: the adapters read its terms flags).
   AdsBoot::Setup({.headless = options_.headless, .prefs = &prefs_, .quit = [] {
                     eng::Input::Main().RequestQuit();
                   }});
 
-  // Level 0 and the menu ship in the build; the other levels are packages in the data
-  // folder's SaveData/.
-  scenes_.SetBuiltInScenes({std::string(GameConfig::LevelNames[0]), "Main"});
+  // The boot scene, level 0 and the menu ship in the build; the other levels are packages in
+  // the data folder's SaveData/.
+  scenes_.SetBuiltInScenes({"Loading", std::string(GameConfig::LevelNames[0]), "Main"});
   InstallLevelPackageReader(scenes_);
   // Packages hold the scene manager: close them while it still exists.
   atExit_.push_back([] {
@@ -172,9 +194,8 @@ bool App::Boot() {
     eng::log::Error("--level {}: {}", options_.level, error);
     return false;
   }
-  // Until the boot scene exists the plain start runs an empty scene.
-  world_.SetActiveScene(world_.CreateScene("Empty"));
-  return true;
+  Loading::SetStore(&prefs_);
+  return scenes_.LoadScene("Loading");
 }
 
 bool App::LoadLevel(const std::string& name, std::string& error) {

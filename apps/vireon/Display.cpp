@@ -32,17 +32,22 @@ Display::~Display() {
   window_.reset();
 }
 
-bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int maxFps) {
+bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int maxFps,
+                    bool fullscreen) {
   world_ = &world;
   eng::RegisterRenderComponents();
   if (window) {
     eng::WindowDesc desc;
     desc.maxFps = maxFps;
     desc.vsync = maxFps > 0;
+    desc.fullscreen = fullscreen;
+    desc.requireDisplay = true;
     window_ = eng::Window::Create(desc);
     if (window_) renderer_ = eng::MakeGlRenderer();
     if (!renderer_) {
-      eng::log::Error("the window build needs an OpenGL 3.3 window (try --headless)");
+      eng::log::Error(
+          "the window build needs a display and an OpenGL 3.3 window; run with --headless for "
+          "the automation driver, or SDL_VIDEODRIVER=offscreen for an unseen window");
       return false;
     }
   } else {

@@ -23,7 +23,8 @@ class Display {
   /// Registers the render components and hooks input (frame start) and drawing (render phase)
   /// into `loop`. With `window` it opens the window and the GL renderer, capped at `maxFps`
   /// frames a second (0: no cap and no vsync); false when it cannot.
-  bool Start(eng::FrameLoop& loop, eng::World& world, bool window, int maxFps = 60);
+  bool Start(eng::FrameLoop& loop, eng::World& world, bool window, int maxFps = 60,
+             bool fullscreen = false);
 
   /// A PNG of the current frame. Headless runs draw the current state once through a hidden
   /// GL context (the offscreen video driver needs no display) and keep it for later shots.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/io/Log.h"
+#include "engine/platform/Input.h"
 
 namespace vireon {
 namespace {
@@ -85,7 +86,7 @@ bool Driver::RunLine(const std::string& raw) {
 
 int Driver::Run(std::istream& in) {
   std::string line;
-  // The platform's quit (the exit panel) ends a scripted run too.
+  // The game may end itself (the exit panel's Quit, declining the terms).
   while (!ctx_.quit && !eng::Input::Main().quitRequested() && std::getline(in, line)) RunLine(line);
   return failures_ == 0 ? 0 : 1;
 }

@@ -1,73 +1,60 @@
 #include "apps/vireon/Options.h"
 
-#include <charconv>
-#include <cstring>
+#include <CLI/CLI.hpp>
 
 namespace vireon {
 
-std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
+ParsedOptions ParseOptions(int argc, char** argv, std::ostream& out, std::ostream& err) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    auto value = [&]() -> const char* {
-      if (i + 1 >= argc) {
-        error = "flag " + flag + " needs a value";
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    auto number = [&](auto& out) {
-      const char* v = value();
-      if (!v) return false;
-      auto [p, ec] = std::from_chars(v, v + std::strlen(v), out);
-      if (ec != std::errc() || *p != '\0') {
-        error = "flag " + flag + " needs a number, got '" + v + "'";
-        return false;
-      }
-      return true;
-    };
-    if (flag == "--headless") {
-      o.headless = true;
-    } else if (flag == "--menu-preview") {
-      o.menuPreview = true;
-    } else if (flag == "--data-dir" || flag == "--config" || flag == "--content-url" ||
-               flag == "--script" || flag == "--level" || flag == "--scene" ||
-               flag == "--seed-prefs" || flag == "--screenshot") {
-      const char* v = value();
-      if (!v) return std::nullopt;
-      std::string* dst = flag == "--data-dir"      ? &o.dataDir
-                         : flag == "--config"      ? &o.configFile
-                         : flag == "--content-url" ? &o.contentUrl
-                         : flag == "--script"      ? &o.script
-                         : flag == "--level"       ? &o.level
-                         : flag == "--scene"       ? &o.scene
-                         : flag == "--seed-prefs"  ? &o.seedPrefs
-                                                   : &o.screenshot;
-      *dst = v;
-    } else if (flag == "--now") {
-      int64_t ms = 0;
-      if (!number(ms)) return std::nullopt;
-      o.nowMs = ms;
-    } else if (flag == "--dt") {
-      if (!number(o.dt)) return std::nullopt;
-      if (o.dt <= 0 || o.dt > 1) {
-        error = "--dt must be between 0 and 1 second";
-        return std::nullopt;
-      }
-    } else if (flag == "--frames") {
-      if (!number(o.maxFrames)) return std::nullopt;
-    } else if (flag == "--fps") {
-      if (!number(o.maxFps)) return std::nullopt;
-      if (o.maxFps < 0) {
-        error = "--fps must be 0 (no cap) or more";
-        return std::nullopt;
-      }
-    } else {
-      error = "unknown flag '" + flag + "'";
-      return std::nullopt;
-    }
+  CLI::App app{
+      "Vireon: a rhythm game. A line runs through a track in step with a song and "
+      "turns on a tap.",
+      "vireon"};
+  app.footer(
+      "Other commands:\n"
+      "  vireon fetch URL --out PATH   download one file (vireon fetch --help)\n\n"
+      "Headless runs read driver commands (docs/driver.md) from --script or standard input.");
+  app.set_version_flag("--version", "vireon " VIREON_VERSION);
+  app.add_flag("--headless", o.headless,
+               "Run without a window: null renderer, simulated audio, fixed step, driver "
+               "commands from --script or standard input");
+  app.add_flag("--menu-preview", o.menuPreview, "Open the menu scene with the level carousel");
+  app.add_flag("--fullscreen", o.fullscreen,
+               "Start in desktop fullscreen (F11 or Alt+Enter toggles)");
+  app.add_option("--data-dir", o.dataDir, "Folder of the save, downloads, caches and log.txt")
+      ->type_name("DIR");
+  app.add_option("--config", o.configFile, "Configuration file (servers, ad ids, key bindings)")
+      ->type_name("FILE");
+  app.add_option("--content-url", o.contentUrl, "Content server base address")->type_name("URL");
+  app.add_option("--now", o.nowMs, "Start the wall clock at this time, ms since 1970 UTC")
+      ->type_name("MS");
+  app.add_option("--dt", o.dt, "Fixed step of headless runs, seconds")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(1e-6, 1.0));
+  app.add_option("--script", o.script, "Driver commands from FILE ('-' for standard input)")
+      ->type_name("FILE");
+  app.add_option("--level", o.level, "Load this level by name (\"Minuet\", \"Love Story\", ...)")
+      ->type_name("NAME");
+  app.add_option("--scene", o.scene, "Load a scene file instead of a level")->type_name("FILE");
+  app.add_option("--seed-prefs", o.seedPrefs,
+                 "A JSON object of strings and integers written to the preferences before boot")
+      ->type_name("FILE");
+  app.add_option("--screenshot", o.screenshot,
+                 "Window build: save the picture of the first frame (or of frame --frames)")
+      ->type_name("FILE");
+  app.add_option("--frames", o.maxFrames, "Window build: quit after N frames (0: run until closed)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 1 << 30));
+  app.add_option("--fps", o.maxFps, "Window build: frame cap, 0 for none (vsync off too)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 1000));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and version print and leave with 0; a usage error prints why and leaves with 2.
+    return {std::nullopt, app.exit(e, out, err) == 0 ? 0 : 2};
   }
-  return o;
+  return {o, 0};
 }
 
 }  // namespace vireon

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace vireon {
@@ -9,6 +10,7 @@ namespace vireon {
 struct Options {
   bool headless = false;
   bool menuPreview = false;      ///< --menu-preview: the "Main" menu with the level carousel
+  bool fullscreen = false;       ///< --fullscreen: start in desktop fullscreen
   std::string dataDir;           ///< --data-dir: save, downloads, caches, log
   std::string configFile;        ///< --config
   std::string contentUrl;        ///< --content-url
@@ -23,7 +25,15 @@ struct Options {
   int maxFps = 60;         ///< --fps N: window build frame cap, 0 for none (vsync off too)
 };
 
-/// Parses argv; on a bad flag returns nullopt and fills `error`.
-std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+/// The outcome of reading the command line: options to run with, or an exit code (0 after
+/// --help or --version, 2 after a bad flag) once the text has been printed.
+struct ParsedOptions {
+  std::optional<Options> options;
+  int exitCode = 0;
+};
+
+/// Parses argv with the usual conventions (`--flag value`, `--flag=value`). Help and version
+/// go to `out`, errors with a pointer to --help to `err`.
+ParsedOptions ParseOptions(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace vireon

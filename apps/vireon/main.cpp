@@ -50,12 +50,9 @@ int RunWindow(vireon::App& app) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "fetch")
     return vireon::RunFetchCommand(argc - 1, argv + 1);
-  std::string error;
-  auto options = vireon::ParseOptions(argc, argv, error);
-  if (!options) {
-    std::cerr << "vireon: " << error << "\n";
-    return 2;
-  }
+  auto parsed = vireon::ParseOptions(argc, argv, std::cout, std::cerr);
+  if (!parsed.options) return parsed.exitCode;
+  const auto& options = parsed.options;
   vireon::App app(*options);
   if (!app.Boot()) return 1;
   return options->headless ? RunHeadless(app) : RunWindow(app);

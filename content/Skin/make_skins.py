@@ -2,15 +2,14 @@
 """Writes the line's skin models (prefab/skin_<Name>.json) and the four tail textures
 (texture/tail_<Name>.png). Every model is built from the primitive meshes (Cube, Sphere,
 Cylinder of height 2, Cone of height 1) around the head's 1x1x1 box, facing +Z.
-Run: python3 make_skins.py  (writes next to this script)
+Run: python3 make_skins.py --out content/Skin  (writes prefab/ and texture/ there, nowhere else)
 """
+import argparse
 import json
 import math
 import os
 import struct
 import zlib
-
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 WHITE = [0.96, 0.96, 0.96, 1]
 BLACK = [0.08, 0.08, 0.1, 1]
@@ -259,12 +258,22 @@ def tail_summer(x, y):  # sand below, sea waves above
     return (245, 215, 140, 255)
 
 
-if __name__ == "__main__":
+def main():
+    parser = argparse.ArgumentParser(description="Writes the line's skin models and tail textures.")
+    parser.add_argument("--out", required=True,
+                        help="folder that receives prefab/skin_<Name>.json and texture/tail_<Name>.png")
+    out = parser.parse_args().out
+    os.makedirs(os.path.join(out, "prefab"), exist_ok=True)
+    os.makedirs(os.path.join(out, "texture"), exist_ok=True)
     for name, build in SKINS.items():
         prefab = {"objects": [{"name": "skin_" + name, "position": [0, 0, 0], "children": build()}]}
-        with open(os.path.join(HERE, "prefab", f"skin_{name}.json"), "w") as f:
+        with open(os.path.join(out, "prefab", f"skin_{name}.json"), "w") as f:
             json.dump(prefab, f, indent=1)
             f.write("\n")
     for name, fn in (("Cat", tail_cat), ("Panda", tail_panda), ("Pika", tail_pika),
                      ("Summer", tail_summer)):
-        write_png(os.path.join(HERE, "texture", f"tail_{name}.png"), 64, 64, fn)
+        write_png(os.path.join(out, "texture", f"tail_{name}.png"), 64, 64, fn)
+
+
+if __name__ == "__main__":
+    main()

@@ -110,6 +110,12 @@ std::shared_ptr<AudioClip> AudioClip::LoadResource(std::string_view name) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file) {
+  std::error_code ec;
+  // A FIFO or a device in place of a song would hang or never end the decoders' reads.
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    log::Warn("AudioClip: {} is not a regular file", file.string());
+    return nullptr;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     log::Warn("AudioClip: cannot open {}", file.string());

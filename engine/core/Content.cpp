@@ -1,8 +1,9 @@
 #include "engine/core/Content.h"
 
-#include <fstream>
+#include <filesystem>
 #include <mutex>
-#include <sstream>
+
+#include "engine/io/Files.h"
 
 namespace eng {
 namespace {
@@ -12,13 +13,11 @@ TextReader gReader;
 std::optional<std::string> ReadFromSourceTree(std::string_view path) {
 #ifdef VIREON_CONTENT_DIR
   for (const char* ext : {".json", ""}) {
-    std::ifstream in(std::string(VIREON_CONTENT_DIR) + "/" + std::string(path) + ext,
-                     std::ios::binary);
-    if (in) {
-      std::ostringstream s;
-      s << in.rdbuf();
-      return s.str();
-    }
+    const std::filesystem::path file =
+        std::string(VIREON_CONTENT_DIR) + "/" + std::string(path) + ext;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    if (auto text = Files::ReadFile(file)) return text;
   }
 #endif
   return std::nullopt;

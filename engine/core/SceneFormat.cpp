@@ -1,7 +1,12 @@
 #include "engine/core/SceneFormat.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
+
+#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
@@ -17,9 +22,23 @@ using json = nlohmann::json;
 struct ParsedScene {
   json doc;
   std::string source;
+  size_t bytes = 0;  // length of the text, for the object budget
 };
 
 namespace {
+
+// Far past any level (the generated tracks stay within a few thousand units, scales within
+// tens): beyond this a file is hostile or broken, and the physics tree would overflow.
+constexpr double kMaxPosition = 1e6;
+constexpr double kMaxScale = 1e5;
+// Objects nest a few levels in our content; the loader and the object tree recurse per level.
+constexpr int kMaxDepth = 64;
+// Prefabs that place prefabs that place prefabs...
+constexpr int kMaxPrefabDepth = 16;
+// Objects one file may build, prefab copies included: a floor plus one per 4 bytes of text,
+// so memory stays linear in the input however prefabs multiply.
+constexpr size_t kMinObjectBudget = 10000;
+constexpr size_t kBytesPerObject = 4;
 
 struct LoadError : std::runtime_error {
   std::string place;
@@ -34,49 +53,140 @@ struct PendingRef {
   std::string place;
 };
 
+// Prefabs being built on this thread, outermost first (cycle detection and nested errors).
+thread_local std::vector<std::string> tPrefabStack;
+
+GameObject* LoadPrefabNested(World& world, const std::string& key);
+
+size_t CountObjects(const GameObject& go) {
+  size_t n = 1;
+  for (const Transform* c : go.transform().children()) n += CountObjects(c->gameObject());
+  return n;
+}
+
+// Integers: whole numbers inside the field's type only (no wrap-around, no truncation).
+template <class I>
+bool AsInt(const json& v, I& out) {
+  if (v.is_number_unsigned()) {
+    const uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<I>::max())) return false;
+    out = static_cast<I>(u);
+    return true;
+  }
+  if (!v.is_number_integer()) return false;
+  const int64_t i = v.get<int64_t>();
+  if (i < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
+      i > static_cast<int64_t>(std::numeric_limits<I>::max()))
+    return false;
+  out = static_cast<I>(i);
+  return true;
+}
+
+// Floating point: finite and inside the type (a double beyond FLT_MAX made float is undefined).
+template <class F>
+bool AsReal(const json& v, F& out) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<F>::max()))
+    return false;
+  out = static_cast<F>(d);
+  return true;
+}
+
 class Builder {
  public:
-  Builder(World& world, std::string source) : world_(world), source_(std::move(source)) {}
+  Builder(World& world, const ParsedScene& scene)
+      : world_(world), budget_(kMinObjectBudget + scene.bytes / kBytesPerObject) {}
 
-  GameObject* BuildObject(const json& j, const std::string& place, GameObject* parent) {
-    if (!j.is_object()) throw LoadError(place, "expected an object");
+  // The place in the file being read ("/objects/3/children/0"), grown and shrunk as the
+  // builder descends, so deep files cost one string, not one per level.
+  class Place {
+   public:
+    Place(Builder& b, std::string_view part) : b_(b), size_(b.place_.size()) {
+      b.place_ += '/';
+      b.place_ += part;
+    }
+    Place(Builder& b, std::string_view part, size_t index) : Place(b, part) {
+      b.place_ += '/';
+      b.place_ += std::to_string(index);
+    }
+    ~Place() { b_.place_.resize(size_); }
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+
+   private:
+    Builder& b_;
+    size_t size_;
+  };
+
+  [[noreturn]] void Fail(const std::string& what) { throw LoadError(place_, what); }
+  [[noreturn]] void FailAt(std::string_view key, const std::string& what) {
+    Place p(*this, key);
+    Fail(what);
+  }
+
+  GameObject* BuildObject(const json& j, GameObject* parent, int depth) {
+    if (!j.is_object()) Fail("expected an object");
+    if (depth > kMaxDepth) Fail("objects nested more than " + std::to_string(kMaxDepth) + " deep");
     GameObject* go = nullptr;
     if (auto it = j.find("prefab"); it != j.end()) {
-      if (!it->is_string()) throw LoadError(place + "/prefab", "expected a resource path");
-      GameObject* tpl = LoadPrefab(world_, it->get<std::string>());
-      if (!tpl)
-        throw LoadError(place + "/prefab", "prefab '" + it->get<std::string>() + "' not found");
+      if (!it->is_string()) FailAt("prefab", "expected a resource path");
+      const std::string path = it->get<std::string>();
+      GameObject* tpl = nullptr;
+      try {
+        tpl = LoadPrefabNested(world_, path);
+      } catch (const LoadError& e) {
+        Place p(*this, "prefab");
+        Fail("prefab '" + path + "': " + e.place + (e.place.empty() ? "" : ": ") + e.what());
+      }
+      if (!tpl) FailAt("prefab", "prefab '" + path + "' not found");
+      Spend(TemplateSize(*tpl));
       go = world_.CloneDetached(*tpl);
     } else {
+      Spend(1);
       go = world_.CreateDetached("GameObject");
     }
     if (!parent) roots_.push_back(go);
     if (parent) go->transform().SetParent(&parent->transform(), false);
     if (auto it = j.find("id"); it != j.end()) {
-      if (!it->is_number_integer()) throw LoadError(place + "/id", "expected an integer");
-      ids_[it->get<int64_t>()] = go;
+      int64_t id = 0;
+      if (!AsInt(*it, id)) FailAt("id", "expected an integer");
+      ids_[id] = go;
     }
-    go->SetName(GetOr<std::string>(j, "name", place, go->name()));
-    go->SetTag(GetOr<std::string>(j, "tag", place, go->tag()));
-    go->SetActive(GetOr<bool>(j, "active", place, go->activeSelf()));
-    go->isStatic = GetOr<bool>(j, "static", place, go->isStatic);
-    go->layer = GetOr<int>(j, "layer", place, go->layer);
+    if (auto it = j.find("name"); it != j.end()) go->SetName(String(*it, "name"));
+    if (auto it = j.find("tag"); it != j.end()) go->SetTag(String(*it, "tag"));
+    if (auto it = j.find("active"); it != j.end()) go->SetActive(Bool(*it, "active"));
+    if (auto it = j.find("static"); it != j.end()) go->isStatic = Bool(*it, "static");
+    if (auto it = j.find("layer"); it != j.end()) {
+      if (!it->is_number_integer()) FailAt("layer", "expected an integer");
+      if (!AsInt(*it, go->layer)) FailAt("layer", "number out of range");
+    }
     Transform& t = go->transform();
-    if (auto it = j.find("position"); it != j.end())
-      t.SetLocalPosition(Vec<glm::vec3>(*it, place + "/position"));
-    if (auto it = j.find("rotation"); it != j.end())
-      t.SetLocalRotation(Rotation(*it, place + "/rotation"));
-    if (auto it = j.find("scale"); it != j.end())
-      t.SetLocalScale(Vec<glm::vec3>(*it, place + "/scale"));
+    if (auto it = j.find("position"); it != j.end()) {
+      Place p(*this, "position");
+      t.SetLocalPosition(Bounded(Vec<glm::vec3>(*it), kMaxPosition, "position"));
+    }
+    if (auto it = j.find("rotation"); it != j.end()) {
+      Place p(*this, "rotation");
+      t.SetLocalRotation(Rotation(*it));
+    }
+    if (auto it = j.find("scale"); it != j.end()) {
+      Place p(*this, "scale");
+      t.SetLocalScale(Bounded(Vec<glm::vec3>(*it), kMaxScale, "scale"));
+    }
     if (auto it = j.find("components"); it != j.end()) {
-      if (!it->is_array()) throw LoadError(place + "/components", "expected an array");
-      for (size_t i = 0; i < it->size(); ++i)
-        BuildComponent(*go, (*it)[i], place + "/components/" + std::to_string(i));
+      if (!it->is_array()) FailAt("components", "expected an array");
+      for (size_t i = 0; i < it->size(); ++i) {
+        Place p(*this, "components", i);
+        BuildComponent(*go, (*it)[i]);
+      }
     }
     if (auto it = j.find("children"); it != j.end()) {
-      if (!it->is_array()) throw LoadError(place + "/children", "expected an array");
-      for (size_t i = 0; i < it->size(); ++i)
-        BuildObject((*it)[i], place + "/children/" + std::to_string(i), go);
+      if (!it->is_array()) FailAt("children", "expected an array");
+      for (size_t i = 0; i < it->size(); ++i) {
+        Place p(*this, "children", i);
+        BuildObject((*it)[i], go, depth + 1);
+      }
     }
     return go;
   }
@@ -101,91 +211,115 @@ class Builder {
     roots_.clear();
   }
   const std::vector<GameObject*>& roots() const { return roots_; }
+  std::string& place() { return place_; }
 
  private:
-  template <class T>
-  T GetOr(const json& j, const char* key, const std::string& place, T def) {
-    auto it = j.find(key);
-    if (it == j.end()) return def;
-    try {
-      return it->get<T>();
-    } catch (const json::exception&) {
-      throw LoadError(place + "/" + key, "wrong type");
-    }
+  void Spend(size_t objects) {
+    if (objects > budget_)
+      Fail("more objects than a file of this size may build (prefabs multiplied too far)");
+    budget_ -= objects;
+  }
+
+  size_t TemplateSize(const GameObject& tpl) {
+    auto [it, added] = templateSizes_.try_emplace(&tpl, 0);
+    if (added) it->second = CountObjects(tpl);
+    return it->second;
+  }
+
+  void Range(bool inside) {
+    if (!inside) Fail("number out of range");
+  }
+
+  std::string String(const json& v, std::string_view key) {
+    if (!v.is_string()) FailAt(key, "expected a string");
+    return v.get<std::string>();
+  }
+  bool Bool(const json& v, std::string_view key) {
+    if (!v.is_boolean()) FailAt(key, "expected true or false");
+    return v.get<bool>();
+  }
+
+  glm::vec3 Bounded(glm::vec3 v, double limit, const char* what) {
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(double(v[i])) > limit)
+        Fail(std::string(what) + " beyond ±" + fmt::format("{:g}", limit) + ", far past any level");
+    return v;
   }
 
   template <class V>
-  V Vec(const json& j, const std::string& place) {
+  V Vec(const json& j) {
     constexpr int n = V::length();
     if (!j.is_array() || static_cast<int>(j.size()) != n)
-      throw LoadError(place, "expected an array of " + std::to_string(n) + " numbers");
+      Fail("expected an array of " + std::to_string(n) + " numbers");
     V v;
     for (int i = 0; i < n; ++i) {
-      if (!j[i].is_number()) throw LoadError(place, "expected numbers");
-      v[i] = j[i].get<float>();
+      if (!j[i].is_number()) Fail("expected numbers");
+      Range(AsReal(j[i], v[i]));
     }
     return v;
   }
 
-  glm::quat Rotation(const json& j, const std::string& place) {
+  glm::quat Rotation(const json& j) {
     if (j.is_array() && j.size() == 4) {
-      glm::vec4 v = Vec<glm::vec4>(j, place);
-      return glm::quat(v.w, v.x, v.y, v.z);
+      glm::vec4 v = Vec<glm::vec4>(j);
+      glm::quat q(v.w, v.x, v.y, v.z);
+      const float len = glm::length(q);
+      // A zero or overflowing quaternion is no rotation and would turn every pose into NaN.
+      if (!(len > 1e-6f) || !std::isfinite(len)) Fail("expected a rotation (non-zero quaternion)");
+      return std::abs(len - 1.f) > 1e-4f ? q / len : q;
     }
-    return EulerToQuat(Vec<glm::vec3>(j, place));
+    return EulerToQuat(Vec<glm::vec3>(j));
   }
 
-  void BuildComponent(GameObject& go, const json& j, const std::string& place) {
-    if (!j.is_object()) throw LoadError(place, "expected an object");
+  void BuildComponent(GameObject& go, const json& j) {
+    if (!j.is_object()) Fail("expected an object");
     auto t = j.find("type");
-    if (t == j.end() || !t->is_string()) throw LoadError(place + "/type", "missing component type");
+    if (t == j.end() || !t->is_string()) FailAt("type", "missing component type");
     const std::string type = t->get<std::string>();
     // A prefab instance may override fields of a component it already has.
     Component* c = go.GetComponentByType(type);
     if (!c) {
       auto made = ComponentRegistry::Get().Create(type);
-      if (!made) throw LoadError(place + "/type", "unknown component '" + type + "'");
+      if (!made) FailAt("type", "unknown component '" + type + "'");
       c = go.AddComponent(std::move(made));
     }
-    if (auto e = j.find("enabled"); e != j.end()) {
-      if (!e->is_boolean()) throw LoadError(place + "/enabled", "expected true or false");
-      c->SetEnabled(e->get<bool>());
-    }
+    if (auto e = j.find("enabled"); e != j.end()) c->SetEnabled(Bool(*e, "enabled"));
     FieldList fields;
     c->Fields(fields);
-    LoadFields(fields, j, place);
+    LoadFields(fields, j);
   }
 
-  void LoadFields(const FieldList& fields, const json& j, const std::string& place) {
+  void LoadFields(const FieldList& fields, const json& j) {
     for (const FieldInfo& f : fields.fields()) {
       auto it = j.find(f.name);
       if (it == j.end()) continue;
-      const std::string where = place + "/" + f.name;
+      Place p(*this, f.name);
       if (f.kind == FieldKind::List) {
-        if (!it->is_array()) throw LoadError(where, "expected an array");
-        f.resize(it->size());
-        for (size_t i = 0; i < it->size(); ++i)
-          LoadValue(f.elementKind, f.element(i), (*it)[i], f.ref, where + "/" + std::to_string(i));
-      } else if (f.kind == FieldKind::StructList) {
-        if (!it->is_array()) throw LoadError(where, "expected an array");
+        if (!it->is_array()) Fail("expected an array");
         f.resize(it->size());
         for (size_t i = 0; i < it->size(); ++i) {
+          Place q(*this, std::to_string(i));
+          LoadValue(f.elementKind, f.element(i), (*it)[i], f.ref);
+        }
+      } else if (f.kind == FieldKind::StructList) {
+        if (!it->is_array()) Fail("expected an array");
+        f.resize(it->size());
+        for (size_t i = 0; i < it->size(); ++i) {
+          Place q(*this, std::to_string(i));
           FieldList sub;
           f.visit(i, sub);
-          if (!(*it)[i].is_object())
-            throw LoadError(where + "/" + std::to_string(i), "expected an object");
-          LoadFields(sub, (*it)[i], where + "/" + std::to_string(i));
+          if (!(*it)[i].is_object()) Fail("expected an object");
+          LoadFields(sub, (*it)[i]);
         }
       } else {
-        LoadValue(f.kind, f.ptr, *it, f.ref, where);
+        LoadValue(f.kind, f.ptr, *it, f.ref);
       }
     }
   }
 
-  void LoadValue(FieldKind kind, void* ptr, const json& v, const RefTarget& ref,
-                 const std::string& where) {
+  void LoadValue(FieldKind kind, void* ptr, const json& v, const RefTarget& ref) {
     auto need = [&](bool ok, const char* what) {
-      if (!ok) throw LoadError(where, std::string("expected ") + what);
+      if (!ok) Fail(std::string("expected ") + what);
     };
     switch (kind) {
       case FieldKind::Bool:
@@ -194,56 +328,77 @@ class Builder {
         break;
       case FieldKind::Int:
         need(v.is_number_integer(), "an integer");
-        *static_cast<int*>(ptr) = v.get<int>();
+        Range(AsInt(v, *static_cast<int*>(ptr)));
         break;
       case FieldKind::Int64:
         need(v.is_number_integer(), "an integer");
-        *static_cast<int64_t*>(ptr) = v.get<int64_t>();
+        Range(AsInt(v, *static_cast<int64_t*>(ptr)));
         break;
       case FieldKind::Float:
         need(v.is_number(), "a number");
-        *static_cast<float*>(ptr) = v.get<float>();
+        Range(AsReal(v, *static_cast<float*>(ptr)));
         break;
       case FieldKind::Double:
         need(v.is_number(), "a number");
-        *static_cast<double*>(ptr) = v.get<double>();
+        Range(AsReal(v, *static_cast<double*>(ptr)));
         break;
       case FieldKind::String:
         need(v.is_string(), "a string");
         *static_cast<std::string*>(ptr) = v.get<std::string>();
         break;
       case FieldKind::Vec2:
-        *static_cast<glm::vec2*>(ptr) = Vec<glm::vec2>(v, where);
+        *static_cast<glm::vec2*>(ptr) = Vec<glm::vec2>(v);
         break;
       case FieldKind::Vec3:
-        *static_cast<glm::vec3*>(ptr) = Vec<glm::vec3>(v, where);
+        *static_cast<glm::vec3*>(ptr) = Vec<glm::vec3>(v);
         break;
       case FieldKind::Vec4:
-        *static_cast<glm::vec4*>(ptr) = Vec<glm::vec4>(v, where);
+        *static_cast<glm::vec4*>(ptr) = Vec<glm::vec4>(v);
         break;
       case FieldKind::Quat:
-        *static_cast<glm::quat*>(ptr) = Rotation(v, where);
+        *static_cast<glm::quat*>(ptr) = Rotation(v);
         break;
-      case FieldKind::Ref:
+      case FieldKind::Ref: {
         if (v.is_null()) {
           static_cast<HandleBase*>(ptr)->Reset();
           break;
         }
-        need(v.is_number_integer(), "an object id");
-        refs_.push_back({static_cast<HandleBase*>(ptr), ref, v.get<int64_t>(), where});
+        int64_t id = 0;
+        need(AsInt(v, id), "an object id");
+        refs_.push_back({static_cast<HandleBase*>(ptr), ref, id, place_});
         break;
+      }
       case FieldKind::List:
       case FieldKind::StructList:
-        throw LoadError(where, "nested lists are not supported");
+        Fail("nested lists are not supported");
     }
   }
 
   World& world_;
-  std::string source_;
+  size_t budget_;
+  std::string place_;
   std::map<int64_t, GameObject*> ids_;
   std::vector<PendingRef> refs_;
   std::vector<GameObject*> roots_;
+  std::unordered_map<const GameObject*, size_t> templateSizes_;
 };
+
+// Builds every object of the file; throws LoadError (nothing left behind) on failure.
+void BuildAll(World& world, const ParsedScene& scene, std::vector<GameObject*>& roots) {
+  Builder b(world, scene);
+  try {
+    const json& objects = scene.doc["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+      Builder::Place p(b, "objects", i);
+      b.BuildObject(objects[i], nullptr, 1);
+    }
+    b.ResolveRefs();
+  } catch (...) {
+    b.Abandon();
+    throw;
+  }
+  roots.insert(roots.end(), b.roots().begin(), b.roots().end());
+}
 
 json DumpValue(FieldKind kind, const void* ptr) {
   switch (kind) {
@@ -353,10 +508,15 @@ SceneParseResult ParseScene(std::string_view text, std::string_view source) {
   SceneParseResult r;
   auto parsed = std::make_shared<ParsedScene>();
   parsed->source = std::string(source);
+  parsed->bytes = text.size();
   try {
     parsed->doc = json::parse(text);
   } catch (const json::parse_error& e) {
     r.error = std::string(source) + ": byte " + std::to_string(e.byte) + ": not valid JSON";
+    return r;
+  } catch (const json::exception& e) {
+    // Numbers beyond a double (1e400) and the like: refused, never an abort.
+    r.error = std::string(source) + ": not readable JSON (" + e.what() + ")";
     return r;
   }
   if (!parsed->doc.is_object() || !parsed->doc.contains("objects") ||
@@ -369,18 +529,12 @@ SceneParseResult ParseScene(std::string_view text, std::string_view source) {
 }
 
 bool BuildScene(World& world, const ParsedScene& scene, std::vector<GameObject*>& roots) {
-  Builder b(world, scene.source);
   try {
-    const json& objects = scene.doc["objects"];
-    for (size_t i = 0; i < objects.size(); ++i)
-      b.BuildObject(objects[i], "/objects/" + std::to_string(i), nullptr);
-    b.ResolveRefs();
+    BuildAll(world, scene, roots);
   } catch (const LoadError& e) {
     log::Error("scene load failed: {}: {}: {}", scene.source, e.place, e.what());
-    b.Abandon();
     return false;
   }
-  roots.insert(roots.end(), b.roots().begin(), b.roots().end());
   return true;
 }
 
@@ -398,24 +552,48 @@ GameObject* LoadObjectsFromText(World& world, std::string_view text, std::string
   return roots.empty() ? nullptr : roots.front();
 }
 
-GameObject* LoadPrefab(World& world, std::string_view path) {
-  const std::string key(path);
+namespace {
+
+// The prefab as a cached template. Inside a build (another prefab or scene places it) a failure
+// is thrown to the outermost build, which logs one line for the whole chain.
+GameObject* LoadPrefabNested(World& world, const std::string& key) {
   if (GameObject* cached = world.CachedPrefab(key)) return cached;
-  auto text = ReadResourceText(path);
-  if (!text) {
-    log::Error("prefab '{}' not found", key);
-    return nullptr;
-  }
+  for (const std::string& open : tPrefabStack)
+    if (open == key) throw LoadError("", "'" + key + "' places itself (a cycle)");
+  if (tPrefabStack.size() >= size_t(kMaxPrefabDepth))
+    throw LoadError("", "prefabs nested more than " + std::to_string(kMaxPrefabDepth) + " deep");
+  auto text = ReadResourceText(key);
+  if (!text) return nullptr;
   SceneParseResult parsed = ParseScene(*text, key);
-  if (!parsed.scene) {
-    log::Error("prefab load failed: {}", parsed.error);
-    return nullptr;
-  }
+  if (!parsed.scene) throw LoadError("", parsed.error);
   std::vector<GameObject*> roots;
-  if (!BuildScene(world, *parsed.scene, roots) || roots.empty()) return nullptr;
+  tPrefabStack.push_back(key);
+  try {
+    BuildAll(world, *parsed.scene, roots);
+  } catch (...) {
+    tPrefabStack.pop_back();
+    throw;
+  }
+  tPrefabStack.pop_back();
+  if (roots.empty()) return nullptr;
   for (size_t i = 1; i < roots.size(); ++i) world.DeleteDetached(roots[i]);  // one root per prefab
   world.CachePrefab(key, roots.front());
   return roots.front();
+}
+
+}  // namespace
+
+GameObject* LoadPrefab(World& world, std::string_view path) {
+  const std::string key(path);
+  try {
+    GameObject* tpl = LoadPrefabNested(world, key);
+    if (!tpl) log::Error("prefab '{}' not found", key);
+    return tpl;
+  } catch (const LoadError& e) {
+    log::Error("prefab load failed: {}: {}{}{}", key, e.place, e.place.empty() ? "" : ": ",
+               e.what());
+    return nullptr;
+  }
 }
 
 std::string DumpObject(const GameObject& go, bool recursive) {

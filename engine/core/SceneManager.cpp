@@ -1,12 +1,11 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Content.h"
 #include "engine/core/SceneFormat.h"
 #include "engine/core/World.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 
 namespace eng {
@@ -77,18 +76,16 @@ bool SceneManager::LoadScene(const std::string& name) {
 }
 
 bool SceneManager::LoadSceneFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto text = Files::ReadFile(path);
+  if (!text) {
     log::Error("scene file '{}' could not be read", path);
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
   std::string name = path;
   if (auto slash = name.find_last_of('/'); slash != std::string::npos)
     name = name.substr(slash + 1);
   if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(0, dot);
-  return LoadText(s.str(), path, name);
+  return LoadText(*text, path, name);
 }
 
 bool SceneManager::LoadText(const std::string& text, const std::string& source,

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include <openssl/evp.h>
@@ -73,16 +72,59 @@ std::string md5End(EVP_MD_CTX* ctx) {
 
 }  // namespace
 
-std::optional<std::string> ReadFile(const fs::path& path) {
-  std::error_code ec;
-  // A folder opens fine with ifstream on Linux and then reads as nothing.
-  if (fs::is_directory(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  if (auto size = fs::file_size(path, ec); !ec) bytes.reserve(size);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+bool FsyncFile(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  int err = errno;
+  ::close(fd);
+  errno = err;
+  return ok;
+}
+
+bool FsyncFolder(const fs::path& folder) {
+  return fsyncFolder(folder);
+}
+
+std::optional<std::string> ReadFile(const fs::path& path, size_t maxBytes) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR)
+      log::Warn("Files: cannot open {}: {}", path.string(), std::strerror(errno));
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    log::Warn("Files: {} is not a regular file; not read", path.string());
+    return std::nullopt;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ::close(fd);
+    log::Warn("Files: {} holds {} bytes, more than the {} allowed; not read", path.string(),
+              static_cast<long long>(st.st_size), maxBytes);
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  bool ok = true;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;  // shrank while read: keep what is there
+    got += size_t(n);
+  }
+  ::close(fd);
+  if (!ok) {
+    log::Warn("Files: cannot read {}: {}", path.string(), std::strerror(errno));
+    return std::nullopt;
+  }
+  bytes.resize(got);
   return bytes;
 }
 
@@ -157,6 +199,8 @@ std::optional<fs::path> SetAside(const fs::path& path, bool keepOriginal) {
   }
   if (keepOriginal) {
     fs::copy_file(path, aside, ec);
+    // The copy is the only intact version once the original is rewritten: on disk first.
+    if (!ec && !FsyncFile(aside)) ec = std::error_code(errno, std::generic_category());
   } else {
     fs::rename(path, aside, ec);
   }
@@ -178,20 +222,30 @@ std::string Md5Hex(std::string_view bytes) {
 }
 
 std::optional<std::string> Md5HexOfFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::error_code ec;
-  if (!in || fs::is_directory(path, ec)) return std::nullopt;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   MdCtx ctx = md5Begin();
   if (!ctx) {
+    ::close(fd);
     log::Error("Files: MD5 is not available");
     return std::nullopt;
   }
   std::string chunk(1 << 16, '\0');
-  while (in) {
-    in.read(chunk.data(), std::streamsize(chunk.size()));
-    if (in.gcount() > 0) EVP_DigestUpdate(ctx.get(), chunk.data(), size_t(in.gcount()));
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    EVP_DigestUpdate(ctx.get(), chunk.data(), size_t(n));
   }
-  if (in.bad()) return std::nullopt;
+  ::close(fd);
+  if (!ok) return std::nullopt;
   return md5End(ctx.get());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads, durable atomic replacement, MD5 and a path join that stays inside its base.
 // Shared by the preferences store, the download manager and level packages.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,9 +9,16 @@
 
 namespace eng::Files {
 
-/// The whole file as bytes; nullopt if it is missing or cannot be read (nothing is logged:
-/// a missing file is often expected).
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
+/// Largest file ReadFile takes unless told otherwise: far above any level package, record or
+/// picture the game keeps, far below what would exhaust a phone's memory.
+inline constexpr size_t kMaxReadBytes = size_t(512) << 20;
+
+/// The whole file as bytes, read with one sized read; nullopt if it is missing or cannot be
+/// read (nothing is logged: a missing file is often expected). Only regular files are read: a
+/// folder, a FIFO, a socket or a device in its place is refused with one log line without
+/// blocking, as is a file larger than `maxBytes` (before anything is read).
+std::optional<std::string> ReadFile(const std::filesystem::path& path,
+                                    size_t maxBytes = kMaxReadBytes);
 
 /// Replaces `path` with `bytes` so that a crash at any moment leaves either the old file or the
 /// new one, and a crash after this returned true keeps the new one: a temporary file in the
@@ -24,6 +32,11 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 /// nullopt after logging why it could not be made.
 std::optional<std::filesystem::path> SetAside(const std::filesystem::path& path,
                                               bool keepOriginal = false);
+
+/// fsync of one file (its bytes reach the disk); false with errno set when it fails.
+bool FsyncFile(const std::filesystem::path& path);
+/// fsync of a folder, so a rename or a new entry in it survives a power cut.
+bool FsyncFolder(const std::filesystem::path& folder);
 
 /// The prefix of the temporary files WriteFileAtomic leaves behind if killed mid-write:
 /// ".<name>.tmp-". Owners of a file may remove such leftovers when they load it.

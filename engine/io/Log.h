@@ -1,6 +1,7 @@
 #pragma once
 // The engine log: UTF-8 lines to standard error and, once a file is set, to a file in the
-// data folder. Lines are passed through unchanged (Chinese diagnostics included).
+// data folder. Lines are passed through unchanged (Chinese diagnostics included); the file's
+// lines carry the local date and time to the millisecond, and the file is rotated (spdlog).
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,8 +34,18 @@ void Error(fmt::format_string<A...> f, A&&... a) {
   Write(Level::Error, fmt::format(f, std::forward<A>(a)...));
 }
 
-/// Also appends every line to this file (created with its folder). Empty path stops it.
+/// How big the log file may grow: at `maxBytes` it becomes "<stem>.1<ext>" (the older ones move
+/// up one) and at most `keep` such old files stay.
+struct FileLimits {
+  size_t maxBytes = 1 << 20;  ///< bytes per file
+  int keep = 3;               ///< old files kept besides the current one
+};
+
+/// Also appends every line, time-stamped, to this file (created with its folder). Empty path
+/// stops it.
 void SetFile(const std::filesystem::path& file);
+/// Limits for the next SetFile.
+void SetFileLimits(FileLimits limits);
 /// Lines below this level are dropped everywhere (default Info; VIREON_LOG=debug lowers it).
 void SetLevel(Level level);
 /// Turns the standard-error copy on or off (tests and the driver keep stdout clean anyway).

@@ -79,6 +79,12 @@ void removeLeftoverTemps(const fs::path& file) {
 
 }  // namespace
 
+namespace {
+// The record and the store's other values fit in a few hundred kilobytes; a file far past
+// that is not ours.
+constexpr size_t kMaxPrefsBytes = size_t(64) << 20;
+}  // namespace
+
 fs::path PrefsStore::DefaultPath() {
   return Paths::DataDir() / "prefs.json";
 }
@@ -91,11 +97,19 @@ bool PrefsStore::Load(const fs::path& path) {
   removeLeftoverTemps(path);
 
   std::error_code ec;
-  if (!fs::exists(path, ec)) return true;
-  auto text = Files::ReadFile(path);
+  const fs::file_status st = fs::symlink_status(path, ec);
+  if (!fs::exists(st)) return true;
+  // A folder, FIFO or device in its place: refused before any read (a FIFO would block it).
+  const bool regular = fs::is_regular_file(fs::status(path, ec));
+  const bool tooLarge = regular && fs::file_size(path, ec) > kMaxPrefsBytes;
+  auto text = regular && !tooLarge ? Files::ReadFile(path, kMaxPrefsBytes) : std::nullopt;
   json doc;
   std::string problem;
-  if (!text) {
+  if (!regular) {
+    problem = "is not a regular file";
+  } else if (tooLarge) {
+    problem = "is larger than a record can be";
+  } else if (!text) {
     problem = "cannot be read";
   } else {
     doc = json::parse(*text, nullptr, false);

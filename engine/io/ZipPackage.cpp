@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 
 namespace eng {
@@ -14,14 +14,6 @@ namespace {
 
 // A downloaded file can claim any size for an entry; nothing a level holds comes near this.
 constexpr zip_uint64_t kMaxEntryBytes = 256ull << 20;
-
-std::string ZipErrorText(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
 
 }  // namespace
 
@@ -88,13 +80,12 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(std::string name, std::vector
 }
 
 std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    log::Error("package '{}' cannot be opened: no such file", file.string());
+  auto text = Files::ReadFile(file);
+  if (!text) {
+    log::Error("package '{}' cannot be opened: no such file or not readable", file.string());
     return nullptr;
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return OpenMemory(file.filename().string(), std::move(bytes));
+  return OpenMemory(file.filename().string(), std::vector<char>(text->begin(), text->end()));
 }
 
 ZipPackage::~ZipPackage() {
@@ -155,9 +146,13 @@ std::optional<std::string> ZipPackage::ReadLocked(std::string_view path) const {
   }
   std::string data(static_cast<size_t>(st.size), '\0');
   const zip_int64_t got = zip_fread(f, data.data(), st.size);
+  // libzip compares the CRC only once a read reaches the end of the entry: ask for one byte
+  // more, which must come back as a clean end (0), not as a CRC error (-1) or extra data.
+  char extra = 0;
+  const zip_int64_t tail = got >= 0 ? zip_fread(f, &extra, 1) : -1;
   zip_fclose(f);
-  if (got < 0 || static_cast<zip_uint64_t>(got) != st.size) {
-    log::Warn("package '{}': '{}' is damaged", name_, name);
+  if (got < 0 || static_cast<zip_uint64_t>(got) != st.size || tail != 0) {
+    log::Warn("package '{}': '{}' is damaged (its checksum or length does not match)", name_, name);
     return std::nullopt;
   }
   return data;

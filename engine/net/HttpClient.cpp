@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -131,6 +132,26 @@ size_t OnWrite(char* data, size_t size, size_t n, void* user) {
   return len;
 }
 
+// Level names hold spaces ("Love Story") and a typed URL may too: bytes a URL may not carry
+// are percent-encoded, as a browser does; everything else (escapes already there, the
+// reserved characters) is left as written.
+std::string EscapeUrl(const std::string& url) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (unsigned char ch : url) {
+    const bool bad = ch <= 0x20 || ch >= 0x7f || std::strchr("\"<>\\^`{|}", ch) != nullptr;
+    if (!bad) {
+      out += char(ch);
+      continue;
+    }
+    out += '%';
+    out += hex[ch >> 4];
+    out += hex[ch & 15];
+  }
+  return out;
+}
+
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& x = *static_cast<Exchange*>(user);
   if (x.Cancelled()) return 1;
@@ -171,7 +192,8 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver&
   for (const auto& [k, v] : request.headers)
     headers = curl_slist_append(headers, (k + ": " + v).c_str());
 
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  const std::string url = EscapeUrl(request.url);
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Vireon/0.1");
@@ -240,6 +262,9 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver&
   } else {
     r.result = HttpResult::Failed;
     r.error = errbuf[0] ? errbuf : curl_easy_strerror(code);
+    // Say it in words a player's bug report can carry: refused is not the same as offline.
+    if (code == CURLE_COULDNT_CONNECT) r.error = "connection refused: " + r.error;
+    if (code == CURLE_COULDNT_RESOLVE_HOST) r.error = "host not found: " + r.error;
   }
   curl_slist_free_all(headers);
   curl_easy_cleanup(c);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/io/Log.h"
+
 namespace eng {
 namespace {
 
@@ -19,6 +21,9 @@ constexpr float kProbeDistance = 2e-3f;
 constexpr float kProbeTolerance = 1e-3f;
 // A body in a corner needs one push per face; more than this means it is wedged.
 constexpr int kMaxPushes = 4;
+// Boxes reaching past this (world units) are kept out of the tree: float AABBs this far out
+// have no precision left for contacts, and infinities would poison the tree's volumes.
+constexpr btScalar kMaxCoordinate = 1e7f;
 
 btVector3 Bt(glm::vec3 v) {
   return {v.x, v.y, v.z};
@@ -48,6 +53,7 @@ struct Collider {
   btTransform box = btTransform::getIdentity();  // world transform of the box centre
   std::unique_ptr<btBoxShape> shape;
   btDbvtNode* leaf = nullptr;
+  bool outOfRange = false;  // kept out of the tree, see kMaxCoordinate
   std::optional<Body> body;
 
   bool dynamic() const { return body && !body->desc.isKinematic; }
@@ -147,6 +153,14 @@ struct PhysicsWorld::Impl {
     return btDbvtVolume::FromCE(c.box.getOrigin(), extent);
   }
 
+  static bool Reasonable(const btDbvtVolume& v) {
+    for (int i = 0; i < 3; ++i) {
+      const btScalar lo = v.Mins()[i], hi = v.Maxs()[i];
+      if (!(lo >= -kMaxCoordinate && hi <= kMaxCoordinate && lo <= hi)) return false;
+    }
+    return true;
+  }
+
   // Recomputes the box from the object's pose and moves its tree leaf.
   void Place(std::uint32_t slot) {
     Collider& c = colliders[slot];
@@ -162,6 +176,17 @@ struct PhysicsWorld::Impl {
     c.box.setRotation(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w));
     btDbvtVolume bounds = Bounds(c);
     if (!c.enabled) return;
+    if (!Reasonable(bounds)) {
+      // Infinite or astronomically far boxes break the tree's arithmetic (NaN volumes, lost
+      // leaves): such a collider takes no part until it is placed somewhere sane.
+      if (!c.outOfRange)
+        log::Warn("physics: a collider placed at ({}, {}, {}) is out of range; it is ignored",
+                  p.position.x, p.position.y, p.position.z);
+      c.outOfRange = true;
+      Unplace(c);
+      return;
+    }
+    c.outOfRange = false;
     if (c.leaf) {
       tree.update(c.leaf, bounds);
     } else {

@@ -1,8 +1,9 @@
 #include "engine/platform/DesktopAppLinks.h"
 
-#include <SDL.h>
+#include <cctype>
 
 #include "engine/io/Log.h"
+#include "engine/platform/SystemLinks.h"
 
 namespace eng {
 namespace {
@@ -16,45 +17,21 @@ bool PlainPackage(const std::string& p) {
   return true;
 }
 
-bool WebAddress(const std::string& url) {
-  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0 &&
-      url.rfind("market://", 0) != 0)
-    return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
-  return true;
-}
-
 }  // namespace
 
-DesktopAppLinks::DesktopAppLinks(bool open, std::function<void()> quit)
-    : open_(open), onQuit_(std::move(quit)) {}
-
-std::string DesktopAppLinks::StoreAddress(const std::string& package) {
-  return "market://details?id=" + package + "&referrer=refer_from_vireon2";
-}
+DesktopAppLinks::DesktopAppLinks(std::function<void()> quit) : onQuit_(std::move(quit)) {}
 
 void DesktopAppLinks::OpenStorePage(const std::string& package, const std::string& storePackage) {
   if (!PlainPackage(package)) {
     log::Warn("store link refused: '{}' is not a package name", package);
     return;
   }
-  log::Info("store page of {} in {}", package, storePackage);
-  OpenUrl(StoreAddress(package));
+  if (!SystemLinks::OpenStorePage(package, storePackage))
+    log::Info("store page of {} could not be opened", package);
 }
 
 void DesktopAppLinks::OpenUrl(const std::string& url) {
-  if (!WebAddress(url)) {
-    log::Warn("link refused: '{}' is not a web or store address", url);
-    return;
-  }
-  opened_.push_back(url);
-  if (!open_) {
-    log::Info("link recorded (headless): {}", url);
-    return;
-  }
-  if (SDL_OpenURL(url.c_str()) != 0)
-    log::Warn("link {} could not be opened: {}", url, SDL_GetError());
+  if (!SystemLinks::OpenURL(url)) log::Info("link {} could not be opened", url);
 }
 
 void DesktopAppLinks::Quit() {

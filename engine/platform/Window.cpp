@@ -29,6 +29,11 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool virtualDisplay =
       driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (desc.requireDisplay && virtualDisplay && !SDL_getenv("SDL_VIDEODRIVER")) {
+    log::Error("no display found (DISPLAY and WAYLAND_DISPLAY reach no display server)");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   SDL_Rect usable;
   if (desc.fitToDisplay && !desc.hidden && !virtualDisplay &&
       SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -42,6 +47,7 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
   if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (desc.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   if (desc.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* sdlWindow = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                            SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!sdlWindow) {

@@ -26,6 +26,10 @@ struct WindowDesc {
   int maxFps = 60;           ///< Frame cap on top of vsync; 0 for none
   bool fitToDisplay = true;  ///< Shrink (keeping the aspect) when the display is smaller
   bool gles = false;         ///< An OpenGL ES 3.0 context (as on phones) instead of GL 3.3 core
+  bool fullscreen = false;   ///< Start in desktop fullscreen
+  /// Refuse SDL's virtual drivers (offscreen, dummy) unless SDL_VIDEODRIVER asks for one, so
+  /// a window build without a display fails loudly instead of running unseen.
+  bool requireDisplay = false;
 };
 
 class Window {

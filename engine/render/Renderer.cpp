@@ -4,10 +4,10 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <vector>
 
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/render/ShaderVariant.h"
 
@@ -41,14 +41,16 @@ TextureId Renderer::MaterialTexture(const Material& m) {
 
 namespace {
 
+// No picture the game draws comes near this; a cached download could claim anything.
+constexpr size_t kMaxPictureBytes = size_t(64) << 20;
+
 std::optional<std::string> ReadImageFile(std::string_view path) {
   // The exact name, then with the picture extensions (resource paths carry none).
   for (const char* ext : {"", ".png", ".jpg"}) {
-    std::ifstream in(std::string(path) + ext, std::ios::binary);
-    if (!in) continue;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    const std::filesystem::path file = std::string(path) + ext;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    return Files::ReadFile(file, kMaxPictureBytes);
   }
   return std::nullopt;
 }

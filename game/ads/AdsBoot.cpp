@@ -74,7 +74,7 @@ void AdsBoot::Setup(const AdsBootOptions& o) {
                  {hosts.ads.videoRewardedPlacementId, eng::AdFormat::Rewarded},
                  {hosts.ads.videoInterstitialPlacementId, eng::AdFormat::Interstitial}}));
   if (!eng::PlatformServices::links())
-    eng::PlatformServices::SetLinks(std::make_unique<eng::DesktopAppLinks>(!o.headless, o.quit));
+    eng::PlatformServices::SetLinks(std::make_unique<eng::DesktopAppLinks>(o.quit));
   if (!eng::PlatformServices::installedApps())
     eng::PlatformServices::SetInstalledApps(
         std::make_unique<eng::DesktopInstalledApps>(hosts.desktop.installedApps));

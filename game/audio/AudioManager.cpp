@@ -67,7 +67,18 @@ void AudioManager::LoadMusicNow(std::shared_ptr<eng::AudioClip> clip, bool loop)
   song->SetClip(std::move(clip));
   song->SetLoop(loop);
   BGM = song;
+  // The song is the run's clock even with music off: it plays, unheard.
+  song->SetMute(!MusicOn());
   if (turnBGM) song->Play();
+}
+
+void AudioManager::SetMusicSwitch(bool on) {
+  turnBGM = on;
+  if (eng::AudioSource* song = BGM.get()) song->SetMute(!on);
+  if (on)
+    ResumAudition();
+  else
+    StopAudition();
 }
 
 void AudioManager::PlayMusic(bool loop) {
@@ -107,8 +118,7 @@ void AudioManager::PlayAudition(std::string_view name) {
   }
   eng::AudioSource& s = *it->second;
   s.SetTime(0);
-  const bool musicOn = MusicSetting() ? MusicSetting()() : turnBGM;
-  if (musicOn) s.Play();
+  if (MusicOn()) s.Play();
 }
 
 void AudioManager::StopAudition() {
@@ -133,6 +143,10 @@ eng::AudioSource* AudioManager::CurrentAudition() const {
 
 void AudioManager::StopCurrentAudition() {
   if (eng::AudioSource* s = CurrentAudition()) s->Stop();
+}
+
+bool AudioManager::MusicOn() const {
+  return MusicSetting() ? MusicSetting()() : turnBGM;
 }
 
 bool AudioManager::SongPlaying() const {

@@ -38,10 +38,15 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
 
   /// Plays the effect "Audios/Effs/" + name (from the start when `restart` or not playing).
   void PlaySound(std::string_view name, bool restart = true, bool loop = false);
-  /// Replaces the level song with `clip` (stopping the preview); starts it only with music on.
+  /// Replaces the level song with `clip` (stopping the preview); starts it only with music on,
+  /// and mutes it while the player's music setting is off.
   /// A one-step timed sequence: its work is done at once, it ends on the next frame.
   void LoadMusic(std::shared_ptr<eng::AudioClip> clip, bool loop);
-  /// Plays the song from 0 whatever the music switch says (the start of a run).
+  /// The settings' music switch: turnBGM = on; the song is heard or muted at once (it keeps
+  /// running either way: it is the run's clock); the menu preview resumes or stops.
+  void SetMusicSwitch(bool on);
+  /// Plays the song from 0 whatever the music switch says (the start of a run); with music
+  /// off it runs muted.
   void PlayMusic(bool loop);
   void StopMusic();
   void PauseMusic();
@@ -69,6 +74,7 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   eng::AudioSource* CurrentAudition() const;
   void StopCurrentAudition();
   bool SongPlaying() const;
+  bool MusicOn() const;
 };
 
 }  // namespace vireon

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,10 +35,25 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
   throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
 }
 
-// Flushes and closes, reporting a failed flush (a full disk shows up here).
+// Flushes, puts the bytes on disk and closes, reporting a failure (a full disk shows up
+// here). Without the fsync a power cut after the rename can leave a short final file that
+// the next start trusts as whole.
 void CloseChecked(File& f, const std::string& path) {
   std::FILE* raw = f.release();
-  if (raw && std::fclose(raw) != 0) ThrowErrno("cannot write", path);
+  if (!raw) return;
+  const bool flushed = std::fflush(raw) == 0 && ::fsync(fileno(raw)) == 0;
+  const int err = errno;
+  if (std::fclose(raw) != 0 || !flushed) {
+    if (!flushed) errno = err;
+    ThrowErrno("cannot write", path);
+  }
+}
+
+// Only these answers carry the file's bytes: 200 to a plain request, 206 to a Range request.
+std::string StatusProblem(int status, bool rangeAsked) {
+  if (status == 200 || (status == 206 && rangeAsked)) return {};
+  if (status == 206) return "HTTP 206 to a request without a Range";
+  return "HTTP " + std::to_string(status);
 }
 
 // Start byte of a "bytes A-B/N" Content-Range value, -1 when it cannot be read.
@@ -91,6 +107,7 @@ int32_t DownloadFileMac::GetWebFileSize() {
   req.url = _downUnit->downUrl;
   req.requestTimeoutMs = TimeOutWait;
   req.readTimeoutMs = ReadWriteTimeOut;
+  req.totalTimeoutMs = std::max(0, _downUnit->deadlineMs);
   eng::HttpReceiver rx;
   // Only the headers are wanted: stop before the body.
   rx.onHead = [](const eng::HttpResponse&) { return false; };
@@ -98,8 +115,8 @@ int32_t DownloadFileMac::GetWebFileSize() {
   std::string failure;
   if (r.result != eng::HttpResult::Stopped && r.result != eng::HttpResult::Ok)
     failure = r.error;
-  else if (r.status >= 400)
-    failure = "HTTP " + std::to_string(r.status);
+  else if (!StatusProblem(r.status, false).empty())
+    failure = StatusProblem(r.status, false);
   else if (r.contentLength > std::numeric_limits<int32_t>::max())
     failure = "file of " + std::to_string(r.contentLength) + " bytes is too large";
   if (!failure.empty()) {
@@ -113,17 +130,30 @@ int32_t DownloadFileMac::GetWebFileSize() {
 
 void DownloadFileMac::ReplaceFinal(const std::string& tempPath) const {
   const fs::path finalPath = _downUnit->savePath;
-  // rename() replaces an existing final file in one step.
+  // rename() replaces an existing final file in one step; the folder's fsync keeps the rename.
   fs::rename(tempPath, finalPath);
+  if (!eng::Files::FsyncFolder(finalPath.parent_path()))
+    ThrowErrno("cannot sync the folder of", finalPath.string());
 }
 
 bool DownloadFileMac::Download() {
   DownloadUnit& u = *_downUnit;
   const std::string tempPath = u.savePath + ".temp";
   std::error_code ec;
-  if (fs::exists(u.savePath, ec)) {
+  const fs::file_status finalStatus = fs::status(u.savePath, ec);
+  if (fs::is_regular_file(finalStatus)) {
     _curSize = u.size > 0 ? u.size : static_cast<int32_t>(fs::file_size(u.savePath, ec));
     return true;
+  }
+  // A folder or a device under the final name is never taken for the file, nor replaced.
+  const fs::file_status tempStatus = fs::status(tempPath, ec);
+  const bool tempOdd = fs::exists(tempStatus) && !fs::is_regular_file(tempStatus);
+  if (fs::exists(finalStatus) || tempOdd) {
+    const std::string& which = tempOdd ? tempPath : u.savePath;
+    eng::log::Warn("临时文件操作出错：{} is not a regular file", which);
+    _state = DownloadMacState::Error;
+    _error = "Download Error " + which + " is not a regular file";
+    return false;
   }
 
   // A fixed write buffer for the temporary file: 16 KiB network blocks written one syscall each
@@ -170,6 +200,7 @@ bool DownloadFileMac::Download() {
     req.url = u.downUrl;
     req.requestTimeoutMs = TimeOutWait;
     req.readTimeoutMs = TimeOutWait;
+    req.totalTimeoutMs = std::max(0, u.deadlineMs);
     req.blockSize = oneReadLen;
     if (offset > 0) req.rangeFrom = offset;
 
@@ -192,7 +223,8 @@ bool DownloadFileMac::Download() {
         if (ftruncate(fileno(temp.get()), 0) != 0) return sysFail("cannot truncate");
         return fail("HTTP 416, temporary file restarted");
       }
-      if (head.status >= 400) return fail("HTTP " + std::to_string(head.status));
+      if (auto problem = StatusProblem(head.status, offset > 0); !problem.empty())
+        return fail(std::move(problem));
       if (offset > 0 && head.status == 200) {
         // The server ignored the range and sends the whole file: appending would corrupt it.
         eng::log::Warn("{}: server answered the range with the whole file, restarting", u.name);

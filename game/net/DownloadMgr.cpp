@@ -33,18 +33,21 @@ DownloadMgr::~DownloadMgr() {
     if (w->thread.joinable()) w->thread.join();
 }
 
-bool DownloadMgr::DownloadSync(const std::shared_ptr<DownloadUnit>& info) {
+bool DownloadMgr::DownloadSync(const std::shared_ptr<DownloadUnit>& info, std::string* why) {
   if (!info) return false;
   DownloadFileMac job(info, &_cancel);
   try {
     job.Run();
     for (int attempt = 1; attempt < 3 && job.state() != DownloadMacState::Complete; ++attempt)
       job.Run();
-    return job.state() == DownloadMacState::Complete;
+    if (job.state() == DownloadMacState::Complete) return true;
+    if (why) *why = job.error();
+    return false;
   } catch (const std::exception& e) {
     // No portable stack trace in C++20; the exception's type stands in for it.
     eng::log::Error("Error DownloadSync {} {} {} {}", DownloadMacStateName(job.state()), info->name,
                     e.what(), typeid(e).name());
+    if (why) *why = e.what();
     return false;
   }
 }
@@ -72,6 +75,7 @@ void DownloadMgr::ClearAllDownloads() {
   for (auto& [id, w] : _runningList)
     if (w->job) w->job->unit().isDelete = true;
   for (auto& unit : _completeList) unit->isDelete = true;
+  for (auto& e : _errorList) e.job->unit().isDelete = true;
 }
 
 void DownloadMgr::Update() {
@@ -89,7 +93,8 @@ int64_t DownloadMgr::checkTempLength(const std::string& saveUrl) {
 
 bool DownloadMgr::checkFileExists(const std::string& saveUrl) {
   std::error_code ec;
-  return fs::exists(saveUrl, ec);
+  // A folder or a device under the file's name is not a downloaded file.
+  return fs::is_regular_file(saveUrl, ec);
 }
 
 bool DownloadMgr::CheckNetworkActive() {
@@ -144,8 +149,12 @@ void DownloadMgr::WorkerLoop(Worker* w) {
       if (st == DownloadMacState::Error) {
         std::lock_guard lock(_lock);
         w->job.reset();
-        if (job->IsNeedErrorCall()) _errorList.push_back({job, job->TakeError()});
-        _readyList.push_back(std::move(job));
+        if (job->IsNeedErrorCall()) {
+          std::string message = job->TakeError();
+          _errorList.push_back({std::move(job), std::move(message)});
+        } else {
+          _readyList.push_back(std::move(job));
+        }
         break;
       }
       // Left recorded as this worker's job: upkeep puts it back once the thread has ended.
@@ -208,8 +217,14 @@ void DownloadMgr::UpdateError() {
   }
   for (auto& e : errors) {
     DownloadUnit& u = e.job->unit();
-    if (u.isDelete || !u.errorFun) continue;
-    u.errorFun(u, e.message);
+    try {
+      if (!u.isDelete && u.errorFun) u.errorFun(u, e.message);
+    } catch (const std::exception& ex) {
+      eng::log::Error("UpdateError {}", ex.what());
+    }
+    // Back in the queue only now (see ErrorReport); a unit deleted meanwhile is dropped.
+    std::lock_guard lock(_lock);
+    if (!u.isDelete) _readyList.push_back(std::move(e.job));
   }
 }
 

@@ -33,8 +33,9 @@ class DownloadMgr {
   DownloadMgr& operator=(const DownloadMgr&) = delete;
 
   /// Runs one job on this thread, at most three attempts; true when it ends Complete.
-  /// No callbacks are invoked. A null unit gives false.
-  bool DownloadSync(const std::shared_ptr<DownloadUnit>& info);
+  /// No callbacks are invoked. A null unit gives false. `why`, when given, receives the last
+  /// attempt's error text on failure ("Download Error HTTP 404", "... timed out: ...").
+  bool DownloadSync(const std::shared_ptr<DownloadUnit>& info, std::string* why = nullptr);
   /// Queues a job and starts a worker when fewer than MAX_THREAD_COUNT exist. The unit is
   /// shared with the manager until it is delivered or dropped. A null unit is ignored.
   void DownloadAsync(std::shared_ptr<DownloadUnit> info);
@@ -63,9 +64,12 @@ class DownloadMgr {
     std::atomic<bool> alive{true};
     std::shared_ptr<DownloadFileMac> job;  // guarded by _lock; empty between jobs
   };
+  // A reported failure holds its job until Update has delivered it, then requeues it: the
+  // handler sees the attempt that failed (never a rerun already under way) and can cancel
+  // the unit before another attempt starts.
   struct ErrorReport {
     std::shared_ptr<DownloadFileMac> job;
-    std::string message;  // taken from the job by its worker, so delivery never races a rerun
+    std::string message;
   };
 
   void StartWorker();

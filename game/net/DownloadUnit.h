@@ -23,6 +23,10 @@ struct DownloadUnit {
   std::string savePath;  ///< final file; the transfer writes savePath + ".temp"
   int32_t size = 0;      ///< expected length in bytes; <= 0: unknown, filled by a size request
   std::string md5;       ///< expected MD5 as 32 lowercase hex digits; empty skips the check
+  /// Longest one attempt may take, ms (size request and transfer each): a server that drips
+  /// a byte at a time is cut off here. The next attempt resumes from the temporary file.
+  /// Blocking callers (the boot's version file) set it much shorter.
+  int32_t deadlineMs = 120000;
   /// Cancellation mark. Set it through DownloadMgr::DeleteDownload while the unit is queued.
   bool isDelete = false;
   DonwloadErrorCallBack errorFun;

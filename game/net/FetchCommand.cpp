@@ -1,7 +1,9 @@
 #include "game/net/FetchCommand.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -10,37 +12,40 @@
 
 namespace vireon {
 
-namespace {
-int Usage() {
-  std::fprintf(stderr, "usage: vireon fetch URL --out PATH [--size N] [--md5 HEX]\n");
-  return 2;
-}
-}  // namespace
-
 int RunFetchCommand(int argc, char** argv) {
   auto unit = std::make_shared<DownloadUnit>();
   unit->name = "fetch";
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (a == "--out" && hasValue) {
-      unit->savePath = argv[++i];
-    } else if (a == "--size" && hasValue) {
-      char* end = nullptr;
-      const long long n = std::strtoll(argv[++i], &end, 10);
-      if (!end || *end || n < 0 || n > std::numeric_limits<int32_t>::max()) return Usage();
-      unit->size = static_cast<int32_t>(n);
-    } else if (a == "--md5" && hasValue) {
-      unit->md5 = argv[++i];
-    } else if (!a.empty() && a[0] != '-' && unit->downUrl.empty()) {
-      unit->downUrl = a;
-    } else {
-      return Usage();
-    }
+  CLI::App app{
+      "Downloads one file the way the game downloads level content: resumable Range "
+      "requests, then the size and MD5 checks. Exit 0 when fetched, 1 when the download "
+      "failed, 2 on a bad command line.",
+      "vireon fetch"};
+  app.set_version_flag("--version", "vireon " VIREON_VERSION);
+  app.add_option("url", unit->downUrl, "Address of the file")->required()->type_name("URL");
+  app.add_option("--out", unit->savePath, "Where the file goes")->required()->type_name("PATH");
+  app.add_option("--size", unit->size, "Expected size in bytes")
+      ->type_name("N")
+      ->check(CLI::Range(0, std::numeric_limits<int32_t>::max()));
+  app.add_option("--md5", unit->md5, "Expected MD5 digest, hex")->type_name("HEX");
+  app.add_option("--deadline", unit->deadlineMs, "Longest one attempt may take, ms")
+      ->type_name("MS")
+      ->capture_default_str()
+      ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;  // help and version: 0; usage errors: 2
   }
-  if (unit->downUrl.empty() || unit->savePath.empty()) return Usage();
-  if (!DownloadMgr::Instance().DownloadSync(unit)) {
-    std::fprintf(stderr, "fetch failed: %s\n", unit->downUrl.c_str());
+  std::error_code ec;
+  if (std::filesystem::is_directory(unit->savePath, ec)) {
+    std::fprintf(stderr, "fetch: --out %s is a folder; give the path of the file to write\n",
+                 unit->savePath.c_str());
+    return 2;
+  }
+  std::string why;
+  if (!DownloadMgr::Instance().DownloadSync(unit, &why)) {
+    std::fprintf(stderr, "fetch failed: %s: %s\n", unit->downUrl.c_str(),
+                 why.empty() ? "unknown error" : why.c_str());
     return 1;
   }
   std::printf("fetched %s -> %s\n", unit->downUrl.c_str(), unit->savePath.c_str());

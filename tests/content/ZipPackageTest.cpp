@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -134,3 +135,44 @@ TEST(ContentPackage, APackageWithoutItsSceneDoesNotOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zip whose one entry is stored (not compressed), so its bytes can be changed in place.
+std::vector<char> MakeStoredZip(const std::string& name, const std::string& content) {
+  const fs::path file =
+      fs::temp_directory_path() / ("vireon-ziptest-s-" + std::to_string(getpid()));
+  fs::remove(file);
+  int err = 0;
+  zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  EXPECT_NE(z, nullptr);
+  zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
+  const zip_int64_t i = zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_RAW);
+  EXPECT_EQ(zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0), 0);
+  EXPECT_EQ(zip_close(z), 0);
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(file);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(ZipPackage, EntryWhoseBytesDoNotMatchItsChecksumIsRefused) {
+  const std::string content = "{\"objects\":[{\"name\":\"Floor\"}]}";
+  std::vector<char> bytes = MakeStoredZip("Scenes/Spring.json", content);
+  // Change one byte of the stored entry: the archive still opens, the CRC no longer matches.
+  auto at = std::search(bytes.begin(), bytes.end(), content.begin(), content.end());
+  ASSERT_NE(at, bytes.end());
+  at[20] = 'X';
+  auto pkg = eng::ZipPackage::OpenMemory("spring", bytes);
+  ASSERT_TRUE(pkg);
+  eng::log::ClearRecent();
+  EXPECT_FALSE(pkg->Read("Scenes/Spring.json"));
+  ASSERT_EQ(eng::log::Recent().size(), 1u);
+  EXPECT_NE(eng::log::Recent()[0].find("damaged"), std::string::npos) << eng::log::Recent()[0];
+  EXPECT_FALSE(pkg->FilePath("Scenes/Spring.json"));
+  // The untouched archive reads.
+  auto good = eng::ZipPackage::OpenMemory("spring", MakeStoredZip("Scenes/Spring.json", content));
+  EXPECT_EQ(good->Read("Scenes/Spring.json").value_or(""), content);
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
+
 #include <fstream>
 
 #include "engine/io/Files.h"
@@ -110,4 +112,30 @@ TEST(Files, SetAsideKeepsTheBytes) {
   EXPECT_EQ(Files::ReadFile(*copy), "{broken");
   EXPECT_EQ(Files::ReadFile(*moved), "{broken");
   EXPECT_TRUE(moved->filename().string().starts_with("x.json.broken-"));
+}
+
+TEST(Files, ReadRefusesSpecialAndOversizedFilesWithoutBlocking) {
+  Scratch s;
+  ASSERT_EQ(::mkfifo((s.dir / "fifo").c_str(), 0644), 0);  // no writer: a plain open blocks
+  std::ofstream(s.dir / "big.bin") << std::string(4096, 'x');
+  struct Case {
+    fs::path path;
+    size_t cap;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {s.dir, Files::kMaxReadBytes, "not a regular file"},
+      {s.dir / "fifo", Files::kMaxReadBytes, "not a regular file"},
+      {"/dev/zero", Files::kMaxReadBytes, "not a regular file"},  // endless: would exhaust memory
+      {s.dir / "big.bin", 4095, "more than the 4095 allowed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    log::ClearRecent();
+    EXPECT_FALSE(Files::ReadFile(c.path, c.cap));
+    ASSERT_EQ(log::Recent().size(), 1u);
+    EXPECT_NE(log::Recent()[0].find(c.expect), std::string::npos) << log::Recent()[0];
+  }
+  EXPECT_FALSE(Files::Md5HexOfFile(s.dir / "fifo"));
+  EXPECT_EQ(Files::ReadFile(s.dir / "big.bin", 4096)->size(), 4096u);
 }

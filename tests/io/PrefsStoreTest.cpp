@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -284,4 +287,29 @@ TEST(PrefsStore, SurvivesBeingKilledDuringSaves) {
       trials, saveTime.count() / 1000.0, killedMidSave, newerThanReported, (long long)known);
   EXPECT_GT(known, 0) << "no save ever completed: the test proved nothing";
   EXPECT_GT(killedMidSave, 0) << "no kill landed during a save: the test proved nothing";
+}
+
+TEST(PrefsStore, SpecialFileInPlaceOfTheRecordIsKeptAsideWithoutBlocking) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+      {"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    const fs::path f = s.dir / "prefs.json";
+    c.make(f);
+    log::ClearRecent();
+    PrefsStore p;
+    EXPECT_FALSE(p.Load(f));
+    ASSERT_EQ(log::Recent().size(), 1u);
+    EXPECT_NE(log::Recent()[0].find("not a regular file"), std::string::npos) << log::Recent()[0];
+    EXPECT_EQ(filesStartingWith(s.dir, "prefs.json.broken-").size(), 1u);
+    p.SetInt("coins", 3);
+    EXPECT_TRUE(p.Save());
+  }
 }

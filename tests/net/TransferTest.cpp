@@ -2,6 +2,8 @@
 // content server, and again against nginx for everything that needs no fault injection.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <random>
 
 #include "TestServers.h"
@@ -218,6 +220,55 @@ TEST_F(net_faults, WholeFileAnswerToRangeRestartsTemporaryFile) {
   ASSERT_TRUE(mgr_.DownloadSync(unit));
   EXPECT_TRUE(ReadAll(save_) == data_);
   EXPECT_EQ(server_->Count("range=bytes=5000- status=200"), 1u);
+}
+
+TEST_F(net_faults, OnlyTwoHundredAndPartialAnswersToARangeAreEverWritten) {
+  // Statuses under 400 that carry no file: each fails every attempt, no final file, nothing
+  // of their body in the temporary file. Sizes: unknown (a size request first) and known.
+  for (const char* status : {"201", "203", "204", "206", "302", "304"}) {
+    for (int32_t size : {0, static_cast<int32_t>(kSize)}) {
+      SCOPED_TRACE(std::string(status) + " size " + std::to_string(size));
+      Start({"--status", status});
+      auto unit = Unit(url_, save_, size);
+      std::string why;
+      EXPECT_FALSE(mgr_.DownloadSync(unit, &why));
+      EXPECT_NE(why.find(std::string("HTTP ") + status), std::string::npos) << why;
+      EXPECT_FALSE(fs::exists(save_));
+      EXPECT_EQ(DownloadMgr::checkTempLength(save_.string()), 0);
+    }
+  }
+}
+
+TEST_F(net_faults, AFolderUnderTheFileNameIsNeverTakenForTheFile) {
+  Start({});
+  for (const std::string& taken : {save_.string(), Temp()}) {
+    SCOPED_TRACE(taken);
+    fs::create_directories(fs::path(taken) / "inside");
+    auto unit = Unit(url_, save_, static_cast<int32_t>(kSize));
+    std::string why;
+    EXPECT_FALSE(mgr_.DownloadSync(unit, &why));
+    EXPECT_NE(why.find("is not a regular file"), std::string::npos) << why;
+    EXPECT_FALSE(DownloadMgr::checkFileExists(save_.string()));
+    EXPECT_TRUE(fs::is_directory(fs::path(taken) / "inside"));  // left as it was
+    fs::remove_all(taken);
+  }
+}
+
+TEST_F(net_faults, ADrippingServerIsCutOffAtTheAttemptDeadline) {
+  // One byte every 200 ms never trips the 5 s silence limit; only the deadline ends it.
+  Start({"--drip", "200"});
+  auto unit = Unit(url_, save_, static_cast<int32_t>(kSize));
+  unit->deadlineMs = 1000;
+  DownloadFileMac job(unit);
+  const auto start = std::chrono::steady_clock::now();
+  job.Run();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(job.state(), DownloadMacState::Error);
+  EXPECT_NE(job.error().find("timed out"), std::string::npos) << job.error();
+  EXPECT_LT(took, std::chrono::seconds(4));
+  EXPECT_FALSE(fs::exists(save_));
+  // What arrived stays as the resume point.
+  EXPECT_GT(DownloadMgr::checkTempLength(save_.string()), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,39 @@ TEST(PhysicsWorld, BatchesOfCollidersStayFindableAcrossTreeRebuilds) {
   }
   EXPECT_TRUE(
       world.RayCastAll({1.f, 2.f, 0.f}, {0.f, -1.f, 0.f}, 3.f).empty());  // tile 1 moved away
+}
+
+TEST(PhysicsWorld, CollidersFarOutOfRangeStayOutOfTheTree) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    glm::vec3 position, size;
+  };
+  const Case cases[] = {
+      {"far", {3e37f, 0, 0}, glm::vec3(1)},
+      {"infinite", {0, inf, 0}, glm::vec3(1)},
+      {"not a number", {nan, 0, 0}, glm::vec3(1)},
+      {"huge box", {0, 0, 0}, glm::vec3(1e30f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhysicsWorld world;
+    AddFloor(world, 200);
+    const ColliderId bad = world.AddCollider(Box(c.position, c.size));
+    ColliderId line = world.AddCollider(Box({0.f, 1.f, 5.f}, glm::vec3(0.5f)));
+    world.AttachBody(line, BodyDesc{});
+    for (int i = 0; i < 60; ++i) world.Step(kDt);
+    // The rest of the world works: the body rests on the floor, rays find tiles.
+    EXPECT_NEAR(world.GetPose(line).position.y, 0.75f, 1e-3f);
+    EXPECT_FALSE(world.RayCastAll({0.f, 5.f, 10.f}, {0.f, -1.f, 0.f}, 10.f).empty());
+    // Brought back into range it takes part again.
+    Pose sane;
+    sane.position = {0.f, 0.f, 300.f};
+    world.SetBox(bad, glm::vec3(0), glm::vec3(1));
+    world.SetPose(bad, sane);
+    EXPECT_EQ(world.RayCastAll({0.f, 5.f, 300.f}, {0.f, -1.f, 0.f}, 10.f).size(), 1u);
+  }
 }
 
 }  // namespace

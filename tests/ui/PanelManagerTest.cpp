@@ -121,6 +121,9 @@ TEST_F(PanelTest, HidingANeverShownOrHiddenPanelDoesNothing) {
 }
 
 TEST_F(PanelTest, AMissingTemplateIsReportedOnceAndIgnored) {
+  // Only the test's own templates: the shipped content has a rating panel.
+  eng::Resources::Shared().ClearRoots();
+  eng::Resources::Shared().AddRoot(w.dir / "content");
   const size_t before = eng::log::Recent().size();
   EXPECT_EQ(manager->ShowPanel(UIType::RATEPANEL, true), nullptr);
   EXPECT_EQ(manager->ShowPanel(UIType::RATEPANEL, false, UIType::MAINPANEL), nullptr);

@@ -2,11 +2,13 @@
 // open-ended Range, and can misbehave on purpose so the download code meets real faults.
 //
 //   vireon-content-server --root DIR --port N [--drop-after BYTES] [--ignore-range]
-//                         [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S]
+//                         [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S] [--drip MS]
+//                         (--help)
 //
 // Prints "port N" once listening (useful with --port 0), then one line per request:
 //   "GET /path range=bytes=N- status=206"
 #include <httplib.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,6 +36,7 @@ struct Options {
   int status = 0;             // answer every request with this status
   long long stallAfter = -1;  // stop sending (connection kept open) after this many body bytes
   long long rate = 0;         // body bytes per second per response, 0 = unlimited
+  long long dripMs = 0;       // send the body one byte every this many ms (never silent long)
 };
 
 std::mutex g_out;
@@ -42,20 +46,6 @@ void LogLine(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
-}
-
-int Usage() {
-  std::fprintf(stderr,
-               "usage: vireon-content-server --root DIR --port N [--drop-after BYTES] "
-               "[--ignore-range] [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S]\n");
-  return 2;
-}
-
-std::optional<long long> Number(const char* s) {
-  char* end = nullptr;
-  const long long v = std::strtoll(s, &end, 10);
-  if (!end || *end != '\0' || v < 0) return std::nullopt;
-  return v;
 }
 
 // The file for a request path, or nullopt when it would leave the root or is not a file.
@@ -79,37 +69,39 @@ std::optional<fs::path> Resolve(const fs::path& root, const std::string& urlPath
 
 int main(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--ignore-range") {
-      o.ignoreRange = true;
-      continue;
-    }
-    const char* v = value();
-    if (!v) return Usage();
-    std::optional<long long> n;
-    if (a == "--root") {
-      o.root = v;
-      continue;
-    }
-    n = Number(v);
-    if (!n) return Usage();
-    if (a == "--port" && *n <= 65535)
-      o.port = static_cast<int>(*n);
-    else if (a == "--drop-after")
-      o.dropAfter = *n;
-    else if (a == "--status" && *n >= 100 && *n <= 599)
-      o.status = static_cast<int>(*n);
-    else if (a == "--stall-after")
-      o.stallAfter = *n;
-    else if (a == "--rate")
-      o.rate = *n;
-    else
-      return Usage();
+  CLI::App app{
+      "Development content server: serves one folder over HTTP on 127.0.0.1 with GET, "
+      "HEAD and open-ended Range, and can misbehave on purpose. Prints \"port N\" once "
+      "listening, then one line per request.",
+      "vireon-content-server"};
+  app.set_version_flag("--version", "vireon-content-server " VIREON_VERSION);
+  app.add_option("--root", o.root, "Folder to serve")->required()->check(CLI::ExistingDirectory);
+  app.add_option("--port", o.port, "Port on 127.0.0.1 (0: any free port)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--drop-after", o.dropAfter,
+                 "Close the connection after this many body bytes of a response")
+      ->type_name("BYTES")
+      ->check(CLI::Range(0LL, std::numeric_limits<long long>::max()));
+  app.add_flag("--ignore-range", o.ignoreRange, "Answer Range requests with the whole file (200)");
+  app.add_option("--status", o.status, "Answer every request with this status")
+      ->type_name("CODE")
+      ->check(CLI::Range(100, 599));
+  app.add_option("--stall-after", o.stallAfter,
+                 "Stop sending (connection kept open) after this many body bytes")
+      ->type_name("BYTES")
+      ->check(CLI::Range(0LL, std::numeric_limits<long long>::max()));
+  app.add_option("--rate", o.rate, "Body bytes per second per response (0: unlimited)")
+      ->type_name("BYTES_PER_S")
+      ->check(CLI::Range(0LL, std::numeric_limits<long long>::max()));
+  app.add_option("--drip", o.dripMs, "Send each body one byte every this many ms")
+      ->type_name("MS")
+      ->check(CLI::Range(0LL, std::numeric_limits<long long>::max()));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;  // help and version: 0; usage errors: 2
   }
-  std::error_code ec;
-  if (o.root.empty() || !fs::is_directory(o.root, ec)) return Usage();
   o.root = fs::canonical(o.root);
 
   httplib::Server server;
@@ -165,6 +157,11 @@ int main(int argc, char** argv) {
             return false;
           }
           if (opts.stallAfter >= 0) want = std::min<size_t>(want, opts.stallAfter - sent->bytes);
+          if (opts.dripMs > 0) {
+            want = 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(opts.dripMs));
+            if (!sink.is_writable()) return false;
+          }
           in->seekg(static_cast<std::streamoff>(offset));
           in->read(buf, static_cast<std::streamsize>(want));
           const auto got = static_cast<size_t>(in->gcount());

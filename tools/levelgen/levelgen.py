@@ -14,6 +14,7 @@ Usage: levelgen.py SCRIPT.json SONG OUT_SCENE.json [--songgen EXE] [--report]
   SONG is the song's beat metadata (.json), or its note file (.song) read through
   `EXE SONG --check` so that levels build without rendering audio.
 """
+import argparse
 import json
 import math
 import os
@@ -946,10 +947,23 @@ class Level:
                   components=[mesh("Quad", None, c)], parent=tip)
 
 
+def parse_args(argv):
+    parser = argparse.ArgumentParser(
+        prog="levelgen.py", description=__doc__.split("\n\n")[0],
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("script", help="the level script (.json)")
+    parser.add_argument("song", help="the song's beat metadata (.json) or its note file (.song)")
+    parser.add_argument("out", help="the scene file to write; its picture goes to "
+                        "<content>/Textures/<song>/tile.png beside the scene's folder")
+    parser.add_argument("--songgen", default="vireon-songgen",
+                        help="songgen program that reads a .song (default: %(default)s)")
+    parser.add_argument("--report", action="store_true", help="print the layout report")
+    return parser.parse_args(argv[1:])
+
+
 def main(argv):
-    if len(argv) < 4:
-        print(__doc__, file=sys.stderr)
-        return 2
+    args = parse_args(argv)  # a bad command line: usage and exit 2
+    argv = [argv[0], args.script, args.song, args.out] + (["--report"] if args.report else [])
     try:
         with open(argv[1]) as f:
             script = json.load(f)
@@ -957,8 +971,7 @@ def main(argv):
         print(f"levelgen: {argv[1]}: cannot read the level script: {e}", file=sys.stderr)
         return 1
     if argv[2].endswith(".song"):
-        exe = argv[argv.index("--songgen") + 1] if "--songgen" in argv else "vireon-songgen"
-        meta = json.loads(subprocess.run([exe, argv[2], "--check"], check=True,
+        meta = json.loads(subprocess.run([args.songgen, argv[2], "--check"], check=True,
                                          capture_output=True, text=True).stdout)
     else:
         with open(argv[2]) as f:

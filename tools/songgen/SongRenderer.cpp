@@ -115,8 +115,11 @@ bool SongRenderer::Render(const Song& song, const RenderSettings& s) {
   // Exact length: pad past the end first so a short render cannot shorten the song.
   const int64_t samples = LengthSamples(song, s.sampleRate);
   const int64_t fade = std::min<int64_t>(samples, std::llround(song.fadeOutSeconds * s.sampleRate));
+  // -R everywhere: SoX's dither and the Ogg stream serial come from a fixed seed, so a song
+  // renders to the same bytes on every build.
   if (!Run({s.sox,
             "-V1",
+            "-R",
             raw.string(),
             "-e",
             "floating-point",
@@ -139,7 +142,7 @@ bool SongRenderer::Render(const Song& song, const RenderSettings& s) {
             Samples(fade)}))
     return false;
 
-  std::vector<std::string> enc = {s.sox, "-V1", level.string()};
+  std::vector<std::string> enc = {s.sox, "-V1", "-R", level.string()};
   for (auto& a : Encoding(s.out, s.oggQuality)) enc.push_back(a);
   enc.push_back(s.out.string());
   if (s.out.has_parent_path()) std::filesystem::create_directories(s.out.parent_path(), ec);
@@ -156,7 +159,7 @@ bool SongRenderer::Render(const Song& song, const RenderSettings& s) {
     const int64_t fadeOut = std::llround(s.previewFadeSeconds * s.sampleRate);
     if (s.preview.has_parent_path())
       std::filesystem::create_directories(s.preview.parent_path(), ec);
-    std::vector<std::string> cut = {s.sox, "-V1", level.string()};
+    std::vector<std::string> cut = {s.sox, "-V1", "-R", level.string()};
     for (auto& a : Encoding(s.preview, s.oggQuality)) cut.push_back(a);
     for (std::string a : {s.preview.string(), std::string("trim"), Samples(start), Samples(length),
                           std::string("fade"), std::string("t"), Samples(fadeIn), Samples(length),

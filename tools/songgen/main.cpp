@@ -1,7 +1,8 @@
 // vireon-songgen: renders one song (or effect) from our note format.
-//   vireon-songgen SONG --out FILE [--preview FILE] [--meta FILE] [--midi FILE] [--work DIR]
-//                  [--sf2 FILE] [--fluidsynth BIN] [--sox BIN]
+//   vireon-songgen SONG --out FILE [--preview FILE] [--meta FILE] ...   (--help lists them)
 //   vireon-songgen SONG --check      parse only, print the metadata
+#include <CLI/CLI.hpp>
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,44 +17,34 @@ int main(int argc, char** argv) {
   RenderSettings settings;
   std::string songPath;
   bool check = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::cerr << "songgen: " << a << " needs a value\n";
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (a == "--out")
-      settings.out = value();
-    else if (a == "--preview")
-      settings.preview = value();
-    else if (a == "--meta")
-      settings.meta = value();
-    else if (a == "--midi")
-      settings.keepMidi = value();
-    else if (a == "--work")
-      settings.workDir = value();
-    else if (a == "--sf2")
-      settings.soundFont = value();
-    else if (a == "--fluidsynth")
-      settings.fluidsynth = value();
-    else if (a == "--sox")
-      settings.sox = value();
-    else if (a == "--check")
-      check = true;
-    else if (!a.empty() && a[0] != '-' && songPath.empty())
-      songPath = a;
-    else {
-      std::cerr << "songgen: unknown argument " << a << "\n";
-      return 2;
-    }
-  }
-  if (songPath.empty() || (!check && settings.out.empty())) {
-    std::cerr << "usage: vireon-songgen SONG --out FILE [--preview FILE] [--meta FILE] "
-                 "[--midi FILE] [--work DIR] | SONG --check\n";
-    return 2;
+  CLI::App app{
+      "Renders one song (or effect) from our note format: MIDI, FluidSynth, then SoX "
+      "for exact length, level, fades and encoding. The output is the same bytes on "
+      "every run.",
+      "vireon-songgen"};
+  app.set_version_flag("--version", "vireon-songgen " VIREON_VERSION);
+  app.add_option("song", songPath, "Note file (.song)")->required()->type_name("SONG");
+  auto* out = app.add_option("--out", settings.out, "Song audio; .ogg or .wav by its extension")
+                  ->type_name("FILE");
+  app.add_option("--preview", settings.preview, "Also write the looping preview excerpt (.ogg)")
+      ->type_name("FILE");
+  app.add_option("--meta", settings.meta, "Also write the beat metadata JSON")->type_name("FILE");
+  app.add_option("--midi", settings.keepMidi, "Also keep the MIDI file")->type_name("FILE");
+  app.add_option("--work", settings.workDir, "Scratch folder (default: .songgen next to --out)")
+      ->type_name("DIR");
+  app.add_option("--sf2", settings.soundFont, "General MIDI soundfont")
+      ->type_name("FILE")
+      ->capture_default_str();
+  app.add_option("--fluidsynth", settings.fluidsynth, "FluidSynth program")
+      ->type_name("BIN")
+      ->capture_default_str();
+  app.add_option("--sox", settings.sox, "SoX program")->type_name("BIN")->capture_default_str();
+  app.add_flag("--check", check, "Parse only and print the metadata");
+  try {
+    app.parse(argc, argv);
+    if (!check && out->count() == 0) throw CLI::RequiredError("--out (or --check)");
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;  // help and version: 0; usage errors: 2
   }
   std::ifstream in(songPath, std::ios::binary);
   if (!in) {

@@ -8,7 +8,7 @@
 
 #include "apps/vireon/Driver.h"
 #include "engine/platform/DesktopAdControls.h"
-#include "engine/platform/DesktopAppLinks.h"
+#include "engine/platform/SystemLinks.h"
 #include "engine/platform/DesktopPrimaryAdNetwork.h"
 #include "engine/platform/DesktopVideoAdNetwork.h"
 #include "engine/platform/PlatformServices.h"
@@ -263,8 +263,7 @@ std::string DumpAds() {
   auto& c = eng::DesktopAdControls::Shared();
   j["armed"] = {{"rewarded", eng::AdOutcomeName(c.PeekRewarded())},
                 {"interstitial", eng::AdOutcomeName(c.PeekInterstitial())}};
-  if (auto* links = dynamic_cast<eng::DesktopAppLinks*>(eng::PlatformServices::links()))
-    j["links"] = links->opened();
+  j["links"] = eng::SystemLinks::Opened();
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

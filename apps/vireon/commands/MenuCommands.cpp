@@ -1,0 +1,166 @@
+// Driver commands of the boot and the main menu: waiting for a panel or a level download,
+// the boot's fill time, and the main panel's state.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/vireon/App.h"
+#include "apps/vireon/Driver.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/core/GameConfig.h"
+#include "game/core/Loading.h"
+#include "game/level/GameManager.h"
+#include "game/net/DownloadManager.h"
+#include "game/net/NetworkTool.h"
+#include "game/panels/MainPanel.h"
+#include "game/ui/UIManager.h"
+
+namespace vireon {
+namespace {
+
+bool PanelType(const std::string& name, UIType& out) {
+  if (UITypeFromName(name, out)) return true;
+  for (int i = 0; i < kUITypeCount; ++i)
+    if (UInames[i] == name) {
+      out = static_cast<UIType>(i);
+      return true;
+    }
+  return false;
+}
+
+bool Seconds(const DriverArgs& a, size_t index, double fallback, double& out, std::string& error) {
+  out = fallback;
+  if (a.size() <= index) return true;
+  try {
+    out = std::stod(a[index]);
+  } catch (const std::exception&) {
+    error = "not a number of seconds: '" + a[index] + "'";
+    return false;
+  }
+  return true;
+}
+
+// Runs frames until `done` holds, at most `seconds` of wall time (downloads and scene loads
+// take real time; frames keep their fixed step).
+bool RunUntil(App& app, double seconds, const std::function<bool()>& done) {
+  const auto giveUp = std::chrono::steady_clock::now() +
+                      std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    app.Frame();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+MainPanel* Main() {
+  if (!UIManager::HasInstance()) return nullptr;
+  return dynamic_cast<MainPanel*>(UIManager::Instance()->Panel(UIType::MAINPANEL));
+}
+
+bool Shown(const eng::GameObject* g) {
+  return g && g->activeInHierarchy();
+}
+
+}  // namespace
+
+VIREON_DRIVER_COMMANDS(RegisterMenuCommands) {
+  // await panel NAME [SECONDS]: frames until that panel is up (MainPanel or MAINPANEL).
+  // await download TASK [SECONDS]: frames until the level's download has ended.
+  Driver::AddCommand("await", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    if (a.size() < 2 || (a[0] != "panel" && a[0] != "download")) {
+      error = "usage: await panel NAME [SECONDS] | await download TASK [SECONDS]";
+      return false;
+    }
+    double seconds = 0;
+    if (!Seconds(a, 2, 30, seconds, error)) return false;
+    if (a[0] == "panel") {
+      UIType type;
+      if (!PanelType(a[1], type)) {
+        error = "no panel named '" + a[1] + "'";
+        return false;
+      }
+      if (RunUntil(c.app, seconds, [type] {
+            return UIManager::HasInstance() && UIManager::Instance()->IsActive(type);
+          }))
+        return true;
+      error = "the panel " + a[1] + " did not show within " + std::to_string(seconds) + " s";
+      return false;
+    }
+    const std::string task = a[1];
+    if (RunUntil(c.app, seconds, [&] { return DownloadManager::TaskMap().count(task) == 0; }))
+      return true;
+    error = "the download of '" + task + "' is still running";
+    return false;
+  });
+
+  // boot fill SECONDS: the boot screen's first fill (before the boot scene's first frame).
+  Driver::AddCommand("boot", [](DriverContext&, const DriverArgs& a, std::string& error) {
+    double seconds = 0;
+    if (a.size() != 2 || a[0] != "fill" || !Seconds(a, 1, 7, seconds, error) || seconds < 0) {
+      if (error.empty()) error = "usage: boot fill SECONDS";
+      return false;
+    }
+    Loading::fillSeconds = static_cast<float>(seconds);
+    return true;
+  });
+
+  Driver::AddDump(
+      "menu",
+      [](DriverContext&, const DriverArgs&, std::string& error) -> std::optional<std::string> {
+        MainPanel* p = Main();
+        nlohmann::json j;
+        GameManager* gm = GameManager::Instance();
+        j["curLevelID"] = gm->curLevelID;
+        j["internet"] = NetworkTool::INTERNET_CONNECTION;
+        nlohmann::json tasks = nlohmann::json::array();
+        for (const auto& [name, d] : DownloadManager::TaskMap()) tasks.push_back(name);
+        j["downloads"] = tasks;
+        if (!p) {
+          j["panel"] = nullptr;
+          return j.dump();
+        }
+        auto child = [](eng::GameObject* node, const char* path) -> eng::GameObject* {
+          if (!node) return nullptr;
+          eng::Transform* t = node->transform().Find(path);
+          return t ? &t->gameObject() : nullptr;
+        };
+        auto textOf = [](eng::GameObject* g) -> std::string {
+          auto* t = g ? g->GetComponent<eng::Text>() : nullptr;
+          return t ? t->text : "";
+        };
+        eng::GameObject* start = p->StartBtn.get();
+        nlohmann::json m;
+        m["active"] = p->gameObject()->activeSelf();
+        m["state"] = p->waiting() ? "waiting" : (Shown(p->MainNode.get()) ? "menu" : "none");
+        m["curLv"] = p->curLv;
+        m["start"] = Shown(start);
+        m["lock"] = Shown(child(start, "Image"));
+        m["startText"] = textOf(child(start, "Text"));
+        m["loadBtn"] = p->loadBtn.get() && Shown(&p->loadBtn->gameObject());
+        m["loadIcon"] = p->loadIcon.get() && Shown(&p->loadIcon->gameObject());
+        m["loadText"] = p->loadText.get() && Shown(p->loadText->gameObject())
+                            ? nlohmann::json(p->loadText->text)
+                            : nlohmann::json(nullptr);
+        m["unlockBox"] = Shown(p->UnlockNode.get());
+        m["unlockTitle"] = textOf(child(p->UnlockNode.get(), "Box/title"));
+        m["guideInteractable"] = p->GuideBtn.get() && p->GuideBtn->interactable;
+        m["dialRed"] = Shown(child(p->DialBtn.get(), "red"));
+        m["achieveRed"] = Shown(child(p->AchieveBtn.get(), "red"));
+        m["autoText"] = p->autoText.get() ? p->autoText->text : "";
+        nlohmann::json dots = nlohmann::json::array();
+        if (eng::Transform* g = p->BtnGroup.get())
+          for (int i = 0; i < g->childCount(); ++i)
+            dots.push_back(g->GetChild(i)->childCount() > 0 &&
+                           g->GetChild(i)->GetChild(0)->gameObject().activeSelf());
+        m["dots"] = dots;
+        j["panel"] = m;
+        (void)error;
+        return j.dump();
+      });
+}
+
+}  // namespace vireon

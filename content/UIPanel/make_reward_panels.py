@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""Writes the templates of the reward panels (SignPanel, DialPanel, SkinPanel, AchievePanel)
+as UIPanel/<Name>/<Name>.json. Child names and order are the ones the panels look up.
+Run: python3 make_reward_panels.py  (writes next to this script)
+"""
+import json
+import math
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+_next_id = [1000]
+
+WHITE = [1, 1, 1, 1]
+INK = [0.17, 0.2, 0.36, 1]
+GOLD = [1, 0.84, 0.3, 1]
+ON = [26 / 255, 144 / 255, 122 / 255, 1]
+
+
+def new_id():
+    _next_id[0] += 1
+    return _next_id[0]
+
+
+def rect(pos=(0, 0), size=(100, 100), stretch=False, anchor=None, pivot=None):
+    r = {"type": "RectTransform", "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if stretch:
+        r.update({"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})
+    if anchor:
+        r.update({"anchorMin": list(anchor), "anchorMax": list(anchor)})
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def node(name, pos=(0, 0), size=(100, 100), comps=(), children=(), active=True, oid=None,
+         stretch=False, anchor=None, pivot=None):
+    o = {"name": name, "components": [rect(pos, size, stretch, anchor, pivot)] + list(comps)}
+    if oid is not None:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def image(sprite, color=None, sliced=None, raycast=None, native=False):
+    c = {"type": "Image", "sprite": sprite}
+    if color:
+        c["color"] = color
+    if sliced:
+        c["imageType"] = 1
+        c["border"] = sliced
+    if raycast is not None:
+        c["raycastTarget"] = raycast
+    if native:
+        c["preserveAspect"] = True
+    return c
+
+
+def text(s, size=30, color=None, bold=False, outline=0, shadow=False, align=None):
+    c = {"type": "Text", "text": s, "fontSize": size, "bold": bold}
+    if color:
+        c["color"] = color
+    if outline:
+        c["outline"] = outline
+    if shadow:
+        c["shadow"] = True
+    if align is not None:
+        c["alignment"] = align
+    return c
+
+
+def button(handler, interactable=True):
+    c = {"type": "Button", "onClick": [handler] if handler else []}
+    if not interactable:
+        c["interactable"] = False
+    return c
+
+
+def label(name, s, pos=(0, 0), size=(300, 60), font=30, color=None, bold=True, outline=0,
+          shadow=False, active=True, align=None):
+    return node(name, pos, size, [text(s, font, color, bold, outline, shadow, align)],
+                active=active)
+
+
+def fancy_button(name, sprite, handler, pos, size, caption, font=40, oid=None, extra=()):
+    kids = [label("Text", caption, (0, 6), (size[0] - 30, size[1] - 20), font, WHITE, True,
+                  shadow=True)] if caption else []
+    kids += list(extra)
+    return node(name, pos, size,
+                [image("UI/" + sprite, sliced=[44, 52, 44, 52]), button(handler)], kids,
+                oid=oid)
+
+
+def counters(y=585):
+    """The top bar: power, diamond, heart; the number is each node's second child."""
+    def one(name, icon, handler, x):
+        return node(name, (x, y), (190, 70), [image("UI/pill", sliced=[30, 30, 30, 30]),
+                                              button(handler)],
+                    [node("icon", (-70, 2), (72, 72), [image("UI/" + icon, raycast=False)]),
+                     label("Text", "0", (22, 0), (110, 60), 34, WHITE, True, shadow=True)])
+    return [one("power", "icon_energy", "onPowerBtnCiick", -220),
+            one("diamond", "icon_gem", "onDiamondBtnCiick", 0),
+            one("heart", "icon_heart", "onLifeBtnCiick", 220)]
+
+
+def shade(name="shade"):
+    return node(name, stretch=True, comps=[image("UI/shade", raycast=True)])
+
+
+def anim(clips, default):
+    return {"type": "Animator", "controller": json.dumps({"clips": clips}),
+            "defaultState": default}
+
+
+def write(name, top):
+    folder = os.path.join(HERE, name)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + ".json"), "w") as f:
+        json.dump({"objects": [top]}, f, indent=1)
+        f.write("\n")
+
+
+# ----------------------------------------------------------------------------------------- sign
+
+PULSE = [{"name": "loop", "length": 1.2, "loop": True,
+          "curves": [{"path": "", "property": "localScale",
+                      "keys": [[0, 1, 1, 1], [0.6, 1.06, 1.06, 1], [1.2, 1, 1, 1]]}]},
+         {"name": "stop", "length": 0.3, "loop": False,
+          "curves": [{"path": "", "property": "localScale",
+                      "keys": [[0, 1.12, 1.12, 1], [0.3, 1, 1, 1]]}]}]
+
+REWARD_ICON = {0: "icon_infinite", 1: "icon_gem", 2: "icon_energy", 3: "icon_heart"}
+
+
+def reward_text(kind, count):
+    return "%d min" % count if kind == 0 else "x%d" % count
+
+
+def day_node(i, kind, count, pos, size, bonus=None):
+    big = i == 6
+    w, h = size
+    frame = node("frame", (0, 0), size,
+                 [image("UI/sign_day7" if big else "UI/sign_day", sliced=[40, 60, 40, 40])],
+                 [node("highlight", (0, 0), (w + 30, h + 30),
+                       [image("UI/sign_today", sliced=[50, 50, 50, 50], raycast=False),
+                        anim(PULSE, "loop")], active=False)])
+    icon_x = -150 if big else 0
+    kids = [frame,
+            label("day", "Day %d" % (i + 1), (0, h / 2 - 30), (w - 20, 44), 28, WHITE, True),
+            node("icon", (icon_x, -6), (86, 86), [image("UI/" + REWARD_ICON[kind],
+                                                        raycast=False)]),
+            label("num", reward_text(kind, count), (icon_x, -h / 2 + 36), (160, 44), 30, INK,
+                  True),
+            node("claimed", (0, -8), size, [image("UI/shade", color=[1, 1, 1, 0.55],
+                                                  raycast=False)],
+                 [node("check", (0, 0), (96, 96), [image("UI/sign_check", raycast=False)])],
+                 active=False),
+            node("burst", (0, 0), (w + 120, w + 120), [image("UI/sign_burst", raycast=False)],
+                 active=False)]
+    if bonus:
+        kids.append(node("bonus", (110, -6), (330, 110), [], bonus))
+    return node("Day%d" % (i + 1), pos, size, [], kids)
+
+
+def calendar(name, draws, bonus, oid, active):
+    days = []
+    for i, (kind, count) in enumerate(draws[:6]):
+        col, row = i % 3, i // 3
+        days.append(day_node(i, kind, count, (-205 + 205 * col, 235 - 255 * row), (185, 230)))
+    days.append(day_node(6, draws[6][0], draws[6][1], (0, -265), (595, 210), bonus))
+    footer = node("footer", (0, -420), (300, 60), [image("UI/pill", sliced=[30, 30, 30, 30])],
+                  [label("count", "0/7", (0, 0), (280, 56), 34, WHITE, True, shadow=True)])
+    return node(name, (0, 40), (620, 900), [], days + [footer], oid=oid, active=active)
+
+
+def sign_panel():
+    first = [(0, 5), (1, 50), (3, 1), (2, 10), (1, 50), (3, 2), (1, 50)]
+    later = [(2, 10), (1, 50), (3, 1), (0, 5), (1, 50), (3, 2), (2, 10)]
+    bonus1 = [node("skin", (-40, 0), (110, 110), [image("UI/skin_Panda", raycast=False)]),
+              label("Text", "+ Panda skin", (100, 0), (200, 60), 30, [0.85, 0.35, 0.0, 1],
+                    True)]
+    bonus2 = [node("gem", (-40, 0), (90, 90), [image("UI/icon_gem", raycast=False)]),
+              label("Text", "+100", (70, 0), (160, 60), 38, [0.85, 0.35, 0.0, 1], True)]
+    ids = {k: new_id() for k in ("root", "items1", "items2", "claim", "double", "extra")}
+    extra = node("ExtraDraw", stretch=True, oid=ids["extra"], active=False, children=[
+        shade("bg"),
+        node("box", (0, 0), (560, 620), [image("UI/panel", sliced=[48, 48, 48, 48])], [
+            node("ribbon", (0, 290), (480, 120), [image("UI/ribbon_orange")],
+                 [label("Text", "New skin!", (0, 8), (420, 70), 46, WHITE, True, shadow=True)]),
+            node("glow", (0, 60), (380, 380), [image("UI/glow", color=[1, 0.9, 0.5, 0.9],
+                                                     raycast=False)]),
+            node("skin", (0, 60), (260, 260), [image("UI/skin_Panda", raycast=False)]),
+            label("name", "Panda", (0, -110), (400, 60), 40, INK, True),
+            fancy_button("useSkinBtn", "btn_green", "OnUseSkinBtnClick", (0, -220), (320, 120),
+                         "Use it")])])
+    root = node("root", (0, -30), (660, 1080), [image("UI/panel", sliced=[48, 48, 48, 48])], [
+        node("ribbon", (0, 520), (480, 120), [image("UI/ribbon_blue")],
+             [label("Text", "Daily Rewards", (0, 8), (420, 70), 44, WHITE, True, shadow=True)]),
+        calendar("Items1", first, bonus1, ids["items1"], True),
+        calendar("Items2", later, bonus2, ids["items2"], False),
+        fancy_button("ClaimBtn", "btn_green", "OnClaimBtnClick", (-150, -465), (270, 120),
+                     "Claim", oid=ids["claim"]),
+        fancy_button("DoubleBtn", "btn_orange", "OnDoubleBtnClick", (150, -465), (270, 120),
+                     None, oid=ids["double"], extra=[
+                         node("video", (-62, 6), (70, 54), [image("UI/icon_video",
+                                                                  raycast=False)]),
+                         label("Text", "x2", (30, 6), (120, 80), 46, WHITE, True,
+                               shadow=True)])], oid=ids["root"])
+    top = node("SignPanel", stretch=True, comps=[
+        {"type": "SignPanel", "root": ids["root"], "Items1": ids["items1"],
+         "Items2": ids["items2"], "ClaimBtn": ids["claim"], "DoubleBtn": ids["double"],
+         "ExtraDraw": ids["extra"]}], children=[shade(), root] + counters() + [extra])
+    top["active"] = False
+    write("SignPanel", top)
+
+
+# ----------------------------------------------------------------------------------------- dial
+
+PRIZES = [("icon_energy", "x10"), ("icon_heart", "x1"), ("icon_gem", "x30"),
+          ("icon_energy", "x15"), ("icon_gem", "x40"), ("icon_map", "City"),
+          ("icon_energy", "x5"), ("icon_gem", "x20")]
+
+WIN = [{"name": "win", "length": 0.8, "loop": False,
+        "curves": [{"path": "", "property": "localScale",
+                    "keys": [[0, 0.2, 0.2, 1], [0.35, 1.25, 1.25, 1], [0.55, 0.92, 0.92, 1],
+                             [0.8, 1, 1, 1]]}]},
+       {"name": "idle", "length": 2, "loop": True,
+        "curves": [{"path": "", "property": "localScale",
+                    "keys": [[0, 1, 1, 1], [1, 1.05, 1.05, 1], [2, 1, 1, 1]]}]}]
+
+
+def dial_panel():
+    ids = {k: new_id() for k in ("root", "tips", "map", "spin", "close")}
+    light_ids = [new_id() for _ in range(8)]
+    segs = []
+    for i, (icon, amount) in enumerate(PRIZES):
+        a = math.radians(45 * i)
+        x, y = 185 * math.sin(a), 185 * math.cos(a)
+        segs.append(node("seg%d" % i, (round(x, 1), round(y, 1)), (120, 140), [], [
+            node("icon", (0, 18), (76, 76), [image("UI/" + icon, raycast=False)]),
+            label("num", amount, (0, -42), (120, 44), 30, WHITE, True, outline=2)]))
+    lights = [node("light%d" % i, (0, 0), (600, 600),
+                   [image("UI/dial_light%d" % i, raycast=False)], active=False,
+                   oid=light_ids[i]) for i in range(8)]
+    wheel = node("wheel", (0, 110), (600, 600), [image("UI/dial_wheel", raycast=False)],
+                 segs + [node("sequins", stretch=True, children=lights),
+                         node("hub", (0, 0), (150, 150), [image("UI/dial_hub", raycast=False)],
+                              [label("Text", "GO", (0, 2), (120, 60), 40, WHITE, True,
+                                     shadow=True)]),
+                         node("pointer", (0, 300), (80, 100), [image("UI/dial_pointer",
+                                                                      raycast=False)])])
+    spin = node("spinBtn", (0, -390), (340, 130),
+                [image("UI/btn_white", sliced=[44, 52, 44, 52]), button("onSpinBtnClic")], [
+                    node("free", (0, 6), (300, 90), [text("Free Spin", 44, ON, True)]),
+                    node("ad", (0, 6), (300, 90), [], [
+                        label("Text", "Spin", (-20, 14), (160, 56), 42, ON, True),
+                        label("num", "5", (-20, -26), (160, 40), 26, ON, True),
+                        node("video", (90, 0), (70, 54), [image("UI/icon_video",
+                                                               color=[0.1, 0.56, 0.48, 1],
+                                                               raycast=False)])],
+                         active=False)], oid=ids["spin"])
+    mapdraw = node("mapDraw", stretch=True, oid=ids["map"], active=False, children=[
+        shade("bg"),
+        node("box", (0, 0), (560, 640), [image("UI/panel", sliced=[48, 48, 48, 48])], [
+            node("ribbon", (0, 300), (480, 120), [image("UI/ribbon_orange")],
+                 [label("Text", "New level!", (0, 8), (420, 70), 46, WHITE, True,
+                        shadow=True)]),
+            node("anim", (0, 80), (240, 240), [image("UI/icon_map", raycast=False),
+                                               anim(WIN, "idle")]),
+            label("name", "City", (0, -90), (400, 64), 48, INK, True),
+            label("tip", "The level City is open to play", (0, -145), (480, 50), 28, INK),
+            fancy_button("backBtn", "btn_blue", "onBackBtnClick", (-125, -240), (220, 110),
+                         "Later", 36),
+            fancy_button("playBtn", "btn_green", "onPlayBtnClick:3", (125, -240), (220, 110),
+                         "Play", 36)])])
+    root = node("root", (0, -30), (660, 1080), [image("UI/panel", sliced=[48, 48, 48, 48])], [
+        node("ribbon", (0, 520), (480, 120), [image("UI/ribbon_orange")],
+             [label("Text", "Lucky Wheel", (0, 8), (420, 70), 44, WHITE, True, shadow=True)]),
+        wheel,
+        node("tipsTxt", (0, -245), (600, 60), [text("Free spin once a day!", 32, INK, True)],
+             oid=ids["tips"]),
+        spin,
+        node("closeBtn", (290, 500), (84, 84), [image("UI/icon_close"), button("HidePanel")],
+             oid=ids["close"])], oid=ids["root"])
+    top = node("DialPanel", stretch=True, comps=[
+        {"type": "DialPanel", "root": ids["root"], "sequins": light_ids, "tipsTxt": ids["tips"],
+         "_mapDraw": ids["map"], "spinBtn": ids["spin"], "closeBtn": ids["close"]}],
+        children=[shade(), root] + counters() + [mapdraw])
+    top["active"] = False
+    write("DialPanel", top)
+
+
+if __name__ == "__main__":
+    sign_panel()
+    dial_panel()

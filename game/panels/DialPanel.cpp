@@ -1,0 +1,385 @@
+#include "game/panels/DialPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "engine/anim/Animator.h"
+#include "engine/io/Log.h"
+#include "engine/io/SecureRandom.h"
+#include "engine/time/Time.h"
+#include "game/ads/OurGameAnalysis.h"
+#include "game/core/EventManager.h"
+#include "game/core/GameConfig.h"
+#include "game/core/GameEvents.h"
+#include "game/core/TimeUtil.h"
+#include "game/level/GameManager.h"
+#include "game/panels/RewardPanelKit.h"
+#include "game/panels/RewardVideo.h"
+#include "game/progress/PlayerLocalData.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UISession.h"
+
+namespace vireon {
+namespace {
+using Kit = RewardPanelKit;
+
+constexpr int64_t kDayMs = 86400000;
+constexpr int64_t kUtc8Ms = 28800000;
+
+/// Which counter a prize flies to.
+const char* CounterOf(int prize) {
+  switch (prize) {
+    case 0:
+    case 3:
+    case 6:
+      return "power";
+    case 1:
+      return "heart";
+    default:
+      return "diamond";
+  }
+}
+
+/// Ease-out over the run: the light starts quick and slows into the prize. Returns the
+/// fraction of the run's time at which step `k` of `n` begins.
+float StepStart(int k, int n) {
+  return 1.0f - std::sqrt(1.0f - static_cast<float>(k) / static_cast<float>(n));
+}
+
+/// The main panel redraws its wheel red dot by its own handler; without a main panel the
+/// rule still runs for what it clears in memory.
+void RefreshMainRedDot() {
+  UIManager* m = UIManager::Instance();
+  UIBase* main = m ? m->Panel(UIType::MAINPANEL) : nullptr;
+  if (!main || !main->InvokeHandler("showDialRed", "")) DialPanel::showDialRed();
+}
+}  // namespace
+
+void DialPanel::Fields(eng::FieldList& f) {
+  UIBase::Fields(f);
+  f("sequins", sequins)("tipsTxt", tipsTxt)("_mapDraw", _mapDraw)("spinBtn", spinBtn);
+  f("closeBtn", closeBtn);
+}
+
+void DialPanel::Awake() {
+  RegisterHandler("onSpinBtnClic", [this] { onSpinBtnClic(); });
+  RegisterHandler("HidePanel", [this] { HidePanel(); });
+  RegisterHandler("onBackBtnClick", [this] { onBackBtnClick(); });
+  RegisterHandler("onPlayBtnClick", [this](std::string_view arg) {
+    onPlayBtnClick(arg.empty() ? 0 : std::atoi(std::string(arg).c_str()));
+  });
+  Kit::RegisterCounterButtons(*this, false, false, true);
+  Kit::WriteCounters(*this);
+  EventManager<DataEvent>::AddListener(DataEvent::Refresh, this, [this](eng::Component*) {
+    Kit::WriteCounters(*this);
+    if (!PlayerLocalData::Loaded()) return;
+    freeTime = PlayerLocalData::ModifFreeDialTime(0);
+    if (freeTime == 0 && tipsTxt.get()) tipsTxt->text = "Free spin once a day!";
+  });
+}
+
+std::vector<SpinRandomObject> DialPanel::PrizeTable(bool mapWon) {
+  std::vector<SpinRandomObject> t = {{0, 10}, {1, 10}, {2, 15}, {3, 20},
+                                     {4, 20}, {5, 5},  {6, 25}, {7, 20}};
+  if (mapWon) std::erase_if(t, [](const SpinRandomObject& o) { return o.Type == kMapPrize; });
+  return t;
+}
+
+const std::vector<SpinRandomObject>* DialPanel::GetRandomList(
+    const std::vector<SpinRandomObject>* list, int count, std::vector<SpinRandomObject>& out) {
+  if (!list) return nullptr;
+  if (count <= 0 || count >= static_cast<int>(list->size())) return list;
+  std::mt19937 gen(eng::SecureRandom::NextUInt32());
+  std::vector<SpinRandomObject> left = *list;
+  out.clear();
+  // Each draw takes an entry with probability (Weight + 1) / the sum over what is left.
+  for (int n = 0; n < count; ++n) {
+    int64_t total = 0;
+    for (const SpinRandomObject& o : left) total += std::max(0, o.Weight) + 1;
+    int64_t r = std::uniform_int_distribution<int64_t>(0, total - 1)(gen);
+    size_t pick = 0;
+    for (; pick + 1 < left.size(); ++pick) {
+      r -= std::max(0, left[pick].Weight) + 1;
+      if (r < 0) break;
+    }
+    out.push_back(left[pick]);
+    left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
+  }
+  return &out;
+}
+
+std::string DialPanel::formatLongToTimeStr(int64_t ms) {
+  int32_t v = static_cast<int32_t>(ms);
+  if (v < 0) v = 0;
+  const int32_t total = v / 1000;
+  // Two digits at least: a leading "0" for 9 or less.
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", static_cast<int>(total / 3600),
+                static_cast<int>(total / 60 % 60), static_cast<int>(total % 60));
+  return buf;
+}
+
+int64_t DialPanel::getTomorrowBegin(int64_t t) {
+  // Midnight UTC+8 is 16:00 UTC; floor division keeps times before 1970 right too.
+  int64_t day = (t + kUtc8Ms) / kDayMs;
+  if ((t + kUtc8Ms) % kDayMs < 0) --day;
+  return day * kDayMs + kDayMs - kUtc8Ms;
+}
+
+bool DialPanel::showDialRed() {
+  if (!PlayerLocalData::Loaded()) return false;
+  if (PlayerLocalData::ModifVideoSpinCount(0) < kVideoSpins) return true;
+  if (TimeUtil::GetCurrentTime() > getTomorrowBegin(PlayerLocalData::ModifFreeDialTime(0))) {
+    PlayerLocalData::ResetFreeDialTime();
+    return true;
+  }
+  return false;
+}
+
+void DialPanel::OnShow(bool animation) {
+  UIBase::OnShow(animation);
+  Kit::WriteCounters(*this);
+  RefreshView();
+}
+
+void DialPanel::SetSpinInteractable(bool on) {
+  Kit::SetInteractable(spinBtn.get(), on, true);
+}
+
+void DialPanel::SetLights(int on) {
+  for (size_t i = 0; i < sequins.size(); ++i)
+    if (eng::Image* img = sequins[i].get()) {
+      img->gameObject()->SetActive(static_cast<int>(i) == on);
+      img->color.a = 1.0f;
+    }
+}
+
+void DialPanel::RefreshView() {
+  if (!PlayerLocalData::Loaded()) return;
+  SpinRandom = PrizeTable(PlayerLocalData::ModifDialUnlockMap(false));
+  Kit::SetInteractable(closeBtn.get(), true);
+  SetLights(-1);
+  videoSpinCount = PlayerLocalData::ModifVideoSpinCount(0);
+  freeTime = PlayerLocalData::ModifFreeDialTime(0);
+  eng::GameObject* btn = spinBtn.get() ? spinBtn->gameObject() : nullptr;
+  eng::GameObject* freeLabel = Kit::Child(btn, 0);
+  eng::GameObject* adLabel = Kit::Child(btn, 1);
+  if (getTomorrowBegin(freeTime) < TimeUtil::GetCurrentTime()) {
+    if (freeTime != 0) PlayerLocalData::ResetFreeDialTime();
+    freeTime = 0;
+    if (tipsTxt.get()) tipsTxt->text = "Free spin once a day!";
+    SetSpinInteractable(true);
+    Kit::SetActive(freeLabel, true);
+    Kit::SetActive(adLabel, false);
+    videoSpinCount = PlayerLocalData::ResetVideoSpinCount();
+    IsVideoSpin = false;
+  } else if (videoSpinCount < kVideoSpins) {
+    SetSpinInteractable(true);
+    Kit::SetActive(freeLabel, false);
+    Kit::SetActive(adLabel, true);
+    IsVideoSpin = true;
+  } else {
+    SetSpinInteractable(false);
+    Kit::SetActive(freeLabel, true);
+    Kit::SetActive(adLabel, false);
+    IsVideoSpin = false;
+  }
+  Kit::SetText(Kit::Child(adLabel, 1), std::to_string(kVideoSpins - videoSpinCount));
+}
+
+void DialPanel::Update() {
+  if (freeTime <= 0) {
+    freeTime = 0;
+    return;
+  }
+  const int64_t left = getTomorrowBegin(freeTime) - TimeUtil::GetCurrentTime();
+  if (tipsTxt.get()) tipsTxt->text = "Next free time: " + formatLongToTimeStr(left);
+  // The day turned while the wheel is open: offer the free spin without a reopen.
+  if (left < 0 && !spinning_) RefreshView();
+}
+
+void DialPanel::SetDialing(bool on) {
+  if (GameManager* gm = GameManager::Instance()) gm->IsDialing = on;
+  UISession::Get().IsDialing_ = on;
+}
+
+void DialPanel::onSpinBtnClic() {
+  if (spinning_) return;
+  Kit::PlaySound("tap");
+  Kit::SetInteractable(closeBtn.get(), false);
+  SetSpinInteractable(false);
+  std::vector<SpinRandomObject> drawn;
+  auto draw = [this, &drawn] {
+    const auto* got = GetRandomList(&SpinRandom, 1, drawn);
+    return got && !got->empty() ? got->front().Type : 0;
+  };
+  if (IsVideoSpin) {
+    spinning_ = true;
+    eng::Handle<DialPanel> self(this);
+    RewardVideo::Show("video_get_dial_dialPanel", [self](bool ok) {
+      DialPanel* p = self.get();
+      if (!p) return;
+      if (!ok) {
+        p->spinning_ = false;
+        Kit::SetInteractable(p->closeBtn.get(), true);
+        p->SetSpinInteractable(true);
+        return;
+      }
+      OurGameAnalysis::Event("video_get_dial_dialPanel");
+      p->SetDialing(true);
+      PlayerLocalData::ModifWatchVideoCount(1);
+      PlayerLocalData::ModifVideoSpinCount(1);
+      ++p->videoSpinCount;
+      std::vector<SpinRandomObject> out;
+      const auto* got = GetRandomList(&p->SpinRandom, 1, out);
+      p->StartSpin(got && !got->empty() ? got->front().Type : 0);
+    });
+    return;
+  }
+  SetDialing(true);
+  StartSpin(draw());
+  PlayerLocalData::ModifFreeDialTime(TimeUtil::GetCurrentTime());
+  freeTime = PlayerLocalData::ModifFreeDialTime(0);
+}
+
+void DialPanel::StartSpin(int prize) {
+  spinning_ = true;
+  eng::log::Info("DialPanel: prize {}", prize);
+  StartCoroutine(Spin(prize));
+}
+
+eng::Coroutine DialPanel::Spin(int prize) {
+  const int steps = prize + 25;
+  const float stepTime = 2.5f / static_cast<float>(prize + 24);
+  const float run = stepTime * static_cast<float>(steps);
+  // Waits aim at times from the start, so frame rounding does not add up over the steps.
+  const double start = eng::Time::time;
+  auto until = [&start](double at) {
+    return eng::WaitSeconds{static_cast<float>(start + at - eng::Time::time)};
+  };
+  litSteps_ = 0;
+  for (int k = 0; k < steps; ++k) {
+    SetLights(k % 8);
+    litLight_ = k % 8;
+    ++litSteps_;
+    co_await until(run * StepStart(k + 1, steps));
+  }
+  eng::Image* light = prize < static_cast<int>(sequins.size()) ? sequins[prize].get() : nullptr;
+  double at = run;
+  for (float target : {0.0f, 1.0f, 0.0f, 1.0f}) {
+    const float from = light ? light->color.a : 0.0f;
+    const double end = at + 0.5;
+    while (eng::Time::time < start + end - 1e-6) {
+      co_await eng::NextFrame{};
+      const float t = static_cast<float>((eng::Time::time - start - at) / 0.5);
+      if (light) light->color.a = from + (target - from) * std::clamp(t, 0.0f, 1.0f);
+    }
+    at = end;
+  }
+  SetLights(-1);
+  Collect(prize);
+}
+
+void DialPanel::Collect(int prize) {
+  if (prize == kMapPrize) {
+    Kit::PlaySound("unlock");
+    Kit::SetActive(_mapDraw.get(), true);
+    PlayerLocalData::ModifDialUnlockMap(true);
+    Kit::SetInteractable(closeBtn.get(), true);
+    SetDialing(false);
+    spinning_ = false;
+    RefreshView();
+    if (eng::GameObject* anim = Kit::At(_mapDraw.get(), "anim"))
+      if (auto* a = anim->GetComponent<eng::Animator>(); a && a->HasState("win")) a->Play("win");
+    return;
+  }
+  Kit::PlaySound("reward");
+  drawType = prize;
+  glm::vec3 from(0.0f);
+  if (prize < static_cast<int>(sequins.size()) && sequins[prize].get())
+    from = Kit::PanelPoint(*this, sequins[prize]->gameObject()->transform());
+  Kit::FlyTo(*this, from, CounterOf(prize));
+  StartCoroutine(Grant(prize));
+}
+
+eng::Coroutine DialPanel::Grant(int prize) {
+  co_await eng::WaitSeconds{1.2f};
+  switch (prize) {
+    case 0:
+      PlayerLocalData::ModifPower(10);
+      break;
+    case 1:
+      PlayerLocalData::ModifHeart(1);
+      break;
+    case 2:
+      PlayerLocalData::ModifDiamond(30);
+      break;
+    case 3:
+      PlayerLocalData::ModifPower(15);
+      break;
+    case 4:
+      PlayerLocalData::ModifDiamond(40);
+      break;
+    case 6:
+      PlayerLocalData::ModifPower(5);
+      break;
+    case 7:
+      PlayerLocalData::ModifDiamond(20);
+      break;
+    default:
+      break;
+  }
+  SetDialing(false);
+  spinning_ = false;
+  RefreshView();
+}
+
+void DialPanel::onBackBtnClick() {
+  Kit::SetActive(_mapDraw.get(), false);
+  const int city = GameConfig::LevelIdOf("City");
+  if (city >= 0) PlayerLocalData::ModifUnlockLevel(city);
+  EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::MainRefresh, this, false);
+}
+
+void DialPanel::onPlayBtnClick(int) {
+  Kit::PlaySound("tap");
+  Kit::SetActive(_mapDraw.get(), false);
+  const int city = GameConfig::LevelIdOf("City");
+  if (city < 0) return;
+  if (GameManager* gm = GameManager::Instance()) gm->curLevelID = city;
+  UISession::Get().SetCurLevelID(city);
+  PlayerLocalData::SetCurrentLevel(city);
+  PlayerLocalData::ModifUnlockLevel(city);
+  UISession::Get().SetMainPanelLevel(city);
+  HidePanel();
+  EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::MainToLevel, this, false);
+}
+
+void DialPanel::HidePanel() {
+  if (_mapDraw.get() && _mapDraw->activeSelf()) {
+    _mapDraw->SetActive(false);
+    return;
+  }
+  Kit::PlaySound("tap");
+  if (UIManager* m = UIManager::Instance()) m->HidePanel(UIType::DIALPANEL, true);
+  RefreshMainRedDot();
+  EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::achieveHide, this, false);
+  EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::MainShow, this, false);
+}
+
+void DialPanel::OnHide(bool) {
+  Kit::PlaySound("tap");
+  if (_mapDraw.get() && _mapDraw->activeSelf()) {
+    _mapDraw->SetActive(false);
+    return;
+  }
+  // A running spin keeps the wheel open.
+  if (closeBtn.get() && !closeBtn->interactable) return;
+  gameObject()->SetActive(false);
+  RefreshMainRedDot();
+  EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::achieveHide, this, false);
+}
+
+}  // namespace vireon

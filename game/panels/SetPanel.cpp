@@ -1,0 +1,162 @@
+#include "game/panels/SetPanel.h"
+
+#include <charconv>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/EventManager.h"
+#include "game/core/GameEvents.h"
+#include "game/panels/PanelKit.h"
+#include "game/panels/PromotedGames.h"
+#include "game/progress/PlayerLocalData.h"
+#include "game/ui/UIManager.h"
+
+namespace vireon {
+namespace {
+std::function<void()>& CalibrationOpener() {
+  static std::function<void()> open;
+  return open;
+}
+
+void SetText(eng::Transform* at, std::string_view path, const std::string& text) {
+  if (!at) return;
+  if (eng::Transform* t = path.empty() ? at : at->Find(path))
+    if (auto* label = t->gameObject().GetComponent<eng::Text>()) label->text = text;
+}
+}  // namespace
+
+void SetPanel::SetCalibrationOpener(std::function<void()> open) {
+  CalibrationOpener() = std::move(open);
+}
+
+void SetPanel::Fields(eng::FieldList& f) {
+  UIBase::Fields(f);
+  f("BgmStatus", BgmStatus)("SoundStatus", SoundStatus)("BgmIcon", BgmIcon);
+  f("moreNode", moreNode)("appItem", appItem);
+}
+
+void SetPanel::Awake() {
+  RegisterHandler("onSoundBtnClick", [this] { onSoundBtnClick(); });
+  RegisterHandler("onBGMBtnClick", [this] { onBGMBtnClick(); });
+  RegisterHandler("onMoreBtnClick", [this] { onMoreBtnClick(); });
+  RegisterHandler("onToGoolPlay",
+                  [this](std::string_view arg) { onToGoolPlay(arg != "false" && arg != "0"); });
+  RegisterHandler("onStoreEntry", [this](std::string_view arg) {
+    int index = 0;
+    std::from_chars(arg.data(), arg.data() + arg.size(), index);
+    PanelKit::Tap();
+    OnStoreEntry(index);
+  });
+  RegisterHandler("HidePanel", [this] { OnHidePanel(); });
+  RegisterHandler("onTermsClick", [] {
+    PanelKit::Tap();
+    PanelKit::OpenDocument(PanelKit::kTermsPath);
+  });
+  RegisterHandler("onPrivacyClick", [] {
+    PanelKit::Tap();
+    PanelKit::OpenDocument(PanelKit::kPrivacyPath);
+  });
+  RegisterHandler("onCalibrateClick", [] {
+    PanelKit::Tap();
+    if (CalibrationOpener()) CalibrationOpener()();
+  });
+}
+
+void SetPanel::Update() {
+  PanelKit::DrawOnTop(*transform());
+}
+
+void SetPanel::OnShow(bool animation) {
+  UIBase::OnShow(animation);
+  PanelKit::Show(root.get(), true);
+  PanelKit::Show(moreNode.get(), false);
+  if (eng::Transform* calibrate = root ? root->Find("CalibrateBtn") : nullptr)
+    PanelKit::Show(calibrate, static_cast<bool>(CalibrationOpener()));
+  if (!PlayerLocalData::Loaded()) return;
+  AudioManager::Instance()->turnSound = PlayerLocalData::GetOpenSound();
+  ShowSwitches();
+}
+
+void SetPanel::ShowSwitches() {
+  const bool music = PlayerLocalData::GetOpenBGM();
+  const bool sound = PlayerLocalData::GetOpenSound();
+  if (eng::Text* t = SoundStatus.get()) t->text = sound ? "ON" : "OFF";
+  if (eng::Transform* icon = BgmIcon.get()) {
+    const auto& looks = icon->children();
+    if (looks.size() > 0) PanelKit::Show(looks[0], sound);
+    if (looks.size() > 1) PanelKit::Show(looks[1], !sound);
+  }
+  if (eng::Text* t = BgmStatus.get()) {
+    t->text = music ? "ON" : "OFF";
+    if (!t->transform()->children().empty()) PanelKit::Show(t->transform()->children()[0], !music);
+  }
+}
+
+void SetPanel::onSoundBtnClick() {
+  if (!PlayerLocalData::Loaded()) return;
+  const bool on = PlayerLocalData::ModifOpenSound(!PlayerLocalData::GetOpenSound());
+  AudioManager::Instance()->turnSound = on;
+  ShowSwitches();
+}
+
+void SetPanel::onBGMBtnClick() {
+  PanelKit::Tap();
+  if (!PlayerLocalData::Loaded()) return;
+  const bool on = PlayerLocalData::ModifOpenBGM(!PlayerLocalData::GetOpenBGM());
+  AudioManager::Instance()->SetMusicSwitch(on);
+  ShowSwitches();
+}
+
+void SetPanel::onMoreBtnClick() {
+  PanelKit::Tap();
+  eng::Transform* page = moreNode.get();
+  if (!page) return;
+  const std::vector<PromotedGames::Game> games = PromotedGames::List();
+  if (page->childCount() > 1) {
+    eng::Transform* list = page->children()[1];
+    int i = 0;
+    for (eng::Transform* entry : list->children()) {
+      const bool shown = i < static_cast<int>(games.size());
+      PanelKit::Show(entry, shown);
+      if (shown) {
+        SetText(entry, "nameText", games[i].name);
+        SetText(entry, "descripText", games[i].description);
+        if (auto* button = entry->gameObject().GetComponent<eng::Button>())
+          button->onClick = {"onStoreEntry:" + std::to_string(i)};
+      }
+      ++i;
+    }
+  }
+  if (eng::Transform* empty = page->Find("Empty")) PanelKit::Show(empty, games.empty());
+  PanelKit::Show(root.get(), false);
+  PanelKit::Show(page, true);
+}
+
+void SetPanel::onToGoolPlay(bool self) {
+  PanelKit::Tap();
+  if (self) return PanelKit::OpenGameStorePage();
+  OnStoreEntry(0);  // the game appItem shows: the list's first
+}
+
+void SetPanel::OnStoreEntry(int index) {
+  const std::vector<PromotedGames::Game> games = PromotedGames::List();
+  if (index < 0 || index >= static_cast<int>(games.size())) return;
+  PanelKit::OpenStorePage(games[index].packageName);
+}
+
+void SetPanel::OnHidePanel() {
+  if (eng::Transform* page = moreNode.get(); page && page->gameObject().activeSelf()) {
+    PanelKit::Show(page, false);
+    PanelKit::Show(root.get(), true);
+    return;
+  }
+  PanelKit::Tap();
+  UIManager* m = UIManager::Instance();
+  m->HidePanel(UIType::SETPANEL, true);
+  m->ShowPanel(UIType::USERDATAPANEL, true);
+  EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::MainShow, this, false);
+}
+
+}  // namespace vireon

@@ -1,0 +1,40 @@
+#pragma once
+// Settings: the music and effects switches (saved in the record, heard at once), this game's
+// store page, the terms and privacy documents, the timing calibration, and the more-games
+// sub-page listing the promoted apps.
+#include <functional>
+
+#include "engine/ui/Text.h"
+#include "game/ui/UIBase.h"
+
+namespace vireon {
+
+class SetPanel : public UIBase {
+  ENG_COMPONENT(SetPanel)
+ public:
+  eng::Handle<eng::Text> BgmStatus;      ///< "ON"/"OFF" of the music; first child: the off mark
+  eng::Handle<eng::Text> SoundStatus;    ///< "ON"/"OFF" of the effects
+  eng::Handle<eng::Transform> BgmIcon;   ///< children: the sound-on and the sound-off look
+  eng::Handle<eng::Transform> moreNode;  ///< the more-games sub-page; second child: the list
+  eng::Handle<eng::Transform> appItem;   ///< a promoted-game entry (the list's first)
+
+  void Fields(eng::FieldList& f) override;
+  void Awake() override;
+  void Update() override;
+  void OnShow(bool animation) override;
+
+  /// Opens the audio/visual timing calibration (installed by the screen that offers it; the
+  /// button stays hidden until then).
+  static void SetCalibrationOpener(std::function<void()> open);
+
+ private:
+  void ShowSwitches();
+  void onSoundBtnClick();
+  void onBGMBtnClick();
+  void onMoreBtnClick();
+  void onToGoolPlay(bool self);
+  void OnHidePanel();
+  void OnStoreEntry(int index);
+};
+
+}  // namespace vireon

@@ -1,0 +1,46 @@
+# Builds the content (songs, effects, scenes, sprites, packages, version document) a second time in a
+# fresh build folder of its own and compares it byte for byte with the build's own.
+#   cmake -DSOURCE=... -DBINARY=... -DGENERATOR=... -DJOBS=2 -P ContentReproducible.cmake
+set(second ${BINARY}/tests/desktop/second-content)
+file(REMOVE_RECURSE ${second})
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${second} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+          -DVIREON_BUILD_TESTS=OFF -DVIREON_BUILD_BENCH=OFF
+  OUTPUT_QUIET RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "configuring the second content build failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${second} -j ${JOBS} --target packages vireon_ui_art
+                OUTPUT_QUIET RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "the second content build failed")
+endif()
+
+set(differ)
+foreach(folder content server)
+  file(GLOB_RECURSE files RELATIVE ${BINARY}/${folder} ${BINARY}/${folder}/*)
+  # Tests leave their own fixtures in the build's content folder; those are not content.
+  list(FILTER files EXCLUDE REGEX "^Fixtures/")
+  file(GLOB_RECURSE again RELATIVE ${second}/${folder} ${second}/${folder}/*)
+  if(NOT files STREQUAL again)
+    list(APPEND differ "${folder}/: the file lists differ")
+  endif()
+  foreach(f IN LISTS files)
+    file(SHA256 ${BINARY}/${folder}/${f} a)
+    if(EXISTS ${second}/${folder}/${f})
+      file(SHA256 ${second}/${folder}/${f} b)
+    else()
+      set(b missing)
+    endif()
+    if(NOT a STREQUAL b)
+      list(APPEND differ "${folder}/${f}")
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH files count)
+if(differ)
+  string(REPLACE ";" "\n  " differ "${differ}")
+  message(FATAL_ERROR "content differs between two builds:\n  ${differ}")
+endif()
+file(REMOVE_RECURSE ${second})
+message(STATUS "content reproducible")

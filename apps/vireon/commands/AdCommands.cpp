@@ -8,10 +8,10 @@
 
 #include "apps/vireon/Driver.h"
 #include "engine/platform/DesktopAdControls.h"
-#include "engine/platform/SystemLinks.h"
 #include "engine/platform/DesktopPrimaryAdNetwork.h"
 #include "engine/platform/DesktopVideoAdNetwork.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/platform/SystemLinks.h"
 #include "game/ads/AdController.h"
 #include "game/ads/AdOverlay.h"
 #include "game/ads/AdmobManager.h"

@@ -29,6 +29,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
+#include "game/level/TapToPlay.h"
 #include "game/level/track/RegisterTrackComponents.h"
 #include "game/net/DownloadMgr.h"
 #include "game/net/NetworkChecker.h"
@@ -100,6 +101,8 @@ App::App(Options options)
   physics_->Install(loop_);
   loop_.Add(Phase::Update, [this] { world_.Update(); });
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
+  // Until the main panel exists, a granted revival goes back to its checkpoint here.
+  loop_.Add(Phase::Update, [] { TapToPlay::ResumeWithoutMainPanel(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
   vireon::RegisterGameUiComponents();
@@ -129,8 +132,13 @@ bool App::Boot() {
   // Built-in resources: the shipped content/ folder, then what the build generated.
   auto& resources = eng::Resources::Shared();
   resources.ClearRoots();
-  resources.AddRoot(VIREON_CONTENT_DIR);
-  resources.AddRoot(VIREON_GENERATED_CONTENT_DIR);
+  const auto roots = eng::Paths::ContentRoots();
+  if (roots.empty()) {
+    eng::log::Error("no game content beside {} (expected ../share/vireon/content)",
+                    eng::Paths::ExecutableDir().string());
+    return false;
+  }
+  for (const auto& root : roots) resources.AddRoot(root);
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
   // Render components must be registered before the first scene loads.
@@ -182,6 +190,10 @@ bool App::Boot() {
     for (auto& [level, content] : MountedPackages()) content->Close();
     MountedPackages().clear();
   });
+
+  // The panel manager lives for the whole process: the level's revive and result panels
+  // are its panels.
+  UIManager::Instance();
 
   if (options_.menuPreview) {
     if (!scenes_.LoadScene("Main")) return false;

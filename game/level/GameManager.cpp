@@ -175,8 +175,11 @@ std::string GameManager::DumpSession() const {
     for (UIType t : types) out.push_back(UITypeName(t));
     return out;
   };
-  j["panels"] = {{"requested", names(PanelRequests::requests())},
-                 {"showing", names(PanelRequests::showing())}};
+  // A panel that closed itself is no longer up, whatever the level side asked for.
+  std::vector<UIType> up;
+  for (UIType t : PanelRequests::showing())
+    if (PanelRequests::IsShowing(t)) up.push_back(t);
+  j["panels"] = {{"requested", names(PanelRequests::requests())}, {"showing", names(up)}};
   if (LineController* line = lineController.get())
     j["line"] = json::parse(line->DumpJson());
   else

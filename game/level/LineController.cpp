@@ -543,12 +543,15 @@ void LineController::showSucced() {
   GameManager& gm = Session();
   gm.DiamondRevivedCount = 0;
   gm.RevivedCount = 0;
-  if (PlayerLocalData::ModifNewPlayer(true)) {
+  // The result panel opens while the first run still counts as a new player's, as after a
+  // death, so that run sends no result event.
+  const bool newPlayer = PlayerLocalData::ModifNewPlayer(true);
+  if (newPlayer) {
     PlayerLocalData::ModifIsProtocol(true);
     PlayerLocalData::ModifIsProtocolNew(true);
-    PlayerLocalData::ModifNewPlayer(false);
   }
   ShowPanelOnce(UIType::SUCCEDPANEL);
+  if (newPlayer) PlayerLocalData::ModifNewPlayer(false);
 }
 
 void LineController::endShowPanel() {

@@ -74,7 +74,9 @@ Session Prepare(const LevelCase& c, const std::string& tag) {
     fs::copy_file(PackageDir() / Lower(c.name), fs::path(s.dataDir) / "SaveData" / Lower(c.name));
   }
   const std::string seed = s.dataDir + ".seed.json";
-  std::ofstream(seed) << json{{"Vireon2_0530", json{{"newPlayer", false}}.dump()}}.dump();
+  // Lives to pay the revives with, through the revive panel.
+  std::ofstream(seed)
+      << json{{"Vireon2_0530", json{{"newPlayer", false}, {"Heart", 10}}.dump()}}.dump();
   s.flags = "--seed-prefs '" + seed + "'";
   return s;
 }

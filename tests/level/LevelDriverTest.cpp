@@ -36,7 +36,9 @@ Played Play(const std::string& name, const std::string& script, bool newPlayer) 
   EnsureFixtureSong();
   const std::string dir = FreshDataDir("level-driver-" + name);
   const std::string seed = dir + "/../" + name + ".seed.json";
-  std::ofstream(seed) << json{{"Vireon2_0530", json{{"newPlayer", newPlayer}}.dump()}}.dump();
+  // Lives to pay a revive with, through the revive panel.
+  std::ofstream(seed)
+      << json{{"Vireon2_0530", json{{"newPlayer", newPlayer}, {"Heart", 3}}.dump()}}.dump();
   Played p;
   p.run = RunDriver(script + "quit\n", dir,
                     "--scene '" + FixtureScenePath() + "' --seed-prefs '" + seed + "'");

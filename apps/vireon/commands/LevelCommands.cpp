@@ -1,5 +1,5 @@
-// Driver commands of the level runtime: loading a level, starting and reviving a run,
-// auto mode and the session dump.
+// Driver commands of the level runtime: loading a level, starting a run, auto mode and the
+// session dump.
 #include <string>
 
 #include "apps/vireon/App.h"
@@ -7,7 +7,6 @@
 #include "game/core/GameConfig.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
-#include "game/level/PanelRequests.h"
 
 namespace vireon {
 namespace {
@@ -41,24 +40,6 @@ VIREON_DRIVER_COMMANDS(RegisterLevelCommands) {
   Driver::AddCommand("start", [](DriverContext&, const DriverArgs& a, std::string& error) {
     if (!NoArgs(a, "start", error) || !Line(error)) return false;
     GameManager::Instance()->gameStart();
-    return true;
-  });
-
-  // A revive granted and taken up as the revive and main panels do: one more revive used,
-  // the revive panel closed, the run resumed at the checkpoint waiting for `start`.
-  Driver::AddCommand("revive", [](DriverContext&, const DriverArgs& a, std::string& error) {
-    if (!NoArgs(a, "revive", error) || !Line(error)) return false;
-    if (!PanelRequests::IsShowing(UIType::REVIVEPANEL)) {
-      error = "no revive is offered";
-      return false;
-    }
-    GameManager* gm = GameManager::Instance();
-    gm->RevivedCount += 1;
-    gm->IsRevive = true;
-    PanelRequests::Hide(UIType::REVIVEPANEL);
-    gm->RespawnGame();
-    gm->IsRevive = false;
-    gm->IsRestart = false;
     return true;
   });
 

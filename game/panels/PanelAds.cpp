@@ -1,0 +1,65 @@
+#include "game/panels/PanelAds.h"
+
+#include "engine/io/Log.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "game/ads/AdController.h"
+#include "game/ads/OurGameAnalysis.h"
+
+namespace vireon {
+namespace {
+struct State {
+  PanelAds::RewardBackend backend;
+  std::vector<std::string> requested;
+  std::vector<std::string> events;
+};
+State& S() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+void PanelAds::ShowRewardAd(Result done, const std::string& placement) {
+  S().requested.push_back(placement);
+  // Whatever thread the answer comes back on, the panels only hear it on the main thread.
+  Result posted = [done = std::move(done)](bool ok) {
+    eng::MainThreadQueue::Shared().Post([done, ok] {
+      if (done) done(ok);
+    });
+  };
+  if (S().backend) {
+    S().backend(std::move(posted), placement);
+    return;
+  }
+  AdController* ads = AdController::Instance();
+  if (!ads) {
+    eng::log::Error("reward video {}: no ad facade", placement);
+    posted(false);
+    return;
+  }
+  ads->_ShowRewardAd([posted](bool ok, AdType) { posted(ok); }, placement, "");
+}
+
+void PanelAds::ShowInterstitialAd() {
+  if (AdController* ads = AdController::Instance()) ads->_ShowInterstitialAd([](bool, AdType) {});
+}
+
+void PanelAds::Event(const std::string& name, const std::string& label) {
+  S().events.push_back(name + " " + label);
+  OurGameAnalysis::Event(name, label);
+}
+
+void PanelAds::SetRewardBackend(RewardBackend backend) {
+  S().backend = std::move(backend);
+}
+const std::vector<std::string>& PanelAds::requested() {
+  return S().requested;
+}
+const std::vector<std::string>& PanelAds::events() {
+  return S().events;
+}
+void PanelAds::ClearLog() {
+  S().requested.clear();
+  S().events.clear();
+}
+
+}  // namespace vireon

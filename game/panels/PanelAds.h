@@ -1,0 +1,35 @@
+#pragma once
+// What the run-end and currency panels ask of the ad facade and the analytics front: a rewarded
+// video with its placement, an interstitial, an analytics event. The outcome of a video always
+// reaches the caller through the main-thread queue, on a later frame.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vireon {
+
+class PanelAds {
+ public:
+  /// The outcome of a rewarded video: whether the reward was earned.
+  using Result = std::function<void(bool)>;
+  /// Who serves the videos: the ad facade (AdController) by default; unit tests put their own
+  /// player here.
+  using RewardBackend = std::function<void(Result, const std::string& placement)>;
+
+  /// A rewarded video for `placement`; `done` runs once on the main thread.
+  static void ShowRewardAd(Result done, const std::string& placement);
+  /// An interstitial whose result nobody waits for.
+  static void ShowInterstitialAd();
+  /// An analytics event with a label.
+  static void Event(const std::string& name, const std::string& label);
+
+  /// Replaces the video source (null: back to the ad facade).
+  static void SetRewardBackend(RewardBackend backend);
+  /// Placement names of every video asked for so far, in order (dumps, tests).
+  static const std::vector<std::string>& requested();
+  /// Analytics events sent so far as "name label" (dumps, tests).
+  static const std::vector<std::string>& events();
+  static void ClearLog();
+};
+
+}  // namespace vireon

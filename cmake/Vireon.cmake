@@ -34,6 +34,17 @@ function(vireon_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
+# vireon_content_roots(TARGET): the build tree's content folders, listed beside the program
+# (content-roots.txt, relative paths) where engine/io Paths::ContentRoots finds them; an
+# installed program finds <prefix>/share/vireon/content instead.
+function(vireon_content_roots target)
+  get_target_property(dir ${target} BINARY_DIR)
+  file(RELATIVE_PATH src ${dir} ${VIREON_CONTENT_DIR})
+  file(RELATIVE_PATH gen ${dir} ${CMAKE_BINARY_DIR}/content)
+  # Programs here go to their folder's binary directory, so one file serves them all.
+  file(CONFIGURE OUTPUT ${dir}/content-roots.txt CONTENT "${src}\n${gen}\n")
+endfunction()
+
 # vireon_test(NAME SOURCES ... [DEPS ...]): a GoogleTest executable registered with CTest.
 # Tests run with the source tree's content/ and a scratch folder of their own.
 function(vireon_test name)
@@ -47,6 +58,7 @@ function(vireon_test name)
     VIREON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VIREON_CONTENT_DIR="${VIREON_CONTENT_DIR}"
     VIREON_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  vireon_content_roots(${name})
   # List values must reach the property with their semicolons escaped.
   string(REPLACE ";" "\\;" labels "${A_LABELS}")
   gtest_discover_tests(${name}

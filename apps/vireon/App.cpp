@@ -20,6 +20,7 @@
 #include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/ads/AdsBoot.h"
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
@@ -67,6 +68,8 @@ App::App(Options options)
   RegisterAdsComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
+  // A simulated clock outruns the loader's thread: wait for it, so runs are repeatable.
+  scenes_.SetWaitForLoads(options_.headless);
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   physics_ = std::make_unique<eng::PhysicsSystem>(world_);
   physics_->fixedDeltaTime = static_cast<float>(options_.dt);
@@ -91,6 +94,7 @@ App::App(Options options)
 
 App::~App() {
   SDKManager::OnApplicationQuit();
+  AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
   eng::AudioSystem::Shutdown();
   eng::WallClock::SetCurrent(nullptr);
@@ -103,8 +107,13 @@ bool App::Boot() {
   // Built-in resources: the shipped content/ folder, then what the build generated.
   auto& resources = eng::Resources::Shared();
   resources.ClearRoots();
-  resources.AddRoot(VIREON_CONTENT_DIR);
-  resources.AddRoot(VIREON_GENERATED_CONTENT_DIR);
+  const auto roots = eng::Paths::ContentRoots();
+  if (roots.empty()) {
+    eng::log::Error("no game content beside {} (expected ../share/vireon/content)",
+                    eng::Paths::ExecutableDir().string());
+    return false;
+  }
+  for (const auto& root : roots) resources.AddRoot(root);
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
 
   // Render components must be registered before the first scene loads.
@@ -141,6 +150,11 @@ bool App::Boot() {
     eng::SystemLinks::SetOpener([](const std::string& url) {
       return SDL_OpenURL(eng::SystemLinks::DesktopAddress(url).c_str()) == 0;
     });
+  // Ad networks, links, installed apps and analytics (the ad services start with the service
+  // root, after the record: the adapters read its terms flags).
+  AdsBoot::Setup({.headless = options_.headless, .prefs = &prefs_, .quit = [] {
+                    eng::Input::Main().RequestQuit();
+                  }});
 
   // The boot scene, level 0 and the menu ship in the build; the other levels are packages in
   // the data folder's SaveData/.

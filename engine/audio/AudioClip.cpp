@@ -93,12 +93,9 @@ std::shared_ptr<AudioClip> AudioClip::LoadResource(std::string_view name) {
   if (CurrentResolver()) {
     file = CurrentResolver()(name);
   } else {
-    // The game's content roots; before the app has set them, the source tree's content/.
+    // The game's content roots, as the app (or a test) set them.
     static constexpr std::string_view kExtensions[] = {".ogg", ".wav"};
     file = Resources::Shared().ResolvePath(name, kExtensions);
-#ifdef VIREON_CONTENT_DIR
-    if (!file) file = RootsResolver({VIREON_CONTENT_DIR})(name);
-#endif
   }
   if (!file) {
     log::Warn("AudioClip: no sound resource {}", name);

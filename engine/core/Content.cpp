@@ -3,24 +3,17 @@
 #include <filesystem>
 #include <mutex>
 
-#include "engine/io/Files.h"
+#include "engine/io/Resources.h"
 
 namespace eng {
 namespace {
 std::mutex gMutex;
 TextReader gReader;
 
-std::optional<std::string> ReadFromSourceTree(std::string_view path) {
-#ifdef VIREON_CONTENT_DIR
-  for (const char* ext : {".json", ""}) {
-    const std::filesystem::path file =
-        std::string(VIREON_CONTENT_DIR) + "/" + std::string(path) + ext;
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) continue;
-    if (auto text = Files::ReadFile(file)) return text;
-  }
-#endif
-  return std::nullopt;
+// Without a reader of its own, text comes from the shared resource roots (the app's content
+// folders, or whatever a test gave them).
+std::optional<std::string> ReadFromResources(std::string_view path) {
+  return Resources::Shared().LoadText(path);
 }
 }  // namespace
 
@@ -35,7 +28,7 @@ std::optional<std::string> ReadResourceText(std::string_view path) {
     std::lock_guard lock(gMutex);
     reader = gReader;
   }
-  return reader ? reader(path) : ReadFromSourceTree(path);
+  return reader ? reader(path) : ReadFromResources(path);
 }
 
 }  // namespace eng

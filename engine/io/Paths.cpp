@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -77,6 +78,31 @@ fs::path StartLogFile() {
   fs::path file = DataDir() / "log.txt";
   log::SetFile(file);
   return file;
+}
+
+fs::path ExecutableDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+std::vector<fs::path> ContentRoots(const fs::path& exeDirIn) {
+  const fs::path exeDir = exeDirIn.empty() ? ExecutableDir() : exeDirIn;
+  std::vector<fs::path> roots;
+  if (exeDir.empty()) return roots;
+  std::error_code ec;
+  auto add = [&](const fs::path& dir) {
+    if (fs::is_directory(dir, ec)) roots.push_back(fs::weakly_canonical(dir, ec));
+  };
+  if (std::ifstream list(exeDir / "content-roots.txt"); list) {
+    for (std::string line; std::getline(list, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) add(exeDir / line);
+    }
+    return roots;
+  }
+  add(exeDir.parent_path() / "share" / "vireon" / "content");
+  return roots;
 }
 
 }  // namespace eng::Paths

@@ -1,6 +1,7 @@
 #pragma once
 // Where the game keeps its data (save, downloads, caches, log) and its configuration.
 #include <filesystem>
+#include <vector>
 
 namespace eng::Paths {
 
@@ -20,5 +21,16 @@ void SetConfigDir(const std::filesystem::path& dir);
 /// Starts appending the engine log to "log.txt" in the data folder; call once at start-up,
 /// after SetDataDir. Returns the log file's path.
 std::filesystem::path StartLogFile();
+
+/// The folder of the running executable (from /proc/self/exe); empty if it cannot be read.
+std::filesystem::path ExecutableDir();
+
+/// The folders of the shipped content, looked up from `exeDir` (default: ExecutableDir()) at
+/// run time so that the game runs wherever it is installed:
+/// - a build tree writes "content-roots.txt" beside each program: one folder per line,
+///   relative to that file (the source tree's content/ and the generated one);
+/// - an install keeps it all in <prefix>/share/vireon/content, the executable in <prefix>/bin.
+/// Only existing folders are returned, in that order; empty when there is none.
+std::vector<std::filesystem::path> ContentRoots(const std::filesystem::path& exeDir = {});
 
 }  // namespace eng::Paths

@@ -49,6 +49,9 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   /// off it runs muted.
   void PlayMusic(bool loop);
   void StopMusic();
+  /// Fades the song out over `seconds`, then stops it (a death: the song dies away rather than
+  /// cuts). Its position keeps moving during the fade. Any later song call ends the fade.
+  void FadeOutMusic(float seconds);
   void PauseMusic();
   /// The song's play position in seconds; 0 without a song.
   float GetMusicTime() const;
@@ -75,6 +78,8 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   void StopCurrentAudition();
   bool SongPlaying() const;
   bool MusicOn() const;
+  void EndFade();
+  float songVolume_ = 1.0f;  // the song's volume before a fade
 };
 
 }  // namespace vireon

@@ -8,12 +8,20 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/World.h"
+#include "engine/io/Resources.h"
 
 namespace vireon {
 namespace {
 
+// The shipped tables come from the content folder, as the game's resources find them.
+class DataManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { eng::Resources::Shared().AddRoot(VIREON_CONTENT_DIR); }
+  void TearDown() override { eng::Resources::Shared().ClearRoots(); }
+};
+
 // The shipped tables, checked against what the achievement screen assumes of them.
-TEST(DataManagerTest, ShippedTablesFitTheAchievementScreen) {
+TEST_F(DataManagerTest, ShippedTablesFitTheAchievementScreen) {
   eng::World world;
   DataManager* tables = DataManager::Instance();
   ASSERT_NE(tables, nullptr);
@@ -54,14 +62,14 @@ TEST(DataManagerTest, ShippedTablesFitTheAchievementScreen) {
   EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7}));
 }
 
-TEST(DataManagerTest, LoadingTwiceAppendsTwice) {
+TEST_F(DataManagerTest, LoadingTwiceAppendsTwice) {
   DataManager dm;
   dm.LoadTaskList();
   dm.LoadTaskList();
   EXPECT_EQ(dm.taskDatas.size(), 8u);
 }
 
-TEST(DataManagerTest, MalformedTablesAddNothing) {
+TEST_F(DataManagerTest, MalformedTablesAddNothing) {
   struct Case {
     const char* text;
   };

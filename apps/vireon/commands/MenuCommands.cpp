@@ -8,6 +8,7 @@
 
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameConfig.h"
@@ -16,6 +17,7 @@
 #include "game/net/DownloadManager.h"
 #include "game/net/NetworkTool.h"
 #include "game/panels/MainPanel.h"
+#include "game/ui/TipsEff.h"
 #include "game/ui/UIManager.h"
 
 namespace vireon {
@@ -55,6 +57,9 @@ bool RunUntil(App& app, double seconds, const std::function<bool()>& done) {
   }
   return true;
 }
+
+// Taken while the program's statics start, before main: the start of the process.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 MainPanel* Main() {
   if (!UIManager::HasInstance()) return nullptr;
@@ -97,6 +102,17 @@ VIREON_DRIVER_COMMANDS(RegisterMenuCommands) {
     return false;
   });
 
+  // sleep MS: wall time passes and no frame runs (a download or a server moves on meanwhile).
+  Driver::AddCommand("sleep", [](DriverContext&, const DriverArgs& a, std::string& error) {
+    double ms = 0;
+    if (a.size() != 1 || !Seconds(a, 0, 0, ms, error) || ms < 0 || ms > 600000) {
+      if (error.empty()) error = "usage: sleep MS (0 to 600000)";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int64_t>(ms)));
+    return true;
+  });
+
   // boot fill SECONDS: the boot screen's first fill (before the boot scene's first frame).
   Driver::AddCommand("boot", [](DriverContext&, const DriverArgs& a, std::string& error) {
     double seconds = 0;
@@ -107,6 +123,16 @@ VIREON_DRIVER_COMMANDS(RegisterMenuCommands) {
     Loading::fillSeconds = static_cast<float>(seconds);
     return true;
   });
+
+  // dump boot: milliseconds since the process started and frames run (the boot benchmark
+  // dumps it once the main panel is up).
+  Driver::AddDump(
+      "boot", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        const double ms = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - g_processStart)
+                              .count();
+        return nlohmann::json({{"ms", ms}, {"frame", eng::Time::frameCount}}).dump();
+      });
 
   Driver::AddDump(
       "menu",
@@ -119,6 +145,11 @@ VIREON_DRIVER_COMMANDS(RegisterMenuCommands) {
         nlohmann::json tasks = nlohmann::json::array();
         for (const auto& [name, d] : DownloadManager::TaskMap()) tasks.push_back(name);
         j["downloads"] = tasks;
+        // The toast showing now, if any.
+        j["tip"] = nullptr;
+        if (TipsEff::HasInstance())
+          if (eng::GameObject* tip = TipsEff::Instance()->Tips.get(); tip && tip->activeSelf())
+            if (eng::Text* t = tip->GetComponentInChildren<eng::Text>()) j["tip"] = t->text;
         if (!p) {
           j["panel"] = nullptr;
           return j.dump();

@@ -50,6 +50,8 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   void PlayMusic(bool loop);
   void StopMusic();
   void PauseMusic();
+  /// Continues a paused song from where it was held.
+  void ResumeMusic();
   /// The song's play position in seconds; 0 without a song.
   float GetMusicTime() const;
   /// Moves the song's play position (seconds), if there is a song.

@@ -292,6 +292,114 @@ def dial_panel():
     write("DialPanel", top)
 
 
+# ----------------------------------------------------------------------------------------- skin
+
+SKINS = ["Common", "Basketball", "Brush", "Cat", "Cloud", "Fish", "Hat", "Rubik", "Panda", "Pika",
+         "Plane", "Summer", "Football", "Rabbit", "Rocket", "Skateboard"]
+NORMAL = [0, 1, 2, 3, 6, 7, 9, 11, 12]
+SPECIAL = [4, 5, 8, 10, 13, 14, 15]
+
+
+def page_anim():
+    def pose(n, s):
+        return [{"path": "normalScroll", "property": "localPosition", "keys": [[0] + n, [0.25] + n]},
+                {"path": "specialScroll", "property": "localPosition", "keys": [[0] + s, [0.25] + s]}]
+
+    def move(n0, n1, s0, s1):
+        return [{"path": "normalScroll", "property": "localPosition",
+                 "keys": [[0] + n0, [0.25] + n1]},
+                {"path": "specialScroll", "property": "localPosition",
+                 "keys": [[0] + s0, [0.25] + s1]}]
+    return [{"name": "normal", "length": 0.25, "curves": move([-720, 0, 0], [0, 0, 0],
+                                                             [0, 0, 0], [720, 0, 0])},
+            {"name": "special", "length": 0.25, "curves": move([0, 0, 0], [-720, 0, 0],
+                                                              [720, 0, 0], [0, 0, 0])},
+            {"name": "hideAnim", "length": 0.15,
+             "curves": [{"path": "", "property": "localScale",
+                         "keys": [[0, 1, 1, 1], [0.15, 0.9, 0.9, 1]]}]}]
+
+
+def skin_item(index, skin, pos, oid):
+    return node("skinFrame%d" % index, pos, (180, 180),
+                [image("UI/skin_card", sliced=[40, 40, 40, 40]),
+                 button("onSelectBtnClick:%d" % skin), {"type": "SkinInfo", "SkinId": skin}],
+                [node("icon", (0, 8), (150, 150), [image("UI/skin_" + SKINS[skin],
+                                                          raycast=False)]),
+                 label("name", SKINS[skin], (0, -66), (170, 36), 24, INK, True),
+                 node("tag", (58, 58), (64, 64), [image("UI/sign_check", raycast=False)],
+                      active=False),
+                 node("lockImg", (58, 58), (60, 60), [image("UI/icon_lock", raycast=False)])],
+                oid=oid)
+
+
+def skin_page(name, skins, first_index, item_ids, oid, x):
+    items = []
+    for k, skin in enumerate(skins):
+        col, row = k % 3, k // 3
+        item = skin_item(first_index + k, skin, (-200 + 200 * col, -100 - 200 * row),
+                         item_ids[k])
+        item["components"][0].update({"anchorMin": [0.5, 1], "anchorMax": [0.5, 1]})
+        items.append(item)
+    rows = (len(skins) + 2) // 3
+    content_id = new_id()
+    content = node("content", (0, 0), (640, 200 * rows), [], items, oid=content_id,
+                   anchor=(0.5, 1), pivot=(0.5, 1))
+    return node(name, (x, 0), (640, 600),
+                [{"type": "ScrollRect", "content": content_id, "horizontal": False},
+                 image("UI/shade", color=[1, 1, 1, 0.01])], [content], oid=oid)
+
+
+def skin_panel():
+    ids = {k: new_id() for k in ("root", "page", "ntitle", "stitle", "nscroll", "sscroll",
+                                 "buy", "close", "raw")}
+    nids = [new_id() for _ in NORMAL]
+    sids = [new_id() for _ in SPECIAL]
+    pages = node("pages", (0, -215), (660, 600), [{"type": "RectMask2D"},
+                                                   anim(page_anim(), "")],
+                 [skin_page("normalScroll", NORMAL, 1, nids, ids["nscroll"], 0),
+                  skin_page("specialScroll", SPECIAL, 10, sids, ids["sscroll"], 720)],
+                 oid=ids["page"])
+    tabs = [node("normalTitle", (-110, 140), (200, 90),
+                 [image("UI/tab_on", sliced=[30, 30, 30, 10]), button("onPageToggleClick:0")],
+                 [label("Text", "Normal", (0, -4), (190, 60), 32, INK, True)], oid=ids["ntitle"]),
+            node("specialTitle", (110, 140), (200, 90),
+                 [image("UI/tab_off", sliced=[30, 30, 30, 10]), button("onPageToggleClick:1")],
+                 [label("Text", "Special", (0, -4), (190, 60), 32, INK, True)],
+                 oid=ids["stitle"])]
+    buy = node("unlockMask", (-150, -575), (270, 110),
+               [image("UI/btn_white", sliced=[44, 52, 44, 52]), button("onBuyBtnClick")],
+               [node("gem", (-60, 6), (64, 64), [image("UI/icon_gem", raycast=False)]),
+                label("Text", "300", (30, 6), (140, 70), 42, ON, True)], oid=ids["buy"])
+    watch = fancy_button("videoBtn", "btn_orange", "onWatchBtnClick", (150, -575), (270, 110),
+                         None, extra=[
+                             node("video", (-70, 6), (64, 48), [image("UI/icon_video",
+                                                                      raycast=False)]),
+                             node("gem", (10, 6), (56, 56), [image("UI/icon_gem",
+                                                                   raycast=False)]),
+                             label("Text", "+30", (78, 6), (100, 64), 38, WHITE, True,
+                                   shadow=True)])
+    window = node("rawImage", (0, 345), (660, 400), [image("UI/preview_frame",
+                                                           sliced=[48, 48, 48, 48],
+                                                           raycast=False)], oid=ids["raw"])
+    body = node("body", (0, -285), (700, 760), [image("UI/panel", sliced=[48, 48, 48, 48])])
+    root = node("root", (0, 0), (720, 1280), [], [
+        body, window,
+        node("ribbon", (0, 500), (420, 100), [image("UI/ribbon_blue")],
+             [label("Text", "Skins", (0, 6), (380, 64), 42, WHITE, True, shadow=True)]),
+        node("closeBtn", (300, 500), (84, 84), [image("UI/icon_close"), button("HidePanel")],
+             oid=ids["close"])] + tabs + [pages, buy, watch], oid=ids["root"])
+    top = node("SkinPanel", stretch=True, comps=[
+        {"type": "SkinPanel", "root": ids["root"], "page": ids["page"],
+         "normalTitle": ids["ntitle"], "specialTitle": ids["stitle"],
+         "titleImgs": ["UI/tab_on", "UI/tab_off"], "normalScroll": ids["nscroll"],
+         "specialScroll": ids["sscroll"], "normalItem": nids, "specialItem": sids,
+         "unlockMask": ids["buy"], "closeBtn": ids["close"], "rawImage": ids["raw"]}],
+        children=[root] + counters())
+    top["active"] = False
+    write("SkinPanel", top)
+
+
 if __name__ == "__main__":
+    skin_panel()
     sign_panel()
     dial_panel()

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/tween/TweenManager.h"
 
 namespace vireon {
 
@@ -58,6 +59,7 @@ void AudioManager::LoadMusic(std::shared_ptr<eng::AudioClip> clip, bool loop) {
 }
 
 void AudioManager::LoadMusicNow(std::shared_ptr<eng::AudioClip> clip, bool loop) {
+  EndFade();
   if (eng::AudioSource* old = BGM.get()) {
     old->Stop();  // the destroy itself waits for the end of the frame
     eng::Destroy(old);
@@ -82,6 +84,7 @@ void AudioManager::SetMusicSwitch(bool on) {
 }
 
 void AudioManager::PlayMusic(bool loop) {
+  EndFade();
   eng::AudioSource* song = BGM.get();
   if (!song) return;
   song->SetLoop(loop);
@@ -90,7 +93,36 @@ void AudioManager::PlayMusic(bool loop) {
 }
 
 void AudioManager::StopMusic() {
+  EndFade();
   if (BGM) BGM->Stop();
+}
+
+void AudioManager::FadeOutMusic(float seconds) {
+  eng::AudioSource* song = BGM.get();
+  if (!song || !song->isPlaying() || seconds <= 0) return StopMusic();
+  EndFade();
+  songVolume_ = song->volume();
+  eng::Handle<eng::AudioSource> h(song);
+  const float from = songVolume_;
+  eng::TweenManager::Default()
+      .To([h] { return h ? h->volume() : 0.0f; },
+          [h](float v) {
+            if (h) h->SetVolume(v);
+          },
+          0.0f, seconds)
+      .From(from)
+      .SetEase(eng::Ease::Linear)
+      .SetTarget(this)
+      .OnComplete([self = eng::Handle<AudioManager>(this), h] {
+        if (!h) return;
+        h->Stop();
+        h->SetVolume(self ? self->songVolume_ : 1.0f);
+      });
+}
+
+void AudioManager::EndFade() {
+  if (eng::TweenManager::Default().Kill(this) > 0)
+    if (eng::AudioSource* song = BGM.get()) song->SetVolume(songVolume_);
 }
 
 void AudioManager::PauseMusic() {

@@ -49,6 +49,9 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   /// off it runs muted.
   void PlayMusic(bool loop);
   void StopMusic();
+  /// Fades the song out over `seconds`, then stops it (a death: the song dies away rather than
+  /// cuts). Its position keeps moving during the fade. Any later song call ends the fade.
+  void FadeOutMusic(float seconds);
   void PauseMusic();
   /// Continues a paused song from where it was held.
   void ResumeMusic();
@@ -77,6 +80,8 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   void StopCurrentAudition();
   bool SongPlaying() const;
   bool MusicOn() const;
+  void EndFade();
+  float songVolume_ = 1.0f;  // the song's volume before a fade
 };
 
 }  // namespace vireon

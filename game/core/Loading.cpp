@@ -1,6 +1,5 @@
 #include "game/core/Loading.h"
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <future>
@@ -48,28 +47,18 @@ void TakeBundleLength(const nlohmann::json& doc) {
   GameManager::Instance()->bundleLength = it == doc.end() ? "null" : it->dump();
 }
 
-// The synchronous fetch of the version file, bounded: the download manager's own attempts
-// can take half a minute against a server that accepts and never answers.
+// The synchronous fetch of the version file, each attempt's steps cut off after
+// kVersionStepMs so a server that accepts and never answers holds the loading screen for at
+// most the three attempts' size request and transfer (6 s).
 bool FetchVersionFile() {
   auto unit = std::make_shared<DownloadUnit>();
   unit->name = "version";
   unit->downUrl = GameConfig::versionURL();
   unit->savePath = GameConfig::versionPatch();
+  unit->deadlineMs = Loading::kVersionStepMs;
   std::error_code ec;
   fs::create_directories(fs::path(unit->savePath).parent_path(), ec);
-  // A thread of its own so the wait can end; the manager is never destroyed, so a transfer
-  // that outlives the wait finishes harmlessly (its file is read at the next start).
-  auto done = std::make_shared<std::promise<bool>>();
-  std::future<bool> result = done->get_future();
-  std::thread([unit, done] {
-    done->set_value(DownloadMgr::Instance().DownloadSync(unit));
-  }).detach();
-  if (result.wait_for(std::chrono::seconds(Loading::kVersionWaitSeconds)) !=
-      std::future_status::ready) {
-    eng::log::Warn("version file: no answer within {} s", Loading::kVersionWaitSeconds);
-    return false;
-  }
-  return result.get();
+  return DownloadMgr::Instance().DownloadSync(unit);
 }
 
 void FetchAndTake() {

@@ -29,9 +29,9 @@ class Loading : public eng::Component {
   static void SetStore(eng::PrefsStore* store);
   /// Seconds of the first fill (7 in the game; the boot benchmark sets 0).
   static inline float fillSeconds = 7.0f;
-  /// Longest wait for the version file at boot, seconds. A server that accepts and never
-  /// answers would otherwise hold the loading screen for the download's three attempts.
-  static constexpr int kVersionWaitSeconds = 6;
+  /// Longest step (size request, transfer) of one attempt at the version file, ms: the boot
+  /// waits at most three attempts of two steps (6 s) on a server that never answers.
+  static constexpr int kVersionStepMs = 1000;
 
   void Fields(eng::FieldList& f) override;
   void Awake() override;

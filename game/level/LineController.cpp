@@ -28,6 +28,7 @@
 
 namespace vireon {
 namespace {
+constexpr float kDeathFadeSeconds = 0.6f;  // the song dies away with the line
 
 using json = nlohmann::json;
 using Status = LineController::LineStatus;
@@ -504,7 +505,9 @@ void LineController::OnTriggerEnter(eng::GameObject& other) {
       CollectPickup(other);
       eng::log::Info("Crown: {}", Audio() ? Audio()->GetMusicTime() : 0.0f);
     } else if (eng::GameObject* model = Child(other, 0)) {
-      if (auto* mr = model->GetComponent<eng::MeshRenderer>()) mr->SetEnabled(false);
+      // The model may be built of several parts: hide them all.
+      for (auto* mr : model->GetComponentsInChildren<eng::MeshRenderer>(true))
+        mr->SetEnabled(false);
     }
   } else if (Contains(name, "Respawn")) {
     if (name == "Respawn1" || name == "Respawn0") {
@@ -556,7 +559,7 @@ void LineController::Die(eng::GameObject& wall) {
   lineStatus = Status::Idle;
   AudioManager* audio = Audio();
   const float length = SongLength();
-  if (audio) audio->StopMusic();
+  if (audio) audio->FadeOutMusic(kDeathFadeSeconds);
   gm.gamePercent = length > 0 ? timeCount / length : 0.0f;
   eng::Handle<LineController> self(this);
   eng::TweenManager::Default().DelayedCall(1.0f, [self] {

@@ -2,7 +2,9 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/level/BurstEffect.h"
+#include "game/level/CameraFollow.h"
 #include "game/level/GameManager.h"
+#include "game/level/LineActing.h"
 #include "game/level/LineController.h"
 
 namespace vireon {
@@ -12,6 +14,8 @@ void RegisterLevelComponents() {
   registry.Register<GameManager>();
   registry.Register<LineController>();
   registry.Register<BurstEffect>();
+  registry.Register<LineActing>();
+  registry.Register<CameraFollow>();
 }
 
 }  // namespace vireon

@@ -207,7 +207,7 @@ void MainPanel::SetText(eng::GameObject* node, const std::string& path, const st
 
 bool MainPanel::LockShown() const {
   eng::GameObject* lock = Child(StartBtn.get(), "Image");
-  return lock && lock->activeSelf() && StartBtn.get() && StartBtn->activeSelf();
+  return lock && lock->activeSelf();
 }
 
 bool MainPanel::waiting() const {

@@ -6,6 +6,7 @@
 #include "engine/audio/SimulatedAudioBackend.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
+#include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/SoundName.h"
 #include "tests/audio/AudioFixtures.h"
@@ -177,6 +178,43 @@ TEST_F(AudioManagerTest, PreviewsReadTheSavedMusicSetting) {
   openBGM = true;
   m().PlayAudition("Minuet");
   EXPECT_TRUE(m().Audition.at("Minuet")->isPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+// A death fades the song out (it keeps running meanwhile) and then stops it; the next run's
+// start, or a stop, ends a fade at once at full volume.
+TEST_F(AudioManagerTest, FadeOutMusicDiesAwayThenStopsAndPlayMusicRestoresTheVolume) {
+  auto& tweens = eng::TweenManager::Default();
+  tweens.KillAll();
+  m().turnBGM = true;
+  m().LoadMusicNow(song, true);
+  m().PlayMusic(false);
+  ASSERT_TRUE(m().BGM->isPlaying());
+  m().FadeOutMusic(0.6f);
+  tweens.Update(0.3f, 0.3f);
+  EXPECT_NEAR(m().BGM->volume(), 0.5f, 0.05f);
+  EXPECT_TRUE(m().BGM->isPlaying()) << "still heard while it fades";
+  tweens.Update(0.31f, 0.31f);
+  EXPECT_FALSE(m().BGM->isPlaying());
+  EXPECT_FLOAT_EQ(m().BGM->volume(), 1.0f) << "ready for the next run";
+
+  for (bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "PlayMusic" : "StopMusic");
+    m().PlayMusic(false);
+    m().FadeOutMusic(0.6f);
+    tweens.Update(0.3f, 0.3f);
+    if (restart)
+      m().PlayMusic(false);
+    else
+      m().StopMusic();
+    EXPECT_FLOAT_EQ(m().BGM->volume(), 1.0f);
+    EXPECT_EQ(m().BGM->isPlaying(), restart);
+    tweens.Update(0.5f, 0.5f);
+    EXPECT_EQ(m().BGM->isPlaying(), restart) << "the old fade no longer stops it";
+  }
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ class ContentServer : public TestServer {
 
 class Nginx : public TestServer {
  public:
-  Nginx(const fs::path& root, const fs::path& work) {
+  Nginx(const fs::path& root, const fs::path& work, size_t rate) {
     nginx_ = true;
     port_ = FreePort();
     log_ = work / "access.log";
@@ -97,7 +97,8 @@ class Nginx : public TestServer {
       << "  uwsgi_temp_path " << (work / "tmp").string() << ";\n"
       << "  scgi_temp_path " << (work / "tmp").string() << ";\n"
       << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << root.string()
-      << ";\n    location / { }\n  }\n}\n";
+      << ";\n    location / { " << (rate ? "limit_rate " + std::to_string(rate) + ";" : "")
+      << " }\n  }\n}\n";
     c.close();
     pid_ = Spawn({"/usr/sbin/nginx", "-p", work.string(), "-e", (work / "error.log").string(), "-c",
                   conf.string()},
@@ -186,9 +187,9 @@ std::unique_ptr<TestServer> StartContentServer(const fs::path& root,
   return std::make_unique<ContentServer>(root, flags, log);
 }
 
-std::unique_ptr<TestServer> StartNginx(const fs::path& root, const fs::path& work) {
+std::unique_ptr<TestServer> StartNginx(const fs::path& root, const fs::path& work, size_t rate) {
   if (!fs::exists("/usr/sbin/nginx")) return nullptr;
-  return std::make_unique<Nginx>(root, work);
+  return std::make_unique<Nginx>(root, work, rate);
 }
 
 std::string WriteRandomFile(const fs::path& file, size_t n, unsigned seed) {

@@ -52,7 +52,8 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& out);
 std::unique_ptr<TestServer> StartContentServer(const fs::path& root,
                                                const std::vector<std::string>& flags = {});
 /// Starts nginx over `root` with a configuration of its own in `work`; nullptr when absent.
-std::unique_ptr<TestServer> StartNginx(const fs::path& root, const fs::path& work);
+/// `rate` > 0 limits each response to that many bytes per second.
+std::unique_ptr<TestServer> StartNginx(const fs::path& root, const fs::path& work, size_t rate = 0);
 
 /// Writes `n` pseudo-random bytes (seeded) to `file` and returns them.
 std::string WriteRandomFile(const fs::path& file, size_t n, unsigned seed);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 #include "tests/driver/DriverRun.h"
 
 namespace {
@@ -56,6 +58,43 @@ TEST(RewardDriver, SeededWheelSpinGrantsTheLitPrize) {
   EXPECT_EQ(dial["left"], "5");
   nlohmann::json record = Dump(run, "FreeDialTime");
   EXPECT_EQ(record["FreeDialTime"].get<int64_t>(), 1798106400000);
+}
+
+// Ten watched videos in the skin panel pay for a skin; the purchase puts it on, and level 0's
+// line wears it.
+TEST(RewardDriver, BoughtSkinIsWornInLevelZero) {
+  const std::string dir = FreshDataDir("reward-skin");
+  std::string script = "wait 8\npanel show SKINPANEL\nframes 2\n";
+  for (int i = 0; i < 10; ++i)
+    script += "ad rewarded ok\nclick UIManager/SkinPanel/root/videoBtn\nwait 1.5\n";
+  script +=
+      "secure-seed 4\n"
+      "click UIManager/SkinPanel/root/unlockMask\n"
+      "wait 0.5\n"
+      "dump record\n"
+      "click UIManager/SkinPanel/root/closeBtn\n"
+      "wait 0.5\n"
+      "level Minuet\n"
+      "auto on\n"
+      "start\n"
+      "wait 3\n"
+      "screenshot " +
+      dir +
+      "/level-skin.png\n"
+      "dump session\n";
+  DriverRun run = RunDriver(script, dir);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  nlohmann::json record = Dump(run, "UseSkin");
+  ASSERT_FALSE(record.is_null()) << run.errors;
+  const int skin = record["UseSkin"];
+  EXPECT_NE(skin, 0);
+  EXPECT_EQ(record["Diamond"].get<int>(), 0) << "300 gems from ten videos, all spent";
+  EXPECT_EQ(record["WatchVideoCount"].get<int>(), 10);
+  nlohmann::json session = Dump(run, "line");
+  ASSERT_FALSE(session.is_null());
+  const std::string worn = session["line"]["mainObjects"]["CurSkin"];
+  EXPECT_NE(worn.find("skin_"), std::string::npos) << worn;
+  EXPECT_TRUE(std::filesystem::file_size(dir + "/level-skin.png") > 0);
 }
 
 }  // namespace

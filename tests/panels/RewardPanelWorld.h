@@ -11,6 +11,7 @@
 #include "engine/time/Clock.h"
 #include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
+#include "game/level/RegisterLevelComponents.h"
 #include "game/panels/RegisterPanelComponents.h"
 #include "game/panels/RewardVideo.h"
 #include "game/ui/UIManager.h"
@@ -27,6 +28,7 @@ struct RewardPanelWorld {
   RewardPanelWorld() {
     eng::AudioSystem::Start({.headless = true});
     RegisterPanelComponents();
+    RegisterLevelComponents();
     eng::WallClock::SetCurrent(&clock);
     eng::MainThreadQueue::Shared().SetMainThread();
     RewardVideo::SetBackend([this](const std::string& placement, RewardVideo::Done done) {

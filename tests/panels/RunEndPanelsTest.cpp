@@ -295,14 +295,15 @@ TEST_F(RunEnd, RetryTakesEnergyLikeStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.power);
     PlayerLocalData::ModifPower(c.power - PlayerLocalData::ModifPower(0));
-    PlayerLocalData::ResetReducePowerTime(0);
+    // A running clock: the user-data bar over the result panel refills a stopped one.
+    PlayerLocalData::ResetReducePowerTime(kNow);
     PlayerLocalData::ModifInfinitePowerTime(c.infiniteUntil);
     Result(1, 0.5f, 0, 0);
     Run(2);
     Click(UIType::SUCCEDPANEL, "root/RetryBtn");
     EXPECT_EQ(PlayerLocalData::ModifPower(0), c.powerAfter);
     EXPECT_EQ(gm->IsRestart, c.restart);
-    EXPECT_EQ(PlayerLocalData::Record().ReducePowerTime, c.powerAfter < c.power ? kNow : 0);
+    EXPECT_EQ(PlayerLocalData::Record().ReducePowerTime, kNow);  // a running clock keeps its start
     EXPECT_EQ(LastTip(), c.tip);
     EXPECT_FALSE(manager->IsActive(UIType::SUCCEDPANEL));
     gm->IsRestart = false;

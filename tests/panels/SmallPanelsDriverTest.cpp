@@ -135,9 +135,16 @@ TEST(SmallPanelsDriver, EscapeClosesEachPanelThatTheBackKeyServes) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     ASSERT_EQ(run.lines.size(), static_cast<size_t>(c.escapes + 1));
     for (int i = 0; i <= c.escapes; ++i) {
+      // Closing may bring the user-data bar back: look at the panel itself.
       const json panels = json::parse(run.lines[i])["panels"];
-      ASSERT_EQ(panels.size(), 1u);
-      EXPECT_EQ(panels[0]["active"].get<bool>(), i < c.escapes) << "after " << i << " escapes";
+      const std::string name = std::string(c.panel) == "SETPANEL"    ? "SetPanel"
+                               : std::string(c.panel) == "EXITPANEL" ? "ExitPanel"
+                                                                     : "MoreGamePanel";
+      json panel;
+      for (const json& p : panels)
+        if (p["type"] == name) panel = p;
+      ASSERT_FALSE(panel.is_null()) << panels;
+      EXPECT_EQ(panel["active"].get<bool>(), i < c.escapes) << "after " << i << " escapes";
     }
   }
 }

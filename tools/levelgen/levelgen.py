@@ -474,12 +474,46 @@ class Level:
                                                "position": cp["position"],
                                                "turnGap": round(gap, 3)})
 
+    def gem_model(self, c):
+        """A cut gem that reads at a glance: a pointed pavilion under a flat top and table,
+        standing on its point above the track."""
+        S = self.scene
+        light = [min(1.0, v + 0.35) for v in c[:3]] + [1]
+        deep = [v * 0.7 for v in c[:3]] + [1]
+        return S.obj("Model", [0, 0.5, 0], scale=[1.5, 1.5, 1.5], children=[
+                         S.obj("Pavilion", [0, -0.05, 0], rotation=[180, 0, 0], scale=[0.8, 0.55, 0.8],
+                               components=[mesh("Cone", None, c)]),
+                         S.obj("Girdle", [0, 0.25, 0], scale=[0.82, 0.06, 0.82],
+                               components=[mesh("Cylinder", None, deep)]),
+                         S.obj("Top", [0, 0.38, 0], scale=[0.6, 0.12, 0.6],
+                               components=[mesh("Cylinder", None, light)]),
+                         S.obj("Table", [0, 0.45, 0], scale=[0.34, 0.03, 0.34],
+                               components=[mesh("Cylinder", None, [1, 1, 1, 1])])])
+
+    def crown_model(self, c):
+        """A king's crown: a band, five points each with a pearl, and a red jewel in front."""
+        S = self.scene
+        deep = [v * 0.78 for v in c[:3]] + [1]
+        parts = [S.obj("Band", [0, 0, 0], scale=[0.9, 0.2, 0.9], components=[mesh("Cylinder", None, deep)]),
+                 S.obj("Rim", [0, -0.2, 0], scale=[1.0, 0.05, 1.0], components=[mesh("Cylinder", None, c)])]
+        for i in range(5):
+            a = math.radians(i * 72)
+            px, pz = 0.4 * math.sin(a), -0.4 * math.cos(a)
+            parts.append(S.obj(f"Point{i + 1}", [px, 0.42, pz], scale=[0.26, 0.45, 0.26],
+                               components=[mesh("Cone", None, c)]))
+            parts.append(S.obj(f"Pearl{i + 1}", [px, 0.68, pz], scale=[0.13, 0.13, 0.13],
+                               components=[mesh("Sphere", None, [1, 0.97, 0.9, 1])]))
+        parts.append(S.obj("Jewel", [0, 0, -0.46], scale=[0.2, 0.2, 0.1],
+                           components=[mesh("Sphere", None, [0.9, 0.12, 0.2, 1])]))
+        return S.obj("Model", [0, 0.6, 0], scale=[1.4, 1.4, 1.4], children=parts)
+
     def pickup(self, name, t, model_mesh, c, parent, holder=False):
         x, y, z, h = self.place(t)
-        model = [self.scene.obj("Model", [0, 0, 0], scale=[0.45, 0.45, 0.45], rotation=[45, 45, 0],
-                                components=[mesh(model_mesh, None, c)]),
-                 self.scene.obj("Effect", [0, 0, 0], active=False,
-                                components=[{"type": "BurstEffect", "count": 20, "speed": 3,
+        body = self.crown_model(c) if model_mesh == "Crown" else self.gem_model(c)
+        model = [body,
+                 self.scene.obj("Effect", [0, 0.5, 0], active=False,
+                                components=[{"type": "BurstEffect", "count": 48, "speed": 6,
+                                             "upward": 0.35, "lifetime": 0.8, "size": 0.42,
                                              "color": c}])]
         p = self.scene.obj(name, [x, 0.5, z], components=[box([1, 1, 1], trigger=True)],
                            children=model)
@@ -495,11 +529,11 @@ class Level:
         for i, b in enumerate(self.s["diamonds"]):
             t = self.beat_time(b)
             self.check_on_ground(t, "diamond")
-            self.pickup(f"Diamond{i + 1}", t, "Cube", dia_c, pk)
+            self.pickup(f"Diamond{i + 1}", t, "Gem", dia_c, pk)
         for i, b in enumerate(self.s["crowns"]):
             t = self.beat_time(b)
             self.check_on_ground(t, "crown")
-            self.pickup(f"Crown{i + 1}", t, "Cone", crown_c, pk, holder=True)
+            self.pickup(f"Crown{i + 1}", t, "Crown", crown_c, pk, holder=True)
 
     def check_on_ground(self, t, what):
         for g0, g1 in self.gaps:
@@ -940,11 +974,16 @@ class Level:
             cx, cz = x + dx * off, z + dz * off
             size = [2, 0.2, 1.5] if old == 0 else [1.5, 0.2, 2]
             S.obj(name, [cx, -0.1, cz], static=True, components=[box(size)], parent=tips)
-        tip = S.obj("scene_tips", [x, 1.6, z], active=False, parent=tips)
-        for name, c in (("perfect", [0.3, 0.9, 0.4, 1]), ("fast", [0.95, 0.7, 0.2, 1]),
-                        ("slow", [0.3, 0.6, 0.95, 1])):
-            S.obj(name, [0, 0, 0], active=False, scale=[0.2, 0.02, 0.2],
-                  components=[mesh("Quad", None, c)], parent=tip)
+        tip = S.obj("scene_tips", [x, 2.0, z], active=False, parent=tips)
+        # The word itself, a sign standing over the corner and turned to the camera's heading
+        # (the line pops the group to (1.93, 19.3, 1.93): the sign's scale undoes that, and
+        # a turn about the vertical keeps it unsheared).
+        yaw = self.s.get("tipYaw", 45)
+        for name in ("perfect", "fast", "slow"):
+            S.obj(name, [0, 0, 0], active=False, rotation=[0, yaw, 0],
+                  scale=[round(4.5 / 1.9305, 4), round(1.5 / 19.305, 5), round(1 / 1.9305, 4)],
+                  components=[{"type": "MeshRenderer", "mesh": "Quad", "color": [1, 1, 1, 1],
+                               "texture": "UI/word_" + name, "transparent": True}], parent=tip)
 
 
 def parse_args(argv):

@@ -16,6 +16,7 @@
 #include "game/net/DownloadManager.h"
 #include "game/net/NetworkTool.h"
 #include "game/panels/MainPanel.h"
+#include "game/ui/TipsEff.h"
 #include "game/ui/UIManager.h"
 
 namespace vireon {
@@ -97,6 +98,17 @@ VIREON_DRIVER_COMMANDS(RegisterMenuCommands) {
     return false;
   });
 
+  // sleep MS: wall time passes and no frame runs (a download or a server moves on meanwhile).
+  Driver::AddCommand("sleep", [](DriverContext&, const DriverArgs& a, std::string& error) {
+    double ms = 0;
+    if (a.size() != 1 || !Seconds(a, 0, 0, ms, error) || ms < 0 || ms > 600000) {
+      if (error.empty()) error = "usage: sleep MS (0 to 600000)";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int64_t>(ms)));
+    return true;
+  });
+
   // boot fill SECONDS: the boot screen's first fill (before the boot scene's first frame).
   Driver::AddCommand("boot", [](DriverContext&, const DriverArgs& a, std::string& error) {
     double seconds = 0;
@@ -119,6 +131,11 @@ VIREON_DRIVER_COMMANDS(RegisterMenuCommands) {
         nlohmann::json tasks = nlohmann::json::array();
         for (const auto& [name, d] : DownloadManager::TaskMap()) tasks.push_back(name);
         j["downloads"] = tasks;
+        // The toast showing now, if any.
+        j["tip"] = nullptr;
+        if (TipsEff::HasInstance())
+          if (eng::GameObject* tip = TipsEff::Instance()->Tips.get(); tip && tip->activeSelf())
+            if (eng::Text* t = tip->GetComponentInChildren<eng::Text>()) j["tip"] = t->text;
         if (!p) {
           j["panel"] = nullptr;
           return j.dump();

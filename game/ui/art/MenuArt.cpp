@@ -101,6 +101,17 @@ Picture Back() {
   return pic;
 }
 
+Picture Next() {
+  const int S = 128;
+  Picture pic(S, S);
+  pic.Fill(
+      [&](P p) {
+        return Polygon(p, {{112, 64}, {64, 18}, {64, 46}, {16, 46}, {16, 82}, {64, 82}, {64, 110}});
+      },
+      Hex(0xFFFFFF));
+  return pic;
+}
+
 // A T-shirt: the skins.
 Picture Shirt() {
   const int S = 128;
@@ -145,6 +156,7 @@ VIREON_ART(MenuArt) {
   Add("icon_gear", [] { return Gear(); });
   Add("icon_video", [] { return Video(); });
   Add("icon_back", [] { return Back(); });
+  Add("icon_next", [] { return Next(); });
   Add("icon_shirt", [] { return Shirt(); });
   Add("icon_grid", [] { return Grid(); });
 }

@@ -260,9 +260,42 @@ Picture Shade() {
   return pic;
 }
 
+Picture Tab(bool on) {
+  const int W = 200, H = 96;
+  Picture pic(W, H);
+  pic.Fill([&](P p) { return RoundRect(p, 4, 4, W - 4, H + 40, 30); },
+           on ? Hex(0xFFFFFF) : Hex(0xB9C3E6));
+  if (on)
+    pic.Fill([&](P p) { return RoundRect(p, 4, 4, W - 4, 16, 8); }, Hex(0xFFB300));
+  return pic;
+}
+
+Picture Card(unsigned top, unsigned bottom, unsigned rim) {
+  const int S = 160;
+  Picture pic(S, S);
+  pic.Fill([&](P p) { return RoundRect(p, 6, 10, S - 6, S - 2, 30); }, Hex(0, 0.18f), 5);
+  pic.Fill([&](P p) { return RoundRect(p, 4, 4, S - 4, S - 8, 30); }, Hex(rim));
+  pic.Fill([&](P p) { return RoundRect(p, 10, 10, S - 10, S - 14, 24); },
+           [&](P p) { return Mix(Hex(top), Hex(bottom), p.y / S); });
+  return pic;
+}
+
+Picture Frame() {
+  const int S = 160;
+  Picture pic(S, S);
+  pic.Fill([&](P p) { return std::abs(RoundRect(p, 8, 8, S - 8, S - 8, 40)) - 6; }, Hex(0xFFFFFF));
+  pic.Fill([&](P p) { return std::abs(RoundRect(p, 16, 16, S - 16, S - 16, 32)) - 2; },
+           Hex(0xFFD54F, 0.9f));
+  return pic;
+}
+
 }  // namespace
 
 VIREON_ART(RewardArt) {
+  Add("tab_on", [] { return Tab(true); });
+  Add("tab_off", [] { return Tab(false); });
+  Add("skin_card", [] { return Card(0xFFFFFF, 0xE6EBF7, 0x8C9BD8); });
+  Add("preview_frame", [] { return Frame(); });
   Add("btn_white", [] { return Button(0xFFFFFF, 0xE3EAF2, 0xA7B4C6); });
   Add("dial_wheel", [] { return Wheel(); });
   for (int i = 0; i < 8; ++i) Add("dial_light" + std::to_string(i), [i] { return WheelLight(i); });

@@ -1,0 +1,113 @@
+#include "game/panels/DiamondPanel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/tween/TweenManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/EventManager.h"
+#include "game/core/GameEvents.h"
+#include "game/core/TimeUtil.h"
+#include "game/panels/PanelAds.h"
+#include "game/panels/PowerPanel.h"
+#include "game/progress/PlayerLocalData.h"
+#include "game/ui/CollectCoinsEff.h"
+#include "game/ui/UIManager.h"
+
+namespace vireon {
+namespace {
+void Sound(const char* name) {
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(name);
+}
+}  // namespace
+
+void DiamondPanel::Fields(eng::FieldList& f) {
+  UIBase::Fields(f);
+  f("WatchCount", WatchCount)("WatchBtn", WatchBtn)("darwNum", darwNum);
+  f("DailyGemsCount", DailyGemsCount);
+}
+
+void DiamondPanel::Awake() {
+  RegisterHandler("onAdBtnClick", [this] { onAdBtnClick(); });
+  RegisterHandler("onPowerBtnCiick", [this] { onPowerBtnCiick(); });
+  RegisterHandler("HidePanel", [this] { HidePanel(); });
+  BindLinstener();
+}
+
+void DiamondPanel::BindLinstener() {
+  if (bound_) return;
+  bound_ = true;
+  counters_.Bind(*this);
+}
+
+void DiamondPanel::OnEnable() {
+  BindLinstener();
+  if (UIManager* m = UIManager::Instance())
+    transform()->SetSiblingIndex(std::min(14, m->transform()->childCount() - 1));
+  darwNum = 0;
+  counters_.Write();
+  if (!PlayerLocalData::Loaded()) return;
+  const int64_t now = TimeUtil::GetCurrentTime();
+  DailyGemsCount = PlayerLocalData::ModifDailyGemsCount(0);
+  const int64_t last = PlayerLocalData::ModifLastDailyGemsTime(0);
+  if (now < TimeUtil::GetTomorrowBegin(last)) {
+    PowerPanel::ButtonInteractable(WatchBtn.get(), DailyGemsCount < kDailyVideos);
+  } else {
+    // A new day (UTC+8) since the last reset, or never reset: the daily videos start over.
+    PowerPanel::ButtonInteractable(WatchBtn.get(), true);
+    PlayerLocalData::ModifLastDailyGemsTime(now);
+    DailyGemsCount = PlayerLocalData::ResetDailyGemsCount();
+  }
+  if (eng::Text* t = WatchCount.get()) t->text = std::to_string(kDailyVideos - DailyGemsCount);
+}
+
+void DiamondPanel::onAdBtnClick() {
+  eng::Handle<DiamondPanel> self(this);
+  PanelAds::ShowRewardAd(
+      [self](bool ok) {
+        DiamondPanel* s = self.get();
+        if (!s) return;
+        if (!ok) {
+          PowerPanel::ButtonInteractable(s->WatchBtn.get(), true);
+          return;
+        }
+        PlayerLocalData::ModifWatchVideoCount(1);
+        Sound("reward");
+        if (eng::Transform* icon = s->counters_.DiamondIcon())
+          CollectCoinsEff::CollectCoin(*s->gameObject(), glm::vec3(0.0f),
+                                       s->transform()->InverseTransformPoint(icon->position()),
+                                       icon->gameObject(), &icon->gameObject());
+        s->darwNum = kVideoGems;
+        s->DailyGemsCount = PlayerLocalData::ModifDailyGemsCount(1);
+        if (eng::Text* t = s->WatchCount.get())
+          t->text = std::to_string(std::max(0, kDailyVideos - s->DailyGemsCount));
+        PowerPanel::ButtonInteractable(s->WatchBtn.get(), s->DailyGemsCount < kDailyVideos);
+        eng::TweenManager::Default().DelayedCall(1.2f, [] { CollectCoin(kVideoGems); });
+      },
+      "video_get_diamond_gemsPanel");
+}
+
+void DiamondPanel::CollectCoin(int amount) {
+  if (amount > 0) PlayerLocalData::ModifDiamond(amount);
+}
+
+void DiamondPanel::onPowerBtnCiick() {
+  UIManager* m = UIManager::Instance();
+  if (!m) return;
+  m->ShowPanel(UIType::POWERPANEL, false, LastPanelType);
+  m->HidePanel(UIType::DIAMONDPANEL, true);
+}
+
+void DiamondPanel::HidePanel() {
+  Sound("tap");
+  if (UIManager* m = UIManager::Instance()) m->HidePanel(UIType::DIAMONDPANEL, true);
+  EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::achieveHide, this, false);
+}
+
+void DiamondPanel::OnHide(bool) {
+  Sound("popOut");
+  gameObject()->SetActive(false);
+  EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::MainShow, this, false);
+}
+
+}  // namespace vireon

@@ -1,0 +1,138 @@
+#include "game/panels/PowerPanel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/tween/TweenManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/EventManager.h"
+#include "game/core/GameEvents.h"
+#include "game/core/TimeUtil.h"
+#include "game/panels/PanelAds.h"
+#include "game/progress/PlayerLocalData.h"
+#include "game/ui/CollectCoinsEff.h"
+#include "game/ui/TipsEff.h"
+#include "game/ui/UIManager.h"
+
+namespace vireon {
+namespace {
+const glm::vec4 kAvailable{204 / 255.0f, 132 / 255.0f, 30 / 255.0f, 1};
+const glm::vec4 kUsed{136 / 255.0f, 130 / 255.0f, 122 / 255.0f, 1};
+
+void Sound(const char* name) {
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(name);
+}
+}  // namespace
+
+void PowerPanel::ButtonInteractable(eng::Button* button, bool on) {
+  if (!button) return;
+  button->interactable = on;
+  if (eng::Transform* label = button->transform()->Find("Text"))
+    if (auto* t = label->gameObject().GetComponent<eng::Text>()) t->color = on ? kAvailable : kUsed;
+}
+
+void PowerPanel::Fields(eng::FieldList& f) {
+  UIBase::Fields(f);
+  f("WatchCount", WatchCount)("WatchBtn", WatchBtn)("darwNum", darwNum);
+  f("DailyPowerCount", DailyPowerCount);
+}
+
+void PowerPanel::Awake() {
+  RegisterHandler("onAdBtnClick", [this] { onAdBtnClick(); });
+  RegisterHandler("onExchangeBtnClick",
+                  [this](std::string_view arg) { onExchangeBtnClick(arg == "1" ? 1 : 2); });
+  RegisterHandler("onDiamondBtnCiick", [this] { onDiamondBtnCiick(); });
+  RegisterHandler("HidePanel", [this] { HidePanel(); });
+  BindLinstener();
+}
+
+void PowerPanel::BindLinstener() {
+  if (bound_) return;
+  bound_ = true;
+  counters_.Bind(*this);
+}
+
+void PowerPanel::RefreshUI() {
+  BindLinstener();
+  if (UIManager* m = UIManager::Instance())
+    transform()->SetSiblingIndex(std::min(14, m->transform()->childCount() - 1));
+  darwNum = 0;
+  counters_.Write();
+  if (!PlayerLocalData::Loaded()) return;
+  const int64_t now = TimeUtil::GetCurrentTime();
+  DailyPowerCount = PlayerLocalData::ModifDailyPowerCount(0);
+  const int64_t last = PlayerLocalData::ModifLastDailyPowerTime(0);
+  if (now < TimeUtil::GetTomorrowBegin(last)) {
+    ButtonInteractable(WatchBtn.get(), DailyPowerCount < kDailyVideos);
+  } else {
+    // A new day (UTC+8) since the last reset: the daily videos start over.
+    ButtonInteractable(WatchBtn.get(), true);
+    PlayerLocalData::ModifLastDailyPowerTime(now);
+    DailyPowerCount = PlayerLocalData::ResetDailyPowerCount();
+  }
+  if (eng::Text* t = WatchCount.get()) t->text = std::to_string(kDailyVideos - DailyPowerCount);
+}
+
+void PowerPanel::onAdBtnClick() {
+  eng::Handle<PowerPanel> self(this);
+  PanelAds::ShowRewardAd(
+      [self](bool ok) {
+        PowerPanel* s = self.get();
+        if (!ok || !s) return;
+        PlayerLocalData::ModifWatchVideoCount(1);
+        Sound("reward");
+        s->FlyEnergy();
+        s->darwNum = kVideoEnergy;
+        s->DailyPowerCount = PlayerLocalData::ModifDailyPowerCount(1);
+        if (eng::Text* t = s->WatchCount.get())
+          t->text = std::to_string(std::max(0, kDailyVideos - s->DailyPowerCount));
+        ButtonInteractable(s->WatchBtn.get(), s->DailyPowerCount < kDailyVideos);
+        eng::TweenManager::Default().DelayedCall(1.2f, [] { CollectCoin(kVideoEnergy); });
+      },
+      "video_get_energy_powerPanel");
+}
+
+void PowerPanel::onExchangeBtnClick(int type) {
+  if (PlayerLocalData::ModifDiamond(0) < kExchangePrice) {
+    Sound("tap");
+    if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel("Lack of gems");
+    return;
+  }
+  PlayerLocalData::ModifDiamond(-kExchangePrice);
+  darwNum = type == 1 ? 5 : 10;
+  Sound("reward");
+  FlyEnergy();
+  // Each grant pays its own amount, however the grants overlap.
+  const int amount = darwNum;
+  eng::TweenManager::Default().DelayedCall(1.2f, [amount] { CollectCoin(amount); });
+}
+
+void PowerPanel::CollectCoin(int amount) {
+  if (amount > 0) PlayerLocalData::ModifPower(amount);
+}
+
+void PowerPanel::onDiamondBtnCiick() {
+  if (UIManager* m = UIManager::Instance(); m && !m->IsActive(UIType::DIAMONDPANEL))
+    m->ShowPanel(UIType::DIAMONDPANEL, false, LastPanelType);
+}
+
+void PowerPanel::HidePanel() {
+  Sound("tap");
+  if (UIManager* m = UIManager::Instance()) m->HidePanel(UIType::POWERPANEL, true);
+}
+
+void PowerPanel::OnHide(bool) {
+  Sound("popOut");
+  gameObject()->SetActive(false);
+  EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::MainShow, this, false);
+}
+
+void PowerPanel::FlyEnergy() {
+  eng::Transform* icon = counters_.power.get() ? counters_.power->Find("icon") : nullptr;
+  if (!icon) return;
+  const glm::vec3 end = transform()->InverseTransformPoint(icon->position());
+  CollectCoinsEff::CollectCoin(*gameObject(), glm::vec3(0.0f), end, icon->gameObject(),
+                               &icon->gameObject());
+}
+
+}  // namespace vireon

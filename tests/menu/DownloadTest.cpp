@@ -1,0 +1,336 @@
+// Level downloads from inside the game: resuming, refusals, a level finishing out of focus, a
+// broken package, and a game killed mid-download, against the content server and once nginx.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "MenuRun.h"
+#include "TestServers.h"
+
+using namespace menutest;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSpring = fs::path(VIREON_SERVER_DIR) / "Vireon2/1.0.3/spring";
+
+// A returning player with Spring unlocked, in focus.
+json SpringPlayer() {
+  return Returning({{"UnlockLevel", {0, 1}}, {"CurrentLevel", 1}});
+}
+
+void WritePart(const fs::path& to, size_t bytes) {
+  const std::string all = nettest::ReadAll(kSpring);
+  fs::create_directories(to.parent_path());
+  nettest::WriteAll(to, all.substr(0, bytes));
+}
+
+const char* kLoad = "click UIManager/MainPanel/MainNode/loadBtn\n";
+
+}  // namespace
+
+// 40 % on the device: the request asks from there and the percentage goes on from 40 %.
+TEST(LevelDownload, ResumesFromTheTemporaryFile) {
+  const size_t size = fs::file_size(kSpring);
+  const size_t part = size * 40 / 100;
+  auto server = nettest::StartContentServer(VIREON_SERVER_DIR, {"--rate", "400000"});
+  Game g = MakeGame("resume", SpringPlayer(), server->base());
+  WritePart(g.dir + "/SaveData/spring.temp", part);
+  auto run = RunDriver(BootToMenu() + kLoad + "sleep 150\nframes 2\ndump menu\n" +
+                           "await download spring 30\nframes 2\ndump menu\ndump analytics\n",
+                       g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(server->Count("range=bytes=" + std::to_string(part) + "-"), 1u);
+  auto menus = Dumps(run, "panel");
+  ASSERT_GE(menus.size(), 2u);
+  const std::string shown = menus[menus.size() - 2]["panel"]["loadText"].get<std::string>();
+  const int percent = std::stoi(shown);
+  EXPECT_GE(percent, 40) << shown;
+  EXPECT_LT(percent, 100) << shown;
+  EXPECT_TRUE(menus.back()["panel"]["start"].get<bool>());
+  EXPECT_EQ(nettest::ReadAll(g.dir + "/SaveData/spring"), nettest::ReadAll(kSpring));
+  EXPECT_FALSE(fs::exists(g.dir + "/SaveData/spring.temp"));
+  EXPECT_NE(run.lines.back().find("download_level_complete"), std::string::npos);
+}
+
+// Refusals never make a content file; the download button comes back idle.
+TEST(LevelDownload, RefusalsLeaveNoContentFile) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> flags;
+    size_t tempBytes;     // SIZE_MAX: the whole file
+    std::string request;  // the level request the server sees ("" for none)
+    std::string event;    // the analytics event, or the tip when nothing was asked
+  };
+  const size_t size = fs::file_size(kSpring);
+  const std::vector<Case> cases = {
+      // The content server answers an empty 206 where nginx says 416: either way nothing.
+      {"a full temporary file asks for nothing",
+       {},
+       size,
+       "/spring range=bytes=" + std::to_string(size) + "-",
+       "download_level_fail"},
+      {"a connection cut short",
+       {"--drop-after", "100000"},
+       0,
+       "/spring range=bytes=0-",
+       "download_level_networkError"},
+      // The terms document answers 404 too: the game counts itself offline and asks nothing.
+      {"no network at the click", {"--status", "404"}, 0, "", "Please check the network!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto server = nettest::StartContentServer(VIREON_SERVER_DIR, c.flags);
+    Game g = MakeGame("refuse" + std::to_string(&c - cases.data()), SpringPlayer(), server->base());
+    if (c.tempBytes) WritePart(g.dir + "/SaveData/spring.temp", c.tempBytes);
+    auto run = RunDriver(BootToMenu() + kLoad + "frames 1\ndump menu\nawait download spring 20\n" +
+                             "frames 2\ndump menu\ndump analytics\n",
+                         g.dir, g.flags);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    if (c.request.empty())
+      EXPECT_EQ(server->Count("/spring"), 0u);
+    else
+      EXPECT_EQ(server->Count(c.request), 1u);
+    EXPECT_FALSE(fs::exists(g.dir + "/SaveData/spring"));
+    auto menus = Dumps(run, "panel");
+    ASSERT_GE(menus.size(), 2u);
+    auto m = menus.back()["panel"];
+    EXPECT_TRUE(m["loadBtn"].get<bool>());
+    EXPECT_TRUE(m["loadIcon"].get<bool>());
+    EXPECT_FALSE(m["start"].get<bool>());
+    if (c.request.empty())
+      EXPECT_EQ(menus[menus.size() - 2]["tip"], c.event);
+    else
+      EXPECT_NE(run.lines.back().find(c.event), std::string::npos) << run.lines.back();
+    if (c.tempBytes) EXPECT_EQ(fs::file_size(g.dir + "/SaveData/spring.temp"), c.tempBytes);
+  }
+}
+
+// Spring finishes while Love Story is in focus: Love Story's controls stay, Spring's file is
+// in place and shows Start when it comes back into focus.
+TEST(LevelDownload, FinishesWhileAnotherLevelIsInFocus) {
+  auto server = nettest::StartContentServer(VIREON_SERVER_DIR, {"--rate", "2000000"});
+  Game g = MakeGame("focus", SpringPlayer(), server->base());
+  auto run = RunDriver(
+      BootToMenu() + kLoad + "frames 2\nclick UIManager/MainPanel/MainNode/NextBtn\n" +
+          "await download spring 30\nframes 2\ndump menu\n" +
+          "click UIManager/MainPanel/MainNode/LastBtn\nframes 2\ndump menu\n" + "dump analytics\n",
+      g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto menus = Dumps(run, "panel");
+  ASSERT_GE(menus.size(), 2u);
+  const json other = menus[menus.size() - 2];
+  EXPECT_EQ(other["curLevelID"], 2);
+  EXPECT_EQ(other["panel"]["startText"], "Unlock");
+  EXPECT_TRUE(other["panel"]["lock"].get<bool>());
+  const json spring = menus.back();
+  EXPECT_EQ(spring["curLevelID"], 1);
+  EXPECT_TRUE(spring["panel"]["start"].get<bool>());
+  EXPECT_FALSE(spring["panel"]["loadBtn"].get<bool>());
+  EXPECT_EQ(nettest::ReadAll(g.dir + "/SaveData/spring"), nettest::ReadAll(kSpring));
+  EXPECT_NE(run.lines.back().find("download_level_complete"), std::string::npos);
+}
+
+// A content file that does not open (or has the wrong size) is moved aside and the level shows
+// its download button again, rather than counting as available.
+TEST(LevelDownload, BrokenPackageIsMovedAside) {
+  Game g = MakeGame("broken", SpringPlayer(), "http://127.0.0.1:1");
+  WritePart(g.dir + "/SaveData/spring", 5000);
+  auto run = RunDriver(BootToMenu() + "dump menu\n", g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto m = Dumps(run, "panel").back()["panel"];
+  EXPECT_TRUE(m["loadBtn"].get<bool>());
+  EXPECT_FALSE(m["start"].get<bool>());
+  EXPECT_FALSE(fs::exists(g.dir + "/SaveData/spring"));
+  EXPECT_TRUE(fs::exists(g.dir + "/SaveData/spring.bad"));
+  EXPECT_NE(run.errors.find("moved aside"), std::string::npos) << run.errors;
+}
+
+// The game killed mid-download and started again: the download resumes with a range request
+// and the file ends byte-identical to the server's. Once against nginx.
+TEST(LevelDownload, KilledMidDownloadResumes) {
+  nettest::TempDir work;
+  for (const bool useNginx : {false, true}) {
+    SCOPED_TRACE(useNginx ? "nginx" : "content server");
+    std::unique_ptr<nettest::TestServer> server =
+        useNginx ? nettest::StartNginx(VIREON_SERVER_DIR, work.path() / "nginx", 300000)
+                 : nettest::StartContentServer(VIREON_SERVER_DIR, {"--rate", "300000"});
+    if (!server) {
+      ADD_FAILURE() << "nginx is not installed (scripts/packages.txt lists nginx-light)";
+      continue;
+    }
+    Game g = MakeGame(useNginx ? "kill-nginx" : "kill", SpringPlayer(), server->base());
+    const fs::path script =
+        fs::path(g.dir).parent_path() / (fs::path(g.dir).filename().string() + ".first");
+    std::ofstream(script) << BootToMenu() << kLoad << "await download spring 120\n";
+    std::vector<std::string> args = {std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon",
+                                     "--headless",
+                                     "--data-dir",
+                                     g.dir,
+                                     "--script",
+                                     script.string()};
+    const fs::path seed = fs::path(g.dir).parent_path() /
+                          ("menu-" + std::string(useNginx ? "kill-nginx" : "kill") + ".seed.json");
+    const fs::path config =
+        fs::path(g.dir).parent_path() /
+        ("menu-" + std::string(useNginx ? "kill-nginx" : "kill") + ".config.json");
+    args.insert(args.end(), {"--seed-prefs", seed.string(), "--config", config.string()});
+    const pid_t pid = nettest::Spawn(args, fs::path(g.dir).parent_path() / "kill.out");
+    const fs::path temp = g.dir + "/SaveData/spring.temp";
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < giveUp &&
+           !(fs::exists(temp) && fs::file_size(temp) > 200000))
+      std::this_thread::sleep_for(20ms);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(fs::exists(temp));
+    const size_t held = fs::file_size(temp);
+    ASSERT_LT(held, fs::file_size(kSpring));
+    ASSERT_FALSE(fs::exists(g.dir + "/SaveData/spring"));
+
+    auto run = RunDriver(BootToMenu() + kLoad + "await download spring 60\nframes 2\ndump menu\n",
+                         g.dir, "--config '" + config.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(server->WaitFor("range=bytes=" + std::to_string(held) + "-", 1));
+    EXPECT_EQ(nettest::ReadAll(g.dir + "/SaveData/spring"), nettest::ReadAll(kSpring));
+    EXPECT_TRUE(Dumps(run, "panel").back()["panel"]["start"].get<bool>());
+  }
+}
+
+namespace {
+
+int FreeLoopbackPort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+pid_t StartServerAt(int port, const fs::path& log) {
+  const pid_t pid = nettest::Spawn(
+      {std::string(VIREON_BINARY_DIR) + "/tools/content-server/vireon-content-server", "--root",
+       VIREON_SERVER_DIR, "--port", std::to_string(port), "--stall-after", "100000"},
+      log);
+  const auto giveUp = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < giveUp && nettest::ReadAll(log).rfind("port ", 0) != 0)
+    std::this_thread::sleep_for(5ms);
+  return pid;
+}
+
+}  // namespace
+
+// Each download has its own 180 s timer: the timer of a download that already failed does not
+// stop a newer download of the same level; the newer one's own timer does.
+TEST(LevelDownload, TimeoutBelongsToItsDownload) {
+  nettest::TempDir work;
+  const int port = FreeLoopbackPort();
+  pid_t server = StartServerAt(port, work.path() / "a.log");
+  Game g = MakeGame("timer", SpringPlayer(), "http://127.0.0.1:" + std::to_string(port));
+  const fs::path script = fs::path(g.dir).parent_path() / "menu-timer.steps";
+  std::ofstream(script)
+      << BootToMenu() << kLoad
+      << "sleep 300\nframes 10\nsleep 2000\nframes 5\ndump menu\nwait 100\nsleep 500\n"
+      << kLoad << "frames 5\nwait 90\ndump menu\nwait 100\nframes 2\n"
+      << "dump menu\ndump analytics\n";
+  const fs::path out = work.path() / "game.out";
+  const pid_t game =
+      nettest::Spawn({std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon", "--headless",
+                      "--data-dir", g.dir, "--script", script.string(), "--seed-prefs",
+                      (fs::path(g.dir).parent_path() / "menu-timer.seed.json").string(), "--config",
+                      (fs::path(g.dir).parent_path() / "menu-timer.config.json").string()},
+                     out);
+  // The first download stalls after 100000 bytes; the server going away fails it.
+  const fs::path temp = g.dir + "/SaveData/spring.temp";
+  const auto giveUp = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < giveUp &&
+         !(fs::exists(temp) && fs::file_size(temp) >= 64000))  // written in buffered blocks
+    std::this_thread::sleep_for(10ms);
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  server = StartServerAt(port, work.path() / "b.log");
+  int status = 0;
+  waitpid(game, &status, 0);
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << nettest::ReadAll(out);
+
+  DriverRun run;
+  std::istringstream lines(nettest::ReadAll(out));
+  for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+  auto menus = Dumps(run, "panel");
+  ASSERT_EQ(menus.size(), 3u) << nettest::ReadAll(out);
+  EXPECT_EQ(menus[0]["downloads"], json::array());     // the first one failed
+  EXPECT_EQ(menus[1]["downloads"], json({"spring"}));  // past the first timer: still running
+  EXPECT_EQ(menus[2]["downloads"], json::array());     // its own timer stopped it
+  EXPECT_TRUE(menus[2]["panel"]["loadIcon"].get<bool>());
+  auto analytics = Dumps(run, "events");
+  ASSERT_FALSE(analytics.empty());
+  const std::string events = analytics.back().dump();
+  EXPECT_EQ(Count(events, "download_level_timeout"), 2u) << events;
+  EXPECT_EQ(Count(events, "download_level_networkError"), 1u) << events;
+  EXPECT_NE(nettest::ReadAll(work.path() / "b.log").find("range=bytes=100000-"), std::string::npos);
+}
+
+// A new player as one meets the game: the terms, level 0 (auto-played), back to the menu
+// through the result, rating and sign-in panels, "spring" downloaded from inside the game and
+// played. Against the content server and against nginx.
+TEST(LevelDownload, NewPlayerDownloadsAndPlaysSpring) {
+  nettest::TempDir work;
+  for (const bool useNginx : {false, true}) {
+    SCOPED_TRACE(useNginx ? "nginx" : "content server");
+    std::unique_ptr<nettest::TestServer> server =
+        useNginx ? nettest::StartNginx(VIREON_SERVER_DIR, work.path() / "nginx-flow")
+                 : nettest::StartContentServer(VIREON_SERVER_DIR);
+    if (!server) {
+      ADD_FAILURE() << "nginx is not installed (scripts/packages.txt lists nginx-light)";
+      continue;
+    }
+    Game g = MakeGame(useNginx ? "flow-nginx" : "flow", nullptr, server->base());
+    const std::string script =
+        "boot fill 0\nawait panel NoticePanel 20\nframes 10\n"
+        "click UIManager/NoticePanel/root/AcceptBtn\nawait panel MainPanel 10\nframes 200\n"
+        "dump menu\nauto on\nclick UIManager/MainPanel/HandNode\nawait panel SuccedPanel 120\n"
+        "auto off\nwait 5\nclick UIManager/SuccedPanel/root/HomeBtn\nwait 3.5\n"
+        "click UIManager/RatePanel/root/CloseBtn\nframes 30\n"
+        "click UIManager/SignPanel/root/ClaimBtn\nframes 120\ndump menu\n"
+        "click UIManager/MainPanel/MainNode/NextBtn\nframes 30\ndump menu\n" +
+        std::string(kLoad) +
+        "await download spring 30\nframes 5\ndump menu\n"
+        "click UIManager/MainPanel/MainNode/StartBtn/btn\nframes 200\ndump menu\n"
+        "click UIManager/MainPanel/HandNode\nframes 10\ndump scene\ndump session\n";
+    auto run = RunDriver(script, g.dir, g.flags);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    auto menus = Dumps(run, "panel");
+    ASSERT_EQ(menus.size(), 5u);
+    EXPECT_EQ(menus[0]["panel"]["state"], "waiting");  // the new player's level 0
+    EXPECT_EQ(menus[1]["panel"]["state"], "menu");     // back in the menu
+    EXPECT_EQ(menus[2]["curLevelID"], 1);              // Spring: unlocked by the win
+    EXPECT_TRUE(menus[2]["panel"]["loadBtn"].get<bool>());
+    EXPECT_TRUE(menus[3]["panel"]["start"].get<bool>());  // downloaded
+    EXPECT_EQ(menus[4]["panel"]["state"], "waiting");
+    auto scene = Dumps(run, "roots");
+    ASSERT_FALSE(scene.empty());
+    EXPECT_EQ(scene.back()["active"], "Spring");
+    auto session = Dumps(run, "IsRevive");
+    ASSERT_FALSE(session.empty());
+    EXPECT_EQ(session.back()["line"]["lineStatus"], "Move");
+    EXPECT_EQ(nettest::ReadAll(g.dir + "/SaveData/spring"), nettest::ReadAll(kSpring));
+  }
+}

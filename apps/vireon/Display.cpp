@@ -60,6 +60,8 @@ bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int ma
     if (auto icon = eng::Resources::Shared().ResolvePath("UI/app_icon", kPng))
       window_->SetIcon(icon->string());
   }
+  // Nothing looks at a headless frame unless a dump or a test asks: plan it then.
+  if (!window) system_->SetPlanOnDemand(true);
 
   using Phase = eng::FrameLoop::Phase;
   loop.Add(Phase::Input, [this] {
@@ -75,6 +77,11 @@ bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int ma
     if (window_) window_->Present();
   });
   return true;
+}
+
+eng::Renderer& Display::renderer() {
+  if (world_ && system_) system_->PlanNow(*world_);
+  return *renderer_;
 }
 
 bool Display::quitRequested() const {

@@ -31,10 +31,13 @@ int RunWindow(vireon::App& app) {
   const vireon::Options& o = app.options();
   if (!o.script.empty()) return RunHeadless(app);
   int frames = 0;
-  vireon::TapToPlay tapToPlay;  // stands in for the main panel's start area
+  // --level skips the menu (a developer's shortcut): a tap starts the run and, after it ends,
+  // plays the level again. A plain start goes through the menu, which starts runs itself.
+  vireon::TapToPlay tapToPlay;
+  const bool tapStarts = !o.level.empty();
   while (!app.display().quitRequested()) {
     app.Frame();
-    tapToPlay.Update(eng::Input::Main());
+    if (tapStarts) tapToPlay.Update(eng::Input::Main());
     ++frames;
     const bool last = o.maxFrames > 0 && frames >= o.maxFrames;
     if (!o.screenshot.empty() && (last || (o.maxFrames <= 0 && frames == 1)) &&

@@ -244,10 +244,11 @@ TEST(LevelDownload, TimeoutBelongsToItsDownload) {
   pid_t server = StartServerAt(port, work.path() / "a.log");
   Game g = MakeGame("timer", SpringPlayer(), "http://127.0.0.1:" + std::to_string(port));
   const fs::path script = fs::path(g.dir).parent_path() / "menu-timer.steps";
-  std::ofstream(script) << BootToMenu() << kLoad
-                        << "sleep 300\nframes 10\nsleep 2000\nframes 5\ndump menu\nwait 100\nsleep 500\n"
-                        << kLoad << "frames 5\nwait 90\ndump menu\nwait 100\nframes 2\n"
-                        << "dump menu\ndump analytics\n";
+  std::ofstream(script)
+      << BootToMenu() << kLoad
+      << "sleep 300\nframes 10\nsleep 2000\nframes 5\ndump menu\nwait 100\nsleep 500\n"
+      << kLoad << "frames 5\nwait 90\ndump menu\nwait 100\nframes 2\n"
+      << "dump menu\ndump analytics\n";
   const fs::path out = work.path() / "game.out";
   const pid_t game =
       nettest::Spawn({std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon", "--headless",
@@ -285,4 +286,51 @@ TEST(LevelDownload, TimeoutBelongsToItsDownload) {
   EXPECT_EQ(Count(events, "download_level_timeout"), 2u) << events;
   EXPECT_EQ(Count(events, "download_level_networkError"), 1u) << events;
   EXPECT_NE(nettest::ReadAll(work.path() / "b.log").find("range=bytes=100000-"), std::string::npos);
+}
+
+// A new player as one meets the game: the terms, level 0 (auto-played), back to the menu
+// through the result, rating and sign-in panels, "spring" downloaded from inside the game and
+// played. Against the content server and against nginx.
+TEST(LevelDownload, NewPlayerDownloadsAndPlaysSpring) {
+  nettest::TempDir work;
+  for (const bool useNginx : {false, true}) {
+    SCOPED_TRACE(useNginx ? "nginx" : "content server");
+    std::unique_ptr<nettest::TestServer> server =
+        useNginx ? nettest::StartNginx(VIREON_SERVER_DIR, work.path() / "nginx-flow")
+                 : nettest::StartContentServer(VIREON_SERVER_DIR);
+    if (!server) {
+      ADD_FAILURE() << "nginx is not installed (scripts/packages.txt lists nginx-light)";
+      continue;
+    }
+    Game g = MakeGame(useNginx ? "flow-nginx" : "flow", nullptr, server->base());
+    const std::string script =
+        "boot fill 0\nawait panel NoticePanel 20\nframes 10\n"
+        "click UIManager/NoticePanel/root/AcceptBtn\nawait panel MainPanel 10\nframes 200\n"
+        "dump menu\nauto on\nclick UIManager/MainPanel/HandNode\nawait panel SuccedPanel 120\n"
+        "auto off\nwait 5\nclick UIManager/SuccedPanel/root/HomeBtn\nwait 3.5\n"
+        "click UIManager/RatePanel/root/CloseBtn\nframes 30\n"
+        "click UIManager/SignPanel/root/ClaimBtn\nframes 120\ndump menu\n"
+        "click UIManager/MainPanel/MainNode/NextBtn\nframes 30\ndump menu\n" +
+        std::string(kLoad) +
+        "await download spring 30\nframes 5\ndump menu\n"
+        "click UIManager/MainPanel/MainNode/StartBtn/btn\nframes 200\ndump menu\n"
+        "click UIManager/MainPanel/HandNode\nframes 10\ndump scene\ndump session\n";
+    auto run = RunDriver(script, g.dir, g.flags);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    auto menus = Dumps(run, "panel");
+    ASSERT_EQ(menus.size(), 5u);
+    EXPECT_EQ(menus[0]["panel"]["state"], "waiting");  // the new player's level 0
+    EXPECT_EQ(menus[1]["panel"]["state"], "menu");     // back in the menu
+    EXPECT_EQ(menus[2]["curLevelID"], 1);              // Spring: unlocked by the win
+    EXPECT_TRUE(menus[2]["panel"]["loadBtn"].get<bool>());
+    EXPECT_TRUE(menus[3]["panel"]["start"].get<bool>());  // downloaded
+    EXPECT_EQ(menus[4]["panel"]["state"], "waiting");
+    auto scene = Dumps(run, "roots");
+    ASSERT_FALSE(scene.empty());
+    EXPECT_EQ(scene.back()["active"], "Spring");
+    auto session = Dumps(run, "IsRevive");
+    ASSERT_FALSE(session.empty());
+    EXPECT_EQ(session.back()["line"]["lineStatus"], "Move");
+    EXPECT_EQ(nettest::ReadAll(g.dir + "/SaveData/spring"), nettest::ReadAll(kSpring));
+  }
 }

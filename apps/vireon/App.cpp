@@ -94,6 +94,8 @@ App::App(Options options)
   RegisterAdsComponents();
   using Phase = eng::FrameLoop::Phase;
   loop_.Add(Phase::MainQueue, [] { eng::MainThreadQueue::Shared().Drain(); });
+  // A simulated clock outruns the loader's thread: wait for it, so runs are repeatable.
+  scenes_.SetWaitForLoads(options_.headless);
   loop_.Add(Phase::MainQueue, [this] { scenes_.Update(); });
   physics_ = std::make_unique<eng::PhysicsSystem>(world_);
   physics_->fixedDeltaTime = static_cast<float>(options_.dt);

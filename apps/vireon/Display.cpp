@@ -55,6 +55,8 @@ bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int ma
   }
   renderer_->SetTextureReader(ReadPicture);
   system_ = std::make_unique<eng::RenderSystem>(*renderer_);
+  // Nothing looks at a headless frame unless a dump or a test asks: plan it then.
+  if (!window) system_->SetPlanOnDemand(true);
 
   using Phase = eng::FrameLoop::Phase;
   loop.Add(Phase::Input, [this] {
@@ -70,6 +72,11 @@ bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int ma
     if (window_) window_->Present();
   });
   return true;
+}
+
+eng::Renderer& Display::renderer() {
+  if (world_ && system_) system_->PlanNow(*world_);
+  return *renderer_;
 }
 
 bool Display::quitRequested() const {

@@ -31,7 +31,8 @@ class Display {
   bool Screenshot(const std::filesystem::path& file);
 
   eng::RenderSystem& render() { return *system_; }
-  eng::Renderer& renderer() { return *renderer_; }
+  /// The main renderer, its last frame up to date (a headless run plans it when asked).
+  eng::Renderer& renderer();
   eng::Window* window() const { return window_.get(); }
   /// The window was closed.
   bool quitRequested() const;

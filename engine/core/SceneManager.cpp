@@ -132,6 +132,7 @@ void SceneManager::Update() {
   while (!pending_.empty()) {
     Pending& p = pending_.front();
     if (!p.built) {
+      if (waitForLoads_) p.parse.wait();
       if (p.parse.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         p.op->progress = std::max(p.op->progress, 0.1f);
         return;

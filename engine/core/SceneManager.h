@@ -57,6 +57,9 @@ class SceneManager : public CurrentInstance<SceneManager> {
 
   /// Advances pending loads; call once a frame on the main thread.
   void Update();
+  /// Simulated-clock runs (headless): Update waits for a load's worker instead of letting
+  /// frames go by, so a run ends the same however fast its frames are.
+  void SetWaitForLoads(bool wait) { waitForLoads_ = wait; }
   bool loading() const { return !pending_.empty(); }
 
   const std::string& activeSceneName() const { return activeName_; }
@@ -87,6 +90,7 @@ class SceneManager : public CurrentInstance<SceneManager> {
   std::string activeName_;
   std::map<int, std::function<void(const std::string&)>> unloaded_, loaded_;
   int nextListener_ = 1;
+  bool waitForLoads_ = false;
 };
 
 }  // namespace eng

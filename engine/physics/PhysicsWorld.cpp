@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 
 #include "engine/io/Log.h"
 
@@ -24,6 +25,9 @@ constexpr int kMaxPushes = 4;
 // Boxes reaching past this (world units) are kept out of the tree: float AABBs this far out
 // have no precision left for contacts, and infinities would poison the tree's volumes.
 constexpr btScalar kMaxCoordinate = 1e7f;
+// Below this many leaves the top-down rebuild pairs leaves bottom-up, which is cubic in the
+// count: Bullet's default of 128 made a rebuild of 100,000 tiles cost most of a second.
+constexpr int kBottomUpLeaves = 8;
 
 btVector3 Bt(glm::vec3 v) {
   return {v.x, v.y, v.z};
@@ -54,6 +58,7 @@ struct Collider {
   std::unique_ptr<btBoxShape> shape;
   btDbvtNode* leaf = nullptr;
   bool outOfRange = false;  // kept out of the tree, see kMaxCoordinate
+  bool pending = false;     // placed, waiting in Impl::pending for its leaf
   std::optional<Body> body;
 
   bool dynamic() const { return body && !body->desc.isKinematic; }
@@ -126,13 +131,28 @@ struct PhysicsWorld::Impl {
   std::vector<PairKey> pairs, nextPairs, changed;
   std::vector<std::uint32_t> rayCandidates;
   std::vector<ContactEvent> events;
-  std::size_t insertsSinceBuild = 0;  // leaves added since the tree was last rebuilt
+  std::size_t insertsSinceBuild = 0;   // leaves added since the tree was last rebuilt
+  std::vector<std::uint32_t> pending;  // slots placed since the last query, without a leaf
+  std::minstd_rand shuffle{20240601};  // fixed seed: the same scene builds the same tree
 
-  // Leaves inserted one by one (a level loading thousands of tiles in order) make a deep,
-  // lopsided tree that every query then walks; rebuild it top-down once a batch has landed.
-  void Balance() {
+  // Colliders added in a batch (a level loading thousands of tiles in path order) get their
+  // leaves when the tree is next asked, all at once. Inserted in path order each leaf would
+  // walk down a deep, lopsided tree (quadratic in the level); in shuffled order the tree stays
+  // shallow while it grows, and a top-down rebuild once the batch has landed makes it tight.
+  void Flush() {
+    if (!pending.empty()) {
+      std::shuffle(pending.begin(), pending.end(), shuffle);
+      for (std::uint32_t slot : pending) {
+        Collider& c = colliders[slot];
+        if (!c.pending) continue;  // removed or disabled meanwhile
+        c.pending = false;
+        c.leaf = tree.insert(Bounds(c), reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot)));
+        ++insertsSinceBuild;
+      }
+      pending.clear();
+    }
     if (insertsSinceBuild < 64 || insertsSinceBuild * 8 < std::size_t(tree.m_leaves)) return;
-    tree.optimizeTopDown();
+    tree.optimizeTopDown(kBottomUpLeaves);
     insertsSinceBuild = 0;
   }
 
@@ -189,15 +209,16 @@ struct PhysicsWorld::Impl {
     c.outOfRange = false;
     if (c.leaf) {
       tree.update(c.leaf, bounds);
-    } else {
-      c.leaf = tree.insert(bounds, reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot)));
-      ++insertsSinceBuild;
+    } else if (!c.pending) {
+      c.pending = true;
+      pending.push_back(slot);
     }
   }
 
   void Unplace(Collider& c) {
     if (c.leaf) tree.remove(c.leaf);
     c.leaf = nullptr;
+    c.pending = false;
   }
 
   void Query(const btDbvtVolume& volume, std::vector<std::uint32_t>& out) {
@@ -528,7 +549,7 @@ void PhysicsWorld::AddForce(ColliderId id, glm::vec3 force, ForceMode mode) {
 
 void PhysicsWorld::Step(float dt) {
   Impl& w = *impl_;
-  w.Balance();
+  w.Flush();
   if (dt > 0) {
     for (std::uint32_t slot : w.bodies) {
       if (w.colliders[slot].enabled && w.colliders[slot].dynamic()) w.Integrate(slot, dt);
@@ -549,9 +570,9 @@ std::vector<RayHit> PhysicsWorld::RayCastAll(glm::vec3 origin, glm::vec3 directi
                                              float maxDistance, bool hitTriggers) const {
   std::vector<RayHit> hits;
   const float length = glm::length(direction);
+  impl_->Flush();
   if (!(length > 0) || !(maxDistance > 0) || !impl_->tree.m_root) return hits;
   const glm::vec3 dir = direction / length;
-  impl_->Balance();
   std::vector<std::uint32_t>& found = impl_->rayCandidates;
   found.clear();
   LeafCollector collect(found);

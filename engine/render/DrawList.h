@@ -33,8 +33,18 @@ struct UiQuad {
   glm::ivec4 clipRect{0};    ///< x, y, width, height (pixels, top-left origin)
 };
 
+class CullIndex;
+
 struct DrawList {
   std::vector<DrawItem> items;
+  /// Optional, kept by the scene: a tree over items that never move. Items before
+  /// `cullCovers` are looked up through it (plus `cullOthers`, the covered ones not in the
+  /// tree); items from `cullCovers` on are tested one by one. `cullLive` counts the covered
+  /// items that have a mesh (for the culled figure). Without it every item is tested.
+  const CullIndex* cull = nullptr;
+  const std::vector<uint32_t>* cullOthers = nullptr;
+  uint32_t cullCovers = 0;
+  uint32_t cullLive = 0;
   std::vector<ParticleInstance> particles;
   std::vector<UiQuad> ui;  ///< Drawn in order, after the 3D scene
 
@@ -43,6 +53,9 @@ struct DrawList {
   }
   void Clear() {
     items.clear();
+    cull = nullptr;
+    cullOthers = nullptr;
+    cullCovers = cullLive = 0;
     particles.clear();
     ui.clear();
   }

@@ -1,5 +1,7 @@
 #include "engine/render/FramePlan.h"
 
+#include "engine/render/CullIndex.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -47,11 +49,11 @@ void FramePlan::Build(const DrawList& list, const CameraState& camera, float asp
 
   size_t groupCount = 0;
   index_.clear();
-  depth_.assign(list.items.size(), 0.0f);
   // Neighbouring items mostly share mesh and material (a floor of tiles): remember the last
   // lookups instead of repeating them per item.
   MeshId lastMesh = kNoMesh;
   const MeshData* mesh = nullptr;
+  bool haveMesh = false;
   const Material* lastMaterial = nullptr;
   bool haveMaterial = false;
   TextureId tex = 0;
@@ -59,17 +61,19 @@ void FramePlan::Build(const DrawList& list, const CameraState& camera, float asp
   uint64_t lastKey = 0;
   size_t lastGroup = size_t(-1);
 
-  for (uint32_t i = 0; i < list.items.size(); ++i) {
+  // True when the item is drawn (false: no mesh, or outside the view).
+  auto consider = [&](uint32_t i) {
     const DrawItem& item = list.items[i];
-    if (item.mesh != lastMesh || i == 0) {
+    if (item.mesh != lastMesh || !haveMesh) {
+      haveMesh = true;
       lastMesh = item.mesh;
       mesh = library.data(item.mesh);
     }
-    if (!mesh) continue;
+    if (!mesh) return false;
     const glm::vec3 centre(item.model[3]);
     if (!frustum.Sees(centre, mesh->boundingRadius * MaxScale(item.model))) {
       ++stats.culled;
-      continue;
+      return false;
     }
     if (!haveMaterial || item.material != lastMaterial) {
       haveMaterial = true;
@@ -93,11 +97,34 @@ void FramePlan::Build(const DrawList& list, const CameraState& camera, float asp
       lastGroup = it->second;
     }
     Group& g = groups_[lastGroup];
-    g.items.push_back(i);
-    depth_[i] = (view * glm::vec4(centre, 1.0f)).z;
-    g.farthest = std::max(g.farthest, depth_[i]);
+    const float depth = (view * glm::vec4(centre, 1.0f)).z;
+    g.items.push_back({i, depth});
+    g.farthest = std::max(g.farthest, depth);
     stats.triangles += mesh->indices.size() / 3;
+    return true;
+  };
+
+  const uint32_t total = static_cast<uint32_t>(list.items.size());
+  uint32_t from = 0;
+  if (list.cull && list.cullCovers <= total) {
+    // The tree names the covered items that may be in view; they are tested in list order,
+    // exactly as a walk over every item would, so the plan is the same.
+    candidates_.clear();
+    list.cull->Query(frustum.planes, candidates_);
+    if (list.cullOthers)
+      for (uint32_t i : *list.cullOthers)
+        if (i < list.cullCovers) candidates_.push_back(i);
+    std::sort(candidates_.begin(), candidates_.end());
+    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+    const int culledBefore = stats.culled;
+    uint32_t drawn = 0;
+    for (uint32_t i : candidates_)
+      if (i < list.cullCovers && consider(i)) ++drawn;
+    // Covered items the tree left out were outside the view: count them as culled.
+    stats.culled = culledBefore + int(list.cullLive > drawn ? list.cullLive - drawn : 0);
+    from = list.cullCovers;
   }
+  for (uint32_t i = from; i < total; ++i) consider(i);
 
   // Opaque groups first in a stable order (fewer state changes); blended ones far to near.
   order_.resize(groupCount);
@@ -114,11 +141,11 @@ void FramePlan::Build(const DrawList& list, const CameraState& camera, float asp
     Group& g = groups_[k];
     if (g.batch.transparent)
       std::stable_sort(g.items.begin(), g.items.end(),
-                       [&](uint32_t a, uint32_t b) { return depth_[a] > depth_[b]; });
+                       [](const Member& a, const Member& b) { return a.depth > b.depth; });
     g.batch.first = static_cast<uint32_t>(instances.size());
     g.batch.count = static_cast<uint32_t>(g.items.size());
-    for (uint32_t i : g.items) {
-      const DrawItem& item = list.items[i];
+    for (const Member& m : g.items) {
+      const DrawItem& item = list.items[m.item];
       instances.push_back({item.model, item.material ? item.material->color() : colors::kWhite});
     }
     batches.push_back(g.batch);

@@ -58,15 +58,19 @@ struct FramePlan {
 
  private:
   // Scratch kept between frames so a frame of thousands of items allocates nothing.
+  struct Member {
+    uint32_t item;
+    float depth;  // view depth of the centre
+  };
   struct Group {
     MeshBatch batch;
-    std::vector<uint32_t> items;
+    std::vector<Member> items;
     float farthest = 0.0f;
   };
   std::vector<Group> groups_;
   std::vector<size_t> order_;
   std::unordered_map<uint64_t, size_t> index_;
-  std::vector<float> depth_;
+  std::vector<uint32_t> candidates_;
 };
 
 }  // namespace eng

@@ -14,7 +14,33 @@ uint64_t& DrawVersion() {
   static uint64_t version = 0;
   return version;
 }
+
+// The journal behind ChangesSince: entry k is step `journalBase + k + 1` of the version.
+constexpr size_t kJournalKeep = 8192;
+std::vector<MeshRenderer::Change>& Journal() {
+  static std::vector<MeshRenderer::Change> journal;
+  return journal;
+}
+uint64_t gJournalBase = 0;
+
+void Bump(const MeshRenderer* r, bool live) {
+  auto& j = Journal();
+  if (j.size() >= 2 * kJournalKeep) {
+    j.erase(j.begin(), j.begin() + long(kJournalKeep));
+    gJournalBase += kJournalKeep;
+  }
+  j.push_back({r, live});
+  ++DrawVersion();
+}
 }  // namespace
+
+bool MeshRenderer::ChangesSince(uint64_t since, std::vector<Change>& out) {
+  out.clear();
+  if (since < gJournalBase || since > DrawVersion()) return false;
+  const auto& j = Journal();
+  out.assign(j.begin() + long(since - gJournalBase), j.end());
+  return true;
+}
 
 const std::vector<MeshRenderer*>& MeshRenderer::Live() {
   return LiveList();
@@ -38,7 +64,7 @@ void MeshRenderer::Fields(FieldList& f) {
 void MeshRenderer::Resolve() {
   if (resolved_) return;
   resolved_ = true;
-  ++DrawVersion();
+  Bump(this, live());
   meshId_ = MeshLibrary::Get().Find(mesh_);
   if (meshId_ == kNoMesh)
     log::Warn("MeshRenderer on {}: unknown mesh \"{}\"", gameObject()->name(), mesh_);
@@ -61,21 +87,21 @@ void MeshRenderer::SetSharedMaterial(MaterialPtr m) {
   Resolve();
   materialName_ = m ? m->name() : std::string();
   slot_.SetSharedMaterial(std::move(m));
-  ++DrawVersion();
+  Bump(this, live());
 }
 
 Material& MeshRenderer::material() {
   Resolve();
   const Material* before = slot_.sharedMaterial().get();
   Material& m = slot_.material();
-  if (&m != before) ++DrawVersion();  // the first call makes the object's own copy
+  if (&m != before) Bump(this, live());  // the first call makes the object's own copy
   return m;
 }
 
 void MeshRenderer::SetMesh(std::string name) {
   mesh_ = std::move(name);
   meshId_ = MeshLibrary::Get().Find(mesh_);
-  ++DrawVersion();
+  Bump(this, live());
 }
 
 MeshId MeshRenderer::meshId() {
@@ -87,7 +113,7 @@ void MeshRenderer::OnEnable() {
   auto& live = LiveList();
   liveIndex_ = live.size();
   live.push_back(this);
-  ++DrawVersion();
+  Bump(this, true);
 }
 
 void MeshRenderer::OnDisable() {
@@ -98,7 +124,7 @@ void MeshRenderer::OnDisable() {
   live[liveIndex_]->liveIndex_ = liveIndex_;
   live.pop_back();
   liveIndex_ = static_cast<size_t>(-1);
-  ++DrawVersion();
+  Bump(this, false);
 }
 
 void MeshRenderer::OnDestroy() {

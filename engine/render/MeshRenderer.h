@@ -39,6 +39,18 @@ class MeshRenderer : public Component {
   /// Changes whenever Live() changes or a live renderer's mesh or material pointer changes, so
   /// a system may keep what it read from the renderers until then.
   static uint64_t drawVersion();
+  /// One entry per step of drawVersion(): the renderer it concerned and whether that renderer
+  /// was live just after. The pointer is a key only: a renderer whose last entry says "not
+  /// live" may be gone. Kept for the last few thousand steps.
+  struct Change {
+    const MeshRenderer* renderer;
+    bool live;
+  };
+  /// The changes from version `since` to drawVersion(); false when they are no longer kept
+  /// (the caller reads everything again).
+  static bool ChangesSince(uint64_t since, std::vector<Change>& out);
+  /// Whether this renderer is in Live().
+  bool live() const { return liveIndex_ != static_cast<size_t>(-1); }
 
  private:
   void Resolve();

@@ -2,6 +2,9 @@
 
 #include "engine/render/SceneRenderSettings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -33,51 +36,194 @@ void RenderSystem::RenderFrame(World& world) {
     particleFrame_ = Time::frameCount;
     particles_.Update(Time::deltaTime);
   }
-  Draw(*renderer_, world);
+  if (planOnDemand_) {
+    renderer_->SkipFrame();
+    unplanned_ = true;
+  } else {
+    Draw(*renderer_, world);
+  }
   if (!scheduledFile_.empty() && Time::time + 1e-9 >= scheduledAt_) {
     Screenshot(scheduledFile_);
     scheduledFile_.clear();
   }
 }
 
+void RenderSystem::PlanNow(World& world) {
+  if (!unplanned_) return;
+  unplanned_ = false;
+  Draw(*renderer_, world, /*newFrame=*/false);
+}
+
 void RenderSystem::RenderFrameWith(Renderer& renderer, World& world) {
   Draw(renderer, world);
 }
 
+namespace {
+
+float MaxScale(const glm::mat4& m) {
+  return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                             glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                             glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+}
+
+}  // namespace
+
 void RenderSystem::PrepareScene(World& world) {
   std::vector<DrawItem>& items = list_.items;
-  if (sceneValid_ && sceneWorld_ == &world && sceneVersion_ == MeshRenderer::drawVersion()) {
+  const bool same = sceneValid_ && sceneWorld_ == &world;
+  if (!same || (sceneVersion_ != MeshRenderer::drawVersion() && !PatchScene(world))) {
+    RebuildScene(world);
+  } else {
     items.resize(scene_.size());  // drops what overlays added last frame
     if (sceneStaticMoves_ != Transform::staticMoves()) {
       sceneStaticMoves_ = Transform::staticMoves();
       for (size_t i = 0; i < scene_.size(); ++i)
-        items[i].model = scene_[i].transform->localToWorldMatrix();
+        if (scene_[i].transform) items[i].model = scene_[i].transform->localToWorldMatrix();
+      BuildCull();  // the static bounds moved
     } else {
-      for (uint32_t i : moving_) items[i].model = scene_[i].transform->localToWorldMatrix();
+      for (uint32_t i : moving_)
+        if (scene_[i].transform) items[i].model = scene_[i].transform->localToWorldMatrix();
     }
-    return;
   }
+  list_.cull = &cull_;
+  list_.cullOthers = &others_;
+  list_.cullCovers = static_cast<uint32_t>(scene_.size());
+  list_.cullLive = liveWithMesh_;
+}
+
+const DrawList& RenderSystem::lastList() const {
+  if (!list_.cull) return list_;
+  compact_.Clear();
+  compact_.particles = list_.particles;
+  compact_.ui = list_.ui;
+  for (const MeshRenderer* r : MeshRenderer::Live()) {
+    auto it = slotOf_.find(r);
+    if (it != slotOf_.end() && it->second < list_.items.size())
+      compact_.items.push_back(list_.items[it->second]);
+  }
+  compact_.items.insert(compact_.items.end(), list_.items.begin() + long(scene_.size()),
+                        list_.items.end());
+  return compact_;
+}
+
+void RenderSystem::RebuildScene(World& world) {
+  std::vector<DrawItem>& items = list_.items;
   items.clear();
   scene_.clear();
   moving_.clear();
+  slotOf_.clear();
+  freeSlots_.clear();
+  liveWithMesh_ = 0;
+  const MeshLibrary& library = MeshLibrary::Get();
   for (MeshRenderer* r : MeshRenderer::Live()) {
     if (&r->world() != &world) continue;
     const MeshId mesh = r->meshId();
     if (mesh == kNoMesh) continue;
     const Transform* t = r->transform();
     const bool fixed = t->gameObject().isStatic;
-    if (!fixed) moving_.push_back(static_cast<uint32_t>(scene_.size()));
-    scene_.push_back({t, fixed});
+    const uint32_t slot = static_cast<uint32_t>(scene_.size());
+    if (!fixed) moving_.push_back(slot);
+    slotOf_[r] = slot;
+    scene_.push_back({t, r, fixed});
     items.push_back({mesh, r->sharedMaterial().get(), t->localToWorldMatrix()});
+    if (library.data(mesh)) ++liveWithMesh_;
   }
   // meshId() and sharedMaterial() may resolve a renderer (moving the version): take it after.
   sceneValid_ = true;
   sceneWorld_ = &world;
   sceneVersion_ = MeshRenderer::drawVersion();
   sceneStaticMoves_ = Transform::staticMoves();
+  BuildCull();
 }
 
-void RenderSystem::Draw(Renderer& renderer, World& world) {
+void RenderSystem::BuildCull() {
+  const MeshLibrary& library = MeshLibrary::Get();
+  std::vector<uint32_t> ids;
+  std::vector<CullIndex::Sphere> bounds;
+  others_.clear();
+  for (uint32_t i = 0; i < scene_.size(); ++i) {
+    if (!scene_[i].transform) continue;
+    const MeshData* mesh = library.data(list_.items[i].mesh);
+    if (!scene_[i].fixed || !mesh) {
+      others_.push_back(i);
+      continue;
+    }
+    const glm::mat4& m = list_.items[i].model;
+    ids.push_back(i);
+    bounds.push_back({glm::vec3(m[3]), mesh->boundingRadius * MaxScale(m)});
+  }
+  cull_.Build(ids, bounds);
+}
+
+void RenderSystem::KillSlot(uint32_t slot) {
+  DrawItem& item = list_.items[slot];
+  if (MeshLibrary::Get().data(item.mesh)) --liveWithMesh_;
+  item.mesh = kNoMesh;
+  item.material = nullptr;
+  slotOf_.erase(scene_[slot].renderer);
+  scene_[slot] = {};
+  freeSlots_.push_back(slot);
+}
+
+bool RenderSystem::PatchScene(World& world) {
+  const uint64_t target = MeshRenderer::drawVersion();
+  if (!MeshRenderer::ChangesSince(sceneVersion_, changes_)) return false;
+  // Many changes at once (a scene load): reading everything again is as cheap.
+  if (changes_.size() > 256 + scene_.size() / 8 || others_.size() > 1024 + cull_.size() / 8)
+    return false;
+  std::vector<DrawItem>& items = list_.items;
+  items.resize(scene_.size());
+  const MeshLibrary& library = MeshLibrary::Get();
+  // The last change of each renderer says how it ends up; earlier ones are superseded.
+  for (size_t k = changes_.size(); k-- > 0;) {
+    const MeshRenderer::Change c = changes_[k];
+    bool later = false;
+    for (size_t n = k + 1; n < changes_.size() && !later; ++n)
+      later = changes_[n].renderer == c.renderer;
+    if (later) continue;
+    auto found = slotOf_.find(c.renderer);
+    if (!c.live) {
+      if (found != slotOf_.end()) KillSlot(found->second);
+      continue;
+    }
+    auto* r = const_cast<MeshRenderer*>(c.renderer);  // live: its last change says so
+    const MeshId mesh = &r->world() == &world ? r->meshId() : kNoMesh;
+    if (mesh == kNoMesh) {
+      if (found != slotOf_.end()) KillSlot(found->second);
+      continue;
+    }
+    const Material* material = r->sharedMaterial().get();
+    if (found != slotOf_.end()) {
+      DrawItem& item = items[found->second];
+      liveWithMesh_ += (library.data(mesh) ? 1 : 0) - (library.data(item.mesh) ? 1 : 0);
+      item.mesh = mesh;
+      item.material = material;
+      continue;
+    }
+    const Transform* t = r->transform();
+    const bool fixed = t->gameObject().isStatic;
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+      slot = freeSlots_.back();
+      freeSlots_.pop_back();
+    } else {
+      slot = static_cast<uint32_t>(scene_.size());
+      scene_.emplace_back();
+      items.emplace_back();
+    }
+    scene_[slot] = {t, r, fixed};
+    items[slot] = {mesh, material, t->localToWorldMatrix()};
+    slotOf_[r] = slot;
+    if (library.data(mesh)) ++liveWithMesh_;
+    if (!fixed) moving_.push_back(slot);
+    others_.push_back(slot);
+  }
+  sceneVersion_ = std::max(target, MeshRenderer::drawVersion());
+  // Moving slots freed and taken again pile up; keep the list as long as the scene's.
+  return moving_.size() <= 2 * scene_.size() + 64;
+}
+
+void RenderSystem::Draw(Renderer& renderer, World& world, bool newFrame) {
   list_.particles.clear();
   list_.ui.clear();
   // Without a camera only the sky is drawn: skip the scene list it would throw away.
@@ -86,6 +232,7 @@ void RenderSystem::Draw(Renderer& renderer, World& world) {
     PrepareScene(world);
   } else {
     list_.items.clear();
+    list_.cull = nullptr;
     sceneValid_ = false;
   }
   particles_.AppendTo(list_);
@@ -109,9 +256,10 @@ void RenderSystem::Draw(Renderer& renderer, World& world) {
     warnedNoCamera_ = true;
     list_.items.clear();
     list_.particles.clear();
+    list_.cull = nullptr;
     sceneValid_ = false;
   }
-  renderer.Render(list_, camera);
+  renderer.Render(list_, camera, newFrame);
 }
 
 int RenderSystem::AddOverlay(std::function<void(DrawList&)> overlay) {

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/CurrentInstance.h"
+#include "engine/render/CullIndex.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 
@@ -34,6 +37,11 @@ class RenderSystem : public CurrentInstance<RenderSystem> {
   /// (a GL picture of a headless run). Take the viewport from the main renderer first.
   void RenderFrameWith(Renderer& renderer, World& world);
   void SetRenderer(Renderer& renderer) { renderer_ = &renderer; }
+  /// Headless runs: frames are counted but planned only when something reads them (PlanNow
+  /// before a dump or a test looks at the renderer). Off by default.
+  void SetPlanOnDemand(bool onDemand) { planOnDemand_ = onDemand; }
+  /// Plans the current state into the renderer if frames went by unplanned.
+  void PlanNow(World& world);
 
   /// Appends 2D quads each frame, after the scene; returns an id for RemoveOverlay. Overlays
   /// run in the order they were added (lower layers first).
@@ -51,8 +59,10 @@ class RenderSystem : public CurrentInstance<RenderSystem> {
   /// Writes a PNG of the first frame drawn at or after `seconds` of game time (the window
   /// build's screenshot flag).
   void ScheduleScreenshot(std::filesystem::path file, double seconds);
-  /// The list of the last frame (tests, dumps).
-  const DrawList& lastList() const { return list_; }
+  /// The list of the last frame (tests, dumps): the scene's items in Live() order, then what
+  /// the overlays added. (The list drawn keeps a slot per renderer instead; this copy is made
+  /// when asked.)
+  const DrawList& lastList() const;
 
  private:
   Renderer* renderer_;
@@ -63,19 +73,39 @@ class RenderSystem : public CurrentInstance<RenderSystem> {
   int nextOverlay_ = 1;
   int loopHook_ = 0;
   FrameLoop* loop_ = nullptr;
-  void Draw(Renderer& renderer, World& world);
+  void Draw(Renderer& renderer, World& world, bool newFrame = true);
+  bool planOnDemand_ = false;
+  bool unplanned_ = false;
   /// Puts the scene's items first in list_.items, reusing last frame's where nothing changed.
   void PrepareScene(World& world);
 
-  // The scene part of list_.items is kept between frames, in Live() order: rebuilt when
-  // MeshRenderer::drawVersion() moves, otherwise only the matrices of objects not marked
-  // static are read again (all of them when Transform::staticMoves() moves).
+  void RebuildScene(World& world);
+  /// Applies the renderers changed since sceneVersion_ slot by slot; false when a rebuild is
+  /// the cheaper (or the only) way.
+  bool PatchScene(World& world);
+  void KillSlot(uint32_t slot);
+  void BuildCull();
+
+  // The scene part of list_.items is kept between frames, one slot per renderer: built in
+  // Live() order, then patched by the renderers that changed (a pickup switched off gives its
+  // slot back; a new renderer takes a free slot or a new one). Only the matrices of objects not
+  // marked static are read each frame (all of them when Transform::staticMoves() moves). The
+  // static slots are culled through cull_, built once per scene; slots added since are in
+  // others_ with the moving ones and are tested one by one.
   struct SceneEntry {
-    const Transform* transform;
-    bool fixed;
+    const Transform* transform = nullptr;  ///< null: a free slot (its item has no mesh)
+    const MeshRenderer* renderer = nullptr;
+    bool fixed = false;
   };
   std::vector<SceneEntry> scene_;
   std::vector<uint32_t> moving_;  // into scene_: entries read every frame
+  std::unordered_map<const MeshRenderer*, uint32_t> slotOf_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<uint32_t> others_;  // slots not in cull_
+  CullIndex cull_;
+  uint32_t liveWithMesh_ = 0;
+  std::vector<MeshRenderer::Change> changes_;
+  mutable DrawList compact_;
   bool sceneValid_ = false;
   const World* sceneWorld_ = nullptr;
   uint64_t sceneVersion_ = 0;

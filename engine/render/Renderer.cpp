@@ -17,7 +17,7 @@ void Renderer::SetViewport(int width, int height) {
   viewport_ = {std::max(width, 1), std::max(height, 1)};
 }
 
-void Renderer::Render(const DrawList& list, const CameraState& camera) {
+void Renderer::Render(const DrawList& list, const CameraState& camera, bool newFrame) {
   const RenderSettings& s = RenderSettings::Get();
   plan_.Build(list, camera, float(viewport_.x) / float(viewport_.y),
               [this](const Material& m) { return MaterialTexture(m); });
@@ -29,7 +29,7 @@ void Renderer::Render(const DrawList& list, const CameraState& camera) {
   last_.variant = VariantKey(s);
   last_.viewport = viewport_;
   last_.stats = plan_.stats;
-  ++last_.frame;
+  if (newFrame) ++last_.frame;
   Draw(list, plan_, last_);
 }
 

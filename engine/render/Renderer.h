@@ -37,8 +37,11 @@ class Renderer {
   /// "gl" or "null".
   virtual std::string_view backend() const = 0;
 
-  /// Draws one frame of `list` seen by `camera` into the current viewport.
-  void Render(const DrawList& list, const CameraState& camera);
+  /// Draws one frame of `list` seen by `camera` into the current viewport. `newFrame` false
+  /// draws the current frame again (its number stays).
+  void Render(const DrawList& list, const CameraState& camera, bool newFrame = true);
+  /// Counts a frame that was not planned (headless runs plan only when the frame is read).
+  void SkipFrame() { ++last_.frame; }
 
   /// Framebuffer size in pixels (the window's drawable size).
   void SetViewport(int width, int height);

@@ -95,7 +95,10 @@ TEST(LevelDownload, RefusalsLeaveNoContentFile) {
     auto server = nettest::StartContentServer(VIREON_SERVER_DIR, c.flags);
     Game g = MakeGame("refuse" + std::to_string(&c - cases.data()), SpringPlayer(), server->base());
     if (c.tempBytes) WritePart(g.dir + "/SaveData/spring.temp", c.tempBytes);
-    auto run = RunDriver(BootToMenu() + kLoad + "frames 1\ndump menu\nawait download spring 20\n" +
+    // The internet check runs on a worker thread: give it wall time to answer before the click
+    // (headless frames take microseconds).
+    auto run = RunDriver(BootToMenu() + "sleep 300\nframes 5\n" + kLoad +
+                             "frames 1\ndump menu\nawait download spring 20\n" +
                              "frames 2\ndump menu\ndump analytics\n",
                          g.dir, g.flags);
     ASSERT_EQ(run.exitCode, 0) << run.errors;

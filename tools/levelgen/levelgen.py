@@ -505,7 +505,8 @@ class Level:
             face = HEAD_HALF
             cx, cz = x + dx * (face + 0.2), z + dz * (face + 0.2)
             size = [3, 4, 0.4] if h == 0 else [0.4, 4, 3]
-            self.scene.obj("taper", [cx, 1.5, cz], components=[
+            # Never moved: static, so the physics reads it once (most of a level's triggers).
+            self.scene.obj("taper", [cx, 1.5, cz], static=True, components=[
                 box(size, trigger=True), {"type": "TriggerScript"}], parent=markers)
         auto = self.s.get("autoMarkers")
         if auto:
@@ -515,7 +516,7 @@ class Level:
                 t = self.beat_time(auto[key])
                 x, y, z, h = self.place(t)
                 size = [3, 2, 0.4] if h == 0 else [0.4, 2, 3]
-                self.scene.obj(name, [x, 0.5, z], components=[
+                self.scene.obj(name, [x, 0.5, z], static=True, components=[
                     box(size, trigger=True), {"type": "TriggerScript"}], parent=markers)
 
     def checkpoint_box(self, t, name, parent):
@@ -525,8 +526,8 @@ class Level:
         dx, dz = HEADINGS[h]
         cx, cz = x + dx * (HEAD_HALF + 0.1), z + dz * (HEAD_HALF + 0.1)
         size = [3, 2, 0.2] if h == 0 else [0.2, 2, 3]
-        return self.scene.obj(name, [cx, 0.5, cz], components=[box(size, trigger=True)],
-                              parent=parent)
+        return self.scene.obj(name, [cx, 0.5, cz], static=True,
+                              components=[box(size, trigger=True)], parent=parent)
 
     def build_checkpoints(self):
         cps = self.scene.root(self.scene.obj("Checkpoints", [0, 0, 0]))
@@ -595,8 +596,8 @@ class Level:
                                 components=[{"type": "BurstEffect", "count": 48, "speed": 6,
                                              "upward": 0.35, "lifetime": 0.8, "size": 0.42,
                                              "color": c}])]
-        p = self.scene.obj(name, [x, 0.5, z], components=[box([1, 1, 1], trigger=True)],
-                           children=model)
+        p = self.scene.obj(name, [x, 0.5, z], static=True,
+                           components=[box([1, 1, 1], trigger=True)], children=model)
         if holder:
             parent = self.scene.obj(name + "Holder", [0, 0, 0], parent=parent)
         parent.setdefault("children", []).append(p)
@@ -731,7 +732,7 @@ class Level:
             # keep the level's unless the script says otherwise.
             comp["FollowSpeed"] = self.s.get("camera", {}).get("followSpeed", 2.5)
         comp.update(fields)
-        self.scene.obj(kind, [x, 0.5, z], components=[self.lens_box(t, h), comp],
+        self.scene.obj(kind, [x, 0.5, z], static=True, components=[self.lens_box(t, h), comp],
                        parent=self.lens_root)
 
     # --- trigger animations ---------------------------------------------------------------
@@ -771,8 +772,9 @@ class Level:
                                        components=[mesh("Cube", None, c)])],
                   parent=self.trig_root)
             return
-        trig = S.obj(name, [x, 0.5, z], components=[box(trig_size, trigger=True), comp],
-                     parent=self.trig_root)
+        # The volume stays where it is; only its pieces (children) move.
+        trig = S.obj(name, [x, 0.5, z], static=True,
+                     components=[box(trig_size, trigger=True), comp], parent=self.trig_root)
         kids = []
         along_step = item.get("spacing", 1.6)
         for i in range(n):
@@ -891,7 +893,7 @@ class Level:
                  "Duration": item.get("Duration", 1.0), "Delay": item.get("Delay", 0)}],
                 parent=self.prop_root)
         elif kind == "TailColor":
-            S.obj("TailColor", [x, 0.5, z], components=[box(vol, trigger=True),
+            S.obj("TailColor", [x, 0.5, z], static=True, components=[box(vol, trigger=True),
                                                        {"type": "TailColor", "color": color(item["color"])}],
                   parent=self.prop_root)
         elif kind == "FlightProps":

@@ -26,6 +26,8 @@
 #include "game/core/GameConfig.h"
 #include "game/core/Loading.h"
 #include "game/core/SDKManager.h"
+#include "game/core/TimingSettings.h"
+#include "game/level/FocusPause.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
@@ -37,7 +39,6 @@
 #include "game/panels/RegisterPanelComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
-#include "game/ui/CarouselPreviewPanel.h"
 #include "game/ui/GameSession.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
@@ -93,6 +94,8 @@ App::App(Options options)
 }
 
 App::~App() {
+  FocusPause::Reset();
+  TimingSettings::Attach(nullptr);
   SDKManager::OnApplicationQuit();
   AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
@@ -119,6 +122,8 @@ bool App::Boot() {
   // Render components must be registered before the first scene loads.
   if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps, options_.fullscreen))
     return false;
+  // Right after the input is read: a lost focus holds the level before anything sees a tap.
+  loop_.Add(eng::FrameLoop::Phase::Input, [] { FocusPause::Update(eng::Input::Main()); });
 
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {
@@ -132,12 +137,13 @@ bool App::Boot() {
     }
     prefs_.Save();
   }
+  TimingSettings::Attach(&prefs_);
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
   NetworkTool::Init(GameConfig::hosts().documentHost);
   NetworkChecker::Init(GameConfig::hosts().probeSites);
   // A plain start reads the player record in the boot scene, before the services start;
   // the developer's ways in read it here.
-  const bool plainStart = !options_.menuPreview && options_.scene.empty() && options_.level.empty();
+  const bool plainStart = options_.scene.empty() && options_.level.empty();
   if (!plainStart) LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
   if (!plainStart) {  // the boot scene sets the switches from the record it reads
@@ -171,10 +177,6 @@ bool App::Boot() {
   // are its panels.
   UIManager::Instance();
 
-  if (options_.menuPreview) {
-    if (!scenes_.LoadScene("Main")) return false;
-    return CarouselPreviewPanel::Open(world_) != nullptr;
-  }
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) {
     std::string error;

@@ -24,14 +24,12 @@
 #include "game/ads/AdsBoot.h"
 #include "game/ads/BannerViewController.h"
 #include "game/ads/PromoManager.h"
-#include "game/panels/NoticePanel.h"
-#include "game/panels/PromotedGames.h"
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
-#include "game/core/TimingSettings.h"
 #include "game/core/Loading.h"
 #include "game/core/SDKManager.h"
+#include "game/core/TimingSettings.h"
 #include "game/level/FocusPause.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
@@ -41,6 +39,8 @@
 #include "game/net/DownloadMgr.h"
 #include "game/net/NetworkChecker.h"
 #include "game/net/NetworkTool.h"
+#include "game/panels/NoticePanel.h"
+#include "game/panels/PromotedGames.h"
 #include "game/panels/RegisterPanelComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
@@ -84,7 +84,8 @@ void ConnectAdsToPanels() {
   PromotedGames::SetSource([] {
     std::vector<PromotedGames::Game> games;
     if (const PromoManager* promo = PromoManager::Get())
-      for (const AppData& a : promo->appList) games.push_back({a.name, a.packageName, a.description});
+      for (const AppData& a : promo->appList)
+        games.push_back({a.name, a.packageName, a.description});
     return games;
   });
   NoticePanel::SetAdStarter([] {

@@ -27,7 +27,9 @@ struct TestPresenter : eng::AdPresenter {
     showing->Opened();
     return true;
   }
-  void SetBanner(int heightPx, const eng::AdCreative*, std::function<void()>) override { bannerPx = heightPx; }
+  void SetBanner(int heightPx, const eng::AdCreative*, std::function<void()>) override {
+    bannerPx = heightPx;
+  }
 };
 
 // Runs the main-thread queue until `done` or 10 s.
@@ -80,7 +82,8 @@ TEST_F(AdBackend, RewardedLoadShowRewardAndCloseComeFromTheBackendThread) {
     SCOPED_TRACE(watched ? "watched" : "closed early");
     if (!watched) {
       id = 0;
-      net.Load(eng::AdFormat::Rewarded, "unit", [&](eng::AdId got, const std::string&) { id = got; });
+      net.Load(eng::AdFormat::Rewarded, "unit",
+               [&](eng::AdId got, const std::string&) { id = got; });
       ASSERT_TRUE(Pump([&] { return id != 0; }));
     }
     std::vector<std::string> events;  // filled on the backend's thread, read after Pump
@@ -106,9 +109,9 @@ TEST_F(AdBackend, RewardedLoadShowRewardAndCloseComeFromTheBackendThread) {
     ASSERT_TRUE(Pump([&] { return closed.load(); }));
     EXPECT_TRUE(offMain);
     std::lock_guard lock(m);
-    const std::vector<std::string> want = watched
-        ? std::vector<std::string>{"opened", "reward", "closed watched"}
-        : std::vector<std::string>{"opened", "closed early"};
+    const std::vector<std::string> want =
+        watched ? std::vector<std::string>{"opened", "reward", "closed watched"}
+                : std::vector<std::string>{"opened", "closed early"};
     EXPECT_EQ(events, want);
   }
 }
@@ -123,8 +126,12 @@ TEST_F(AdBackend, LoadFailures) {
   };
   const std::vector<Case> cases = {
       {"host unreachable", "http://127.0.0.1:9", [] {}, "ad manifest"},
-      {"no fill", server->base(), [] { eng::DesktopAdControls::Shared().SetFill("primary", "interstitial", false); }, "No fill."},
-      {"forced network error", server->base(), [] { eng::DesktopAdControls::Shared().FailNextLoad("primary", "interstitial"); }, "network error"},
+      {"no fill", server->base(),
+       [] { eng::DesktopAdControls::Shared().SetFill("primary", "interstitial", false); },
+       "No fill."},
+      {"forced network error", server->base(),
+       [] { eng::DesktopAdControls::Shared().FailNextLoad("primary", "interstitial"); },
+       "network error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,10 +158,13 @@ TEST_F(AdBackend, BannerIsAStripWithTheHeightItReports) {
   eng::DesktopPrimaryAdNetwork net(Settings(server->base()));
   net.CreateBanner("unit", 720);
   std::atomic<bool> loaded{false};
-  net.LoadBanner(true, [&](const std::string& e) {
-    EXPECT_TRUE(e.empty()) << e;
-    loaded = true;
-  }, [] {});
+  net.LoadBanner(
+      true,
+      [&](const std::string& e) {
+        EXPECT_TRUE(e.empty()) << e;
+        loaded = true;
+      },
+      [] {});
   ASSERT_TRUE(Pump([&] { return loaded && presenter.bannerPx > 0; }));
   EXPECT_EQ(presenter.bannerPx, net.BannerHeightPx());
   net.HideBanner();

@@ -29,7 +29,9 @@ eng::AnalyticsSenderSettings Settings(const fs::path& dir, const std::string& ur
 
 void SendEvents(eng::AnalyticsSender& s, int from, int n) {
   for (int i = from; i < from + n; ++i)
-    s.Send(nlohmann::json{{"id", "run-" + std::to_string(i)}, {"event", "e"}, {"label", std::to_string(i)}}.dump());
+    s.Send(nlohmann::json{
+        {"id", "run-" + std::to_string(i)}, {"event", "e"}, {"label", std::to_string(i)}}
+               .dump());
 }
 
 // The ids the collector kept, in order; fails the test on a duplicate.
@@ -84,7 +86,8 @@ TEST(AnalyticsSender, WaitsOnDiskWhileTheCollectorIsDownAndNeverSendsTwice) {
   }  // the game quits with 20 events unsent
   {
     // A collector that answers with errors keeps nothing either.
-    auto failing = nettest::StartContentServer(root.path(), {"--status", "503", "--collector", collected.string()});
+    auto failing = nettest::StartContentServer(
+        root.path(), {"--status", "503", "--collector", collected.string()});
     eng::AnalyticsSender refused(Settings(dir.path(), failing->base() + "/collect"));
     EXPECT_FALSE(refused.WaitSent(300));
     EXPECT_EQ(refused.acknowledged(), 0);

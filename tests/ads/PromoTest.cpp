@@ -38,16 +38,29 @@ TEST(Promo, EmptyListAnswersZero) {
 
 TEST(Promo, PackageNamesFitForFileNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"com.vireon.orbithop", true}, {"a_b-c.d", true},   {"", false},       {"..", false},
-      {"../x", false},               {"/abs", false},     {"a/b", false},    {"a\\b", false},
-      {"c:x", false},                {"CON", false},      {"com1.txt", false}, {"lpt9", false},
-      {".hidden", false},            {"a..b", false},     {"a b", false},    {"é.x", false},
+      {"com.vireon.orbithop", true},
+      {"a_b-c.d", true},
+      {"", false},
+      {"..", false},
+      {"../x", false},
+      {"/abs", false},
+      {"a/b", false},
+      {"a\\b", false},
+      {"c:x", false},
+      {"CON", false},
+      {"com1.txt", false},
+      {"lpt9", false},
+      {".hidden", false},
+      {"a..b", false},
+      {"a b", false},
+      {"é.x", false},
   };
   for (const auto& [name, ok] : cases) EXPECT_EQ(PromoManager::SafePackageName(name), ok) << name;
   EXPECT_FALSE(PromoManager::SafePackageName(std::string("a\0b", 3)));
   EXPECT_FALSE(PromoManager::SafePackageName(std::string(101, 'a')));
   EXPECT_TRUE(PromoManager::SafeServerPath("V2/icons/a.png"));
-  for (const char* bad : {"../a.png", "/etc/passwd", "http://x/a.png", "a/../../b", "a%2e%2e/b", "a b"})
+  for (const char* bad :
+       {"../a.png", "/etc/passwd", "http://x/a.png", "a/../../b", "a%2e%2e/b", "a b"})
     EXPECT_FALSE(PromoManager::SafeServerPath(bad)) << bad;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/ads/AdsBoot.h"
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
@@ -120,6 +121,7 @@ App::App(Options options)
 
 App::~App() {
   SDKManager::OnApplicationQuit();
+  AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
   eng::AudioSystem::Shutdown();
   eng::WallClock::SetCurrent(nullptr);
@@ -175,6 +177,11 @@ bool App::Boot() {
     eng::SystemLinks::SetOpener([](const std::string& url) {
       return SDL_OpenURL(eng::SystemLinks::DesktopAddress(url).c_str()) == 0;
     });
+  // Ad networks, links, installed apps and analytics (the ad services start with the service
+  // root, after the record: the adapters read its terms flags).
+  AdsBoot::Setup({.headless = options_.headless, .prefs = &prefs_, .quit = [] {
+                    eng::Input::Main().RequestQuit();
+                  }});
 
   // The boot scene, level 0 and the menu ship in the build; the other levels are packages in
   // the data folder's SaveData/.

@@ -1,4 +1,5 @@
 #include "apps/vireon/Driver.h"
+#include "engine/platform/Input.h"
 
 #include <iostream>
 #include <map>

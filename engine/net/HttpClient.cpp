@@ -208,6 +208,12 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver&
                    static_cast<long>(std::clamp<size_t>(request.blockSize, 1024, 1 << 20)));
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   if (request.method == HttpMethod::Head) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  if (request.method == HttpMethod::Post) {
+    // The body stays alive in `request` for the whole perform.
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  }
   std::string range;
   if (request.rangeFrom >= 0) {
     range = std::to_string(request.rangeFrom) + "-";

@@ -8,11 +8,12 @@
 
 namespace eng {
 
-enum class HttpMethod { Get, Head };
+enum class HttpMethod { Get, Head, Post };
 
 struct HttpRequest {
-  std::string url;                                           ///< absolute http:// or https:// URL
-  HttpMethod method = HttpMethod::Get;                       ///< GET or HEAD
+  std::string url;                      ///< absolute http:// or https:// URL
+  HttpMethod method = HttpMethod::Get;  ///< GET, HEAD or POST
+  std::string body;  ///< POST only: the request body, sent as is (set a Content-Type header)
   std::vector<std::pair<std::string, std::string>> headers;  ///< extra request headers
   int64_t rangeFrom = -1;           ///< >= 0 asks for the open-ended range "bytes=N-"
   int requestTimeoutMs = 0;         ///< longest wait for the response headers (0: none)

@@ -33,6 +33,12 @@ Reachability NetReachability::Get() {
   return FromInterfaces();
 }
 
+std::optional<Reachability> NetReachability::Override() {
+  const int o = g_override.load();
+  if (o < 0) return std::nullopt;
+  return static_cast<Reachability>(o);
+}
+
 void NetReachability::SetOverride(std::optional<Reachability> value) {
   g_override = value ? static_cast<int>(*value) : -1;
 }

@@ -13,6 +13,8 @@ class NetReachability {
   static Reachability Get();
   /// Forces the answer (the driver's "net on|off", tests); nullopt returns to the platform.
   static void SetOverride(std::optional<Reachability> value);
+  /// The override, if one is set.
+  static std::optional<Reachability> Override();
 };
 
 }  // namespace eng

@@ -134,6 +134,37 @@ void UiSpriteCache::ForgetTextures() {
     if (s) s->textures.clear();
 }
 
+namespace {
+void FreeTextures(UiSprite& s) {
+  for (auto& [renderer, id] : s.textures)
+    if (id && UiSystem::RendererAlive(renderer))
+      const_cast<Renderer*>(renderer)->DestroyTexture(id);
+  s.textures.clear();
+}
+}  // namespace
+
+const UiSprite* UiSpriteCache::Put(const std::string& path, int width, int height,
+                                   std::vector<uint8_t> rgba) {
+  auto& slot = sprites_[path];
+  if (slot) FreeTextures(*slot);
+  if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4) {
+    slot.reset();
+    return nullptr;
+  }
+  slot = std::make_unique<UiSprite>();
+  slot->width = width;
+  slot->height = height;
+  slot->rgba = std::move(rgba);
+  return slot.get();
+}
+
+void UiSpriteCache::Drop(const std::string& path) {
+  auto it = sprites_.find(path);
+  if (it == sprites_.end()) return;
+  if (it->second) FreeTextures(*it->second);
+  sprites_.erase(it);
+}
+
 UiFontCache::~UiFontCache() {
   for (auto& [px, f] : fonts_)
     if (f) TTF_CloseFont(f);

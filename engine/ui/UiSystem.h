@@ -43,6 +43,11 @@ class UiSpriteCache {
   TextureId Texture(const UiSprite& s, Renderer* renderer);
   /// Forgets every texture id (the renderers that held them are gone).
   void ForgetTextures();
+  /// Makes (or replaces) the sprite at `path` from RGBA8 pixels, rows top first: pictures
+  /// made at run time (downloaded pictures, frames of animated ones) drawn by an Image.
+  const UiSprite* Put(const std::string& path, int width, int height, std::vector<uint8_t> rgba);
+  /// Forgets the sprite at `path` and frees its textures.
+  void Drop(const std::string& path);
 
  private:
   std::map<std::string, std::unique_ptr<UiSprite>> sprites_;

@@ -5,11 +5,23 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
-#include "engine/platform/DesktopAdControls.h"
+#include "engine/net/NetReachability.h"
+#include "engine/net/WebRequests.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/time/Time.h"
+#include "game/ads/AdOverlay.h"
+#include "game/ads/AdThread.h"
+#include "game/ads/AdmobManager.h"
+#include "game/ads/AdsBoot.h"
+#include "game/ads/AppOpenAdController.h"
+#include "game/ads/BannerViewController.h"
+#include "game/ads/OurAdsManager.h"
 #include "game/ads/OurGameAnalysis.h"
-#include "game/core/SDKManager.h"
+#include "game/ads/VideoAdManager.h"
+#include "game/core/EventManager.h"
+#include "game/core/GameEvents.h"
+#include "game/net/NetworkChecker.h"
+#include "game/ui/UIManager.h"
 
 namespace vireon {
 
@@ -27,32 +39,44 @@ const char* AdTypeName(AdType t) {
 
 AdController* AdController::Instance() {
   if (AdController* c = GetInstance()) return c;
-  if (SDKManager::rootObject()) return SDKManager::AddSingleton<AdController>();
-  eng::World* world = eng::World::Current();
-  if (!world) return nullptr;
-  eng::GameObject* go = world->CreateObject("AdController");
-  world->DontDestroyOnLoad(go);
-  AdController* c = go->AddComponent<AdController>();
-  SetInstance(c);
-  c->Init();
-  return c;
+  AdsBoot::StartServices();
+  return GetInstance();
 }
 
 void AdController::Init() {
   if (initDone_) return;
   initDone_ = true;
+  SetInstance(this);
+  web_ = std::make_unique<eng::WebRequests>(
+      [](std::function<void()> f) { eng::MainThreadQueue::Shared().Post(std::move(f)); });
+  using Bus = EventManager<GameEventForAds>;
+  Bus::AddListener(GameEventForAds::OnEnterGame, this, [](eng::Component*) {
+    eng::log::Info(">>>>>>>>>>onGame Start, change banner to origin<<<<<<<<<<<<<<<<<<");
+    BannerViewController::Instance().LoadAdOrigin();
+  });
+  Bus::AddListener(GameEventForAds::OnGameFinished, this, [](eng::Component*) {
+    eng::log::Info(">>>>>>>>>>onGame Finished, change banner to fold<<<<<<<<<<<<<<<<<<");
+    BannerViewController::Instance().LoadAd();
+  });
 }
 
-void AdController::OnDestroy() {}
+AdController::AdController() = default;
+AdController::~AdController() = default;
 
-void AdController::Update() {
-  passTime += eng::Time::deltaTime;
-  deltaInterstitialTime += eng::Time::deltaTime;
+void AdController::OnDestroy() {
+  EventManager<GameEventForAds>::RemoveListener(this);
 }
 
 void AdController::Finish(AdCallback action, bool ok, AdType type) {
   if (!action) return;
-  eng::MainThreadQueue::Shared().Post([action = std::move(action), ok, type] { action(ok, type); });
+  // Results arrive from the main-thread queue (a later frame) or from the player's close of
+  // a house ad; one decided inside the request itself waits for the next frame, so a panel
+  // never sees its callback before its request returned.
+  if (inRequest_) {
+    AdThread::Later([action = std::move(action), ok, type] { action(ok, type); });
+    return;
+  }
+  action(ok, type);
 }
 
 void AdController::SendRewardEvent(const std::string& event) {
@@ -62,94 +86,190 @@ void AdController::SendRewardEvent(const std::string& event) {
     OurGameAnalysis::Event(event, EventKey1, EventKey2);
 }
 
+void AdController::ShowOurRewardAd() {
+  SendRewardEvent("VideoNetRewardAdShowFail");
+  OurAdsManager* house = OurAdsManager::Instance();
+  if (!house) return;
+  house->ShowRewardedAd([this](bool success) {
+    SendRewardEvent(success ? "OurAdsRewardAdShowComplete" : "OurAdsRewardAdShowFail");
+    if (actionRewardFun) Finish(actionRewardFun, success, AdType::OurAd);
+  });
+}
+
 void AdController::_ShowRewardAd(AdCallback action, std::string msg, std::string msg2) {
+  RequestScope scope(inRequest_);
   actionRewardFun = action;
   EventKey1 = std::move(msg);
   EventKey2 = std::move(msg2);
-  auto& controls = eng::DesktopAdControls::Shared();
-  const eng::AdOutcome armed = controls.TakeRewarded();
-  if (!controls.Fill("primary", "rewarded") && armed == eng::AdOutcome::None) {
-    SendRewardEvent("OurAdsRewardAdShowFail");
-    Finish(std::move(action), false, AdType::OurAd);
+  ++rewardRequests_;
+  AdmobManager* admob = AdmobManager::GetInstance();
+  if (admob && admob->IsLoadInterstitial()) {
+    lastRewardPath_ = "AdmobInterstitial";
+    admob->ShowRewardedAdWithInterstitial([this, action](bool success) {
+      if (success) SendRewardEvent("AdMobInterRewardAdShowComplete");
+      Finish(action, success, AdType::Admob);
+    });
     return;
   }
-  switch (armed) {
-    case eng::AdOutcome::Watched:
-      SendRewardEvent("AdMobRewardAdShowComplete");
-      Finish(std::move(action), true, AdType::Admob);
-      return;
-    case eng::AdOutcome::Skipped:
-    case eng::AdOutcome::Failed:
-      Finish(std::move(action), false, AdType::Admob);
-      return;
-    case eng::AdOutcome::None:
-      break;
+  if (admob && admob->IsAdRewardReceive()) {
+    lastRewardPath_ = "AdmobRewarded";
+    admob->ShowRewardedAd([this, action](bool success) {
+      if (success) SendRewardEvent("AdMobRewardAdShowComplete");
+      Finish(action, success, AdType::Admob);
+    });
+    return;
   }
-  showing_ = {true, true, AdType::Admob, std::move(action)};
+  VideoAdManager* video = VideoAdManager::GetInstance();
+  if (video && !video->isCachingReward) {
+    lastRewardPath_ = video->isCacheRewardFinish ? "VideoNet" : "OurAd+VideoNetLoad";
+    if (!video->isCacheRewardFinish) ShowOurRewardAd();
+    SendRewardEvent("AdMobRewardAdShowFail");
+    video->ShowRewardedAd([this](bool success) {
+      if (success) SendRewardEvent("VideoNetRewardAdShowComplete");
+      if (actionRewardFun) Finish(actionRewardFun, success, AdType::VideoNetAd);
+    });
+    return;
+  }
+  lastRewardPath_ = "OurAd";
+  ShowOurRewardAd();
+}
+
+void AdController::ShowOurInterstitial() {
+  OurAdsManager* house = OurAdsManager::Instance();
+  if (!house) return;
+  house->ShowInterstitial([this](bool success) {
+    if (actionInterFun) Finish(actionInterFun, success, AdType::OurAd);
+  });
 }
 
 void AdController::_ShowInterstitialAd(AdCallback action) {
+  RequestScope scope(inRequest_);
   if (deltaInterstitialTime < kInterstitialSpacing) {
     eng::log::Info("AdController: interstitial asked {:.1f} s after the last one, nothing shown",
                    deltaInterstitialTime);
     actionInterFun = action;
+    lastInterPath_ = "Spacing";
     Finish(std::move(action), true, AdType::Admob);
     return;
   }
   deltaInterstitialTime = 0;
   actionInterFun = action;
-  const eng::AdOutcome armed = eng::DesktopAdControls::Shared().TakeInterstitial();
-  switch (armed) {
-    case eng::AdOutcome::Watched:
-    case eng::AdOutcome::Skipped:
-      Finish(std::move(action), true, AdType::Admob);
-      return;
-    case eng::AdOutcome::Failed:
-      Finish(std::move(action), false, AdType::OurAd);
-      return;
-    case eng::AdOutcome::None:
-      break;
+  AdmobManager* admob = AdmobManager::GetInstance();
+  if (admob && admob->IsLoadInterstitial()) {
+    lastInterPath_ = "Admob";
+    admob->ShowInterstitial();
+    Finish(std::move(action), true, AdType::Admob);
+    return;
   }
-  showing_ = {true, false, AdType::Admob, std::move(action)};
+  if (VideoAdManager* video = VideoAdManager::GetInstance()) {
+    if (video->isCachingInterstitial) {
+      lastInterPath_ = "OurAd";
+      ShowOurInterstitial();
+    } else if (video->isCacheInterstitialFinish) {
+      lastInterPath_ = "VideoNet";
+      video->ShowInterstitialAd();
+      Finish(std::move(action), true, AdType::VideoNetAd);
+      OurGameAnalysis::Event("_ShowInterstitialAdShow");
+    } else {
+      lastInterPath_ = "OurAd+VideoNetLoad";
+      ShowOurInterstitial();
+      video->ShowInterstitialAd();
+    }
+    return;
+  }
+  lastInterPath_ = "OurAd";
+  ShowOurInterstitial();
 }
 
 bool AdController::IsInterstitialLoaded() {
-  return eng::DesktopAdControls::Shared().Fill("primary", "interstitial") &&
-         eng::DesktopAdControls::Shared().PeekInterstitial() != eng::AdOutcome::Failed;
+  AdmobManager* admob = AdmobManager::GetInstance();
+  if (admob && admob->IsLoadInterstitial()) return true;
+  const VideoAdManager* video = VideoAdManager::GetInstance();
+  return video && video->isCacheInterstitialFinish;
 }
 
 bool AdController::IsAppOpenAdCanShow() {
-  return false;
+  return AppOpenAdController::Instance().CanShowAd();
 }
 
 bool AdController::AppOpenAdCanShow() {
   return IsInterstitialLoaded() || IsAppOpenAdCanShow();
 }
 
+void AdController::Update() {
+  passTime += eng::Time::deltaTime;
+  deltaInterstitialTime += eng::Time::deltaTime;
+  if (passTime <= deltaNetworkCheckTime) return;
+  passTime = 0;
+  deltaNetworkCheckTime = 30;
+  ++networkChecks_;
+  eng::Handle<AdController> self(this);
+  auto done = [self](bool connected) {
+    AdController* c = self.get();
+    if (!c) return;
+    c->OnNetworkChecked(connected);
+  };
+  // The driver's "net on|off" stands for the probe as well: no traffic, same timing.
+  if (auto forced = eng::NetReachability::Override()) {
+    const bool connected = *forced != eng::Reachability::NotReachable;
+    AdThread::Later([done, connected] { done(connected); });
+    return;
+  }
+  probe_ = NetworkChecker::CheckGoogleConnectivity(*web_, done);
+}
+
+void AdController::OnNetworkChecked(bool connected) {
+  if (connected) {
+    deltaNetworkCheckTime = 60;
+    networkFailedTimes = 0;
+    if (UIManager* ui = UIManager::Instance())
+      if (ui->IsActive(UIType::CHECKNETPANEL)) ui->HidePanel(UIType::CHECKNETPANEL, false);
+  } else {
+    deltaNetworkCheckTime = 10;
+    ++networkFailedTimes;
+  }
+  if (networkFailedTimes >= 3 && !IsInterstitialLoaded()) {
+    if (UIManager* ui = UIManager::Instance())
+      if (!ui->IsActive(UIType::CHECKNETPANEL)) ui->ShowPanel(UIType::CHECKNETPANEL, false);
+  }
+}
+
 bool AdController::IsShowing() const {
-  return showing_.active;
+  const AdOverlay* overlay = AdOverlay::Instance();
+  const OurAdsManager* house = OurAdsManager::Instance();
+  return (overlay && overlay->IsShowing()) ||
+         (house && house->adsPanel.get() && house->adsPanel->showing());
 }
 
 bool AdController::WatchShowing() {
-  if (!showing_.active) return false;
-  Showing s = std::move(showing_);
-  showing_ = {};
-  if (s.rewarded) SendRewardEvent("AdMobRewardAdShowComplete");
-  Finish(std::move(s.action), true, s.type);
-  return true;
+  if (AdOverlay* o = AdOverlay::Instance(); o && o->IsShowing()) return o->Watch();
+  OurAdsManager* house = OurAdsManager::Instance();
+  if (AdsPanel* p = house ? house->adsPanel.get() : nullptr; p && p->showing()) {
+    p->WatchToEnd();
+    return true;
+  }
+  return false;
 }
 
 bool AdController::SkipShowing() {
-  if (!showing_.active) return false;
-  Showing s = std::move(showing_);
-  showing_ = {};
-  // An interstitial counts as shown once closed, however early.
-  Finish(std::move(s.action), !s.rewarded, s.type);
-  return true;
+  if (AdOverlay* o = AdOverlay::Instance(); o && o->IsShowing()) return o->Skip();
+  OurAdsManager* house = OurAdsManager::Instance();
+  if (AdsPanel* p = house ? house->adsPanel.get() : nullptr; p && p->showing()) {
+    p->GiveUp();
+    return true;
+  }
+  return false;
 }
 
 bool AdController::CloseShowing() {
-  return SkipShowing();
+  if (AdOverlay* o = AdOverlay::Instance(); o && o->IsShowing()) return o->Close();
+  OurAdsManager* house = OurAdsManager::Instance();
+  if (AdsPanel* p = house ? house->adsPanel.get() : nullptr; p && p->showing()) {
+    if (!p->closeBtn->activeSelf()) return false;
+    p->OnCloseBtn();
+    return true;
+  }
+  return false;
 }
 
 std::string AdController::DumpJson() const {
@@ -158,9 +278,12 @@ std::string AdController::DumpJson() const {
   j["deltaInterstitialTime"] = deltaInterstitialTime;
   j["deltaNetworkCheckTime"] = deltaNetworkCheckTime;
   j["networkFailedTimes"] = networkFailedTimes;
+  j["networkChecks"] = networkChecks_;
   j["EventKey1"] = EventKey1;
   j["EventKey2"] = EventKey2;
-  j["showing"] = showing_.active;
+  j["lastRewardPath"] = lastRewardPath_;
+  j["lastInterstitialPath"] = lastInterPath_;
+  j["showing"] = IsShowing();
   return j.dump();
 }
 

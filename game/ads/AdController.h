@@ -7,9 +7,15 @@
 //       [](bool ok, AdType) { if (ok) PlayerLocalData::ModifDiamond(50); },
 //       "video_get_Diamond_revivePanel", "");
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "game/core/Singleton.h"
+
+namespace eng {
+class WebRequest;
+class WebRequests;
+}  // namespace eng
 
 namespace vireon {
 
@@ -39,6 +45,8 @@ class AdController : public Singleton<AdController> {
 
   static constexpr float kInterstitialSpacing = 30;  ///< seconds between interstitials
 
+  AdController();
+  ~AdController() override;
   void Init() override;
   void Update() override;
   void OnDestroy() override;
@@ -59,8 +67,9 @@ class AdController : public Singleton<AdController> {
   /// `dump ads`: the facade's timers and the latest request, as a JSON object text.
   std::string DumpJson() const;
 
-  /// Driver controls over a showing waiting for the player: watch it to the end, skip
-  /// (close early) or close it. False when nothing is showing.
+  /// Driver controls over the showing on screen (a network's or a house ad): watch it to the
+  /// end, skip (close early, giving up) or press its close control. False when nothing is
+  /// showing (or, for close, when the close control is not there yet).
   bool WatchShowing();
   bool SkipShowing();
   bool CloseShowing();
@@ -69,15 +78,23 @@ class AdController : public Singleton<AdController> {
  private:
   void Finish(AdCallback action, bool ok, AdType type);
   void SendRewardEvent(const std::string& event);
+  void ShowOurRewardAd();
+  void ShowOurInterstitial();
+  void OnNetworkChecked(bool connected);
 
-  struct Showing {
-    bool active = false;
-    bool rewarded = false;
-    AdType type = AdType::Admob;
-    AdCallback action;
+  struct RequestScope {
+    explicit RequestScope(bool& flag) : flag_(flag), was_(flag) { flag = true; }
+    ~RequestScope() { flag_ = was_; }
+    bool& flag_;
+    bool was_;
   };
-  Showing showing_;
   bool initDone_ = false;
+  bool inRequest_ = false;  // inside _ShowRewardAd / _ShowInterstitialAd
+  std::unique_ptr<eng::WebRequests> web_;
+  std::unique_ptr<eng::WebRequest> probe_;
+  int networkChecks_ = 0;
+  int rewardRequests_ = 0;
+  std::string lastRewardPath_, lastInterPath_;
 };
 
 }  // namespace vireon

@@ -1,18 +1,33 @@
 #include "game/ads/OurGameAnalysis.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include <random>
+
 #include "engine/io/Log.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/time/Clock.h"
 #include "game/core/GameConfig.h"
 
 namespace vireon {
 namespace {
 
+// Ids unique across runs and devices, so a collector can drop a batch it already has.
+std::string RunId() {
+  std::random_device rd;
+  const uint64_t v = (uint64_t(rd()) << 32) ^ rd();
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
 struct State {
   std::vector<AnalyticsEvent> events;
+  std::string runId = RunId();
+  uint64_t seq = 0;
   std::string appName = "Vireon2";
   bool debug = false;
 };
@@ -33,8 +48,15 @@ nlohmann::json ToJson(const AnalyticsEvent& e) {
 
 void Record(AnalyticsEvent e) {
   e.time = eng::WallClock::Current().NowMs();
-  const std::string line = ToJson(e).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  nlohmann::json j = ToJson(e);
+  j["id"] = S().runId + "-" + std::to_string(++S().seq);
+  j["app"] = S().appName;
+  const std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   S().events.push_back(std::move(e));
+  if (eng::AnalyticsService* service = eng::PlatformServices::analytics()) {
+    service->Send(line);
+    return;
+  }
   const auto file = GameConfig::persistentDataPath() / "analytics.jsonl";
   std::ofstream out(file, std::ios::app | std::ios::binary);
   out << line << '\n';
@@ -46,6 +68,8 @@ void Record(AnalyticsEvent e) {
 void OurGameAnalysis::Init(const std::string& appName, bool isDebug) {
   S().appName = appName;
   S().debug = isDebug;
+  if (eng::AnalyticsService* service = eng::PlatformServices::analytics())
+    service->Init(appName, isDebug);
 }
 
 void OurGameAnalysis::Event(const std::string& eventName) {

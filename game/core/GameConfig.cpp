@@ -151,6 +151,36 @@ HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::strin
       ReadString(*it, "videoInterstitialPlacementId", a.videoInterstitialPlacementId, source);
     }
   }
+  if (auto it = doc.find("desktop"); it != doc.end()) {
+    if (!it->is_object()) {
+      eng::log::Warn("config {}: \"desktop\" is not an object, using the defaults", source);
+    } else {
+      DesktopServiceSettings& d = h.desktop;
+      if (auto f = it->find("adFillRate"); f != it->end()) {
+        if (f->is_number() && f->get<double>() >= 0 && f->get<double>() <= 1)
+          d.adFillRate = f->get<double>();
+        else
+          eng::log::Warn("config {}: \"adFillRate\" must be a number from 0 to 1", source);
+      }
+      if (auto f = it->find("adLoadDelayMs"); f != it->end()) {
+        if (f->is_number_integer() && f->get<int64_t>() >= 0 && f->get<int64_t>() <= 60000)
+          d.adLoadDelayMs = f->get<int>();
+        else
+          eng::log::Warn("config {}: \"adLoadDelayMs\" must be 0 to 60000", source);
+      }
+      if (auto f = it->find("adConsentRequired"); f != it->end() && f->is_boolean())
+        d.adConsentRequired = f->get<bool>();
+      if (auto f = it->find("installedApps"); f != it->end()) {
+        if (f->is_array()) {
+          for (const auto& p : *f)
+            if (p.is_string()) d.installedApps.push_back(p.get<std::string>());
+        } else {
+          eng::log::Warn("config {}: \"installedApps\" is not a list", source);
+        }
+      }
+      ReadUrl(*it, "analyticsCollector", d.analyticsCollector, false, source);
+    }
+  }
   return h;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vireon {
 
@@ -26,6 +27,15 @@ struct AdIdentifiers {
   std::string videoInterstitialPlacementId = "desktop-video-interstitial";
 };
 
+/// How the desktop stand-ins for the platform's services behave (configuration "desktop").
+struct DesktopServiceSettings {
+  double adFillRate = 1.0;                 ///< share of ad loads that get an ad, 0 to 1
+  int adLoadDelayMs = 300;                 ///< time an ad load takes before its request starts
+  bool adConsentRequired = false;          ///< the primary network shows a consent form first
+  std::vector<std::string> installedApps;  ///< package names that count as installed
+  std::string analyticsCollector;          ///< http(s) URL receiving analytics batches; empty: none
+};
+
 /// Hosts and identifiers from the configuration file. Every URL is scheme + host (+ port), and
 /// the base URLs end in "/".
 struct HostSettings {
@@ -37,6 +47,7 @@ struct HostSettings {
       "http://localhost:8080/protocol/tos.txt"};
   std::string promoVideoPackage = "";  ///< store id of the app the house video promotes
   AdIdentifiers ads;
+  DesktopServiceSettings desktop;
 };
 
 /// Where this run's values come from. Empty members take their defaults.

@@ -11,6 +11,16 @@ std::vector<std::function<void()>>& SDKManager::ReleaseList() {
   return *list;
 }
 
+std::vector<std::function<void()>>& SDKManager::Starters() {
+  static auto* list = new std::vector<std::function<void()>>();
+  return *list;
+}
+
+void SDKManager::AddServiceStarter(std::function<void()> starter) {
+  Starters().push_back(starter);
+  if (_rootObj.get()) starter();
+}
+
 void SDKManager::NoRoot() {
   eng::log::Error("SDKManager: a service was added before the root object exists");
 }
@@ -21,6 +31,7 @@ void SDKManager::Awake() {
   if (!gameObject()->transform().parent()) world().DontDestroyOnLoad(gameObject());
   // Services in their fixed order as their rooms land: video-ad adapter, primary ad adapter,
   // ad facade, promotion; then the analytics front ("Vireon2", false).
+  for (size_t i = 0; i < Starters().size(); ++i) Starters()[i]();  // a starter may add one
 }
 
 void SDKManager::OnApplicationQuit() {

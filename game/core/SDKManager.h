@@ -40,6 +40,10 @@ class SDKManager : public eng::Component {
     return t;
   }
 
+  /// Rooms that add services register how, once at start-up; the root runs every starter, in
+  /// registration order, when it is created (at once when it already exists).
+  static void AddServiceStarter(std::function<void()> starter);
+
   /// Runs the release actions from the last added to the first, once.
   static void OnApplicationQuit();
   /// Destroys every child of the object named "Canvas" (for editor-bound hooks).
@@ -53,6 +57,7 @@ class SDKManager : public eng::Component {
  private:
   static void NoRoot();
   static std::vector<std::function<void()>>& ReleaseList();  // _singletonReleaseList
+  static std::vector<std::function<void()>>& Starters();
   static inline eng::Handle<eng::GameObject> _rootObj;
 };
 

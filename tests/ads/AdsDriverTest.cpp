@@ -53,16 +53,24 @@ TEST(AdsDriver, ArmedRewardedOutcomesAndAnalytics) {
 
 TEST(AdsDriver, SecondInterstitialWithin30sShowsNothingAndSucceeds) {
   const std::string script =
-      "ad interstitial fail\n"
+      "ad interstitial ok\n"
       "ad request interstitial\n"
       "frames 2\n"
+      "dump ads\n"
+      "wait 10\n"
       "ad request interstitial\n"
       "frames 2\n"
       "dump ads\n";
   auto run = RunDriver(script, FreshDataDir("ads_inter"));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  const json results = json::parse(run.lines.back())["requests"];
+  ASSERT_EQ(run.lines.size(), 2u);
+  const json first = json::parse(run.lines[0]);
+  EXPECT_EQ(first["lastInterstitialPath"], "Admob");
+  const json second = json::parse(run.lines[1]);
+  const json results = second["requests"];
   ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[0]["ok"], false);
-  EXPECT_EQ(results[1]["ok"], true);  // the spacing gate reports success
+  EXPECT_EQ(results[0]["ok"], true);
+  EXPECT_EQ(results[1]["ok"], true);                     // the spacing gate reports success...
+  EXPECT_EQ(second["lastInterstitialPath"], "Spacing");  // ...and shows nothing
+  EXPECT_EQ(second["overlay"]["showing"], nullptr);
 }

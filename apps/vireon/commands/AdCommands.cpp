@@ -1,18 +1,41 @@
-// Driver commands on ads: arm the outcome of the next showing, fill and failures per network
-// and format, act on a showing, and dump the ads state and this run's analytics events.
+// Driver commands on ads: arm the outcome of the next showing, fill, failures and delay per
+// network and format, act on the showing on screen, send the app to the background and back,
+// make requests as a panel would, and dump the ads state, the promotion and this run's
+// analytics events.
+#include <charconv>
+
 #include <nlohmann/json.hpp>
 
 #include "apps/vireon/Driver.h"
 #include "engine/platform/DesktopAdControls.h"
+#include "engine/platform/DesktopPrimaryAdNetwork.h"
+#include "engine/platform/DesktopVideoAdNetwork.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/platform/SystemLinks.h"
 #include "game/ads/AdController.h"
+#include "game/ads/AdOverlay.h"
+#include "game/ads/AdmobManager.h"
+#include "game/ads/AppOpenAdController.h"
+#include "game/ads/BannerViewController.h"
+#include "game/ads/InterstitialAdController.h"
+#include "game/ads/OurAdsManager.h"
 #include "game/ads/OurGameAnalysis.h"
+#include "game/ads/PlatformTool.h"
+#include "game/ads/PromoManager.h"
+#include "game/ads/RewardedAdController.h"
+#include "game/ads/VideoAdManager.h"
 
 namespace vireon {
 namespace {
 
+using nlohmann::json;
+
 constexpr const char* kUsage =
     "usage: ad rewarded ok|skip|fail | ad interstitial ok|fail | ad fill on|off | "
-    "ad watch|skip|close | ad request rewarded PLACEMENT | ad request interstitial";
+    "ad fill NETWORK FORMAT on|off | ad fail NETWORK FORMAT | ad delay MS | "
+    "ad watch|skip|close | ad background|foreground | ad request rewarded PLACEMENT | "
+    "ad request interstitial | ad banner origin|fold|show|hide | ad appopen | ad preload | "
+    "ad link PACKAGE | ad quit";
 
 // Requests made from the driver, as a panel would make them, with their outcomes.
 struct DriverRequest {
@@ -21,32 +44,44 @@ struct DriverRequest {
   bool done = false;
   bool ok = false;
   AdType type = AdType::Admob;
+  int calls = 0;
 };
 std::vector<DriverRequest>& Requests() {
   static std::vector<DriverRequest> requests;
   return requests;
 }
 
-std::string RequestsJson() {
-  nlohmann::json list = nlohmann::json::array();
+json RequestsJson() {
+  json list = json::array();
   for (const auto& r : Requests()) {
-    nlohmann::json j;
-    j["kind"] = r.kind;
-    j["placement"] = r.placement;
-    j["done"] = r.done;
+    json j = {{"kind", r.kind}, {"placement", r.placement}, {"done", r.done}, {"calls", r.calls}};
     if (r.done) {
       j["ok"] = r.ok;
       j["type"] = AdTypeName(r.type);
     }
     list.push_back(std::move(j));
   }
-  return list.dump();
+  return list;
 }
 
 bool OnOff(const std::string& s, bool& out) {
   if (s == "on") return out = true, true;
   if (s == "off") return out = false, true;
   return false;
+}
+
+bool Network(const std::string& s) {
+  return s == "primary" || s == "video";
+}
+bool Format(const std::string& s) {
+  return s == "banner" || s == "interstitial" || s == "rewarded" || s == "appopen";
+}
+
+eng::DesktopPrimaryAdNetwork* DesktopPrimary() {
+  return dynamic_cast<eng::DesktopPrimaryAdNetwork*>(eng::PlatformServices::primaryAds());
+}
+eng::DesktopVideoAdNetwork* DesktopVideo() {
+  return dynamic_cast<eng::DesktopVideoAdNetwork*>(eng::PlatformServices::videoAds());
 }
 
 bool AdCommand(DriverContext&, const DriverArgs& a, std::string& error) {
@@ -56,25 +91,27 @@ bool AdCommand(DriverContext&, const DriverArgs& a, std::string& error) {
     return false;
   };
   if (a.empty()) return fail(kUsage);
+  AdController* ads = AdController::Instance();  // starts the ad services when needed
+  if (!ads) return fail("no ad facade (no world)");
   const std::string& what = a[0];
   if (what == "rewarded" && a.size() == 2) {
-    if (a[1] == "ok")
-      controls.ArmRewarded(eng::AdOutcome::Watched);
-    else if (a[1] == "skip")
-      controls.ArmRewarded(eng::AdOutcome::Skipped);
-    else if (a[1] == "fail")
-      controls.ArmRewarded(eng::AdOutcome::Failed);
-    else
-      return fail(kUsage);
+    const eng::AdOutcome o = a[1] == "ok"     ? eng::AdOutcome::Watched
+                             : a[1] == "skip" ? eng::AdOutcome::Skipped
+                             : a[1] == "fail" ? eng::AdOutcome::Failed
+                                              : eng::AdOutcome::None;
+    if (o == eng::AdOutcome::None) return fail(kUsage);
+    controls.ArmRewarded(o);
+    // The scripted video is loaded at once, so the very next request meets it.
+    RewardedAdController::Instance().ServeNow();
     return true;
   }
   if (what == "interstitial" && a.size() == 2) {
-    if (a[1] == "ok")
-      controls.ArmInterstitial(eng::AdOutcome::Watched);
-    else if (a[1] == "fail")
-      controls.ArmInterstitial(eng::AdOutcome::Failed);
-    else
-      return fail(kUsage);
+    const eng::AdOutcome o = a[1] == "ok"     ? eng::AdOutcome::Watched
+                             : a[1] == "fail" ? eng::AdOutcome::Failed
+                                              : eng::AdOutcome::None;
+    if (o == eng::AdOutcome::None) return fail(kUsage);
+    controls.ArmInterstitial(o);
+    InterstitialAdController::Instance().ServeNow();
     return true;
   }
   if (what == "fill" && a.size() == 2) {
@@ -83,15 +120,46 @@ bool AdCommand(DriverContext&, const DriverArgs& a, std::string& error) {
     controls.SetFillAll(on);
     return true;
   }
+  if (what == "fill" && a.size() == 4) {
+    bool on = false;
+    if (!Network(a[1]) || !Format(a[2]) || !OnOff(a[3], on)) return fail(kUsage);
+    controls.SetFill(a[1], a[2], on);
+    return true;
+  }
+  if (what == "fail" && a.size() == 3) {
+    if (!Network(a[1]) || !Format(a[2])) return fail(kUsage);
+    controls.FailNextLoad(a[1], a[2]);
+    return true;
+  }
+  if (what == "delay" && a.size() == 2) {
+    int ms = 0;
+    auto [p, ec] = std::from_chars(a[1].data(), a[1].data() + a[1].size(), ms);
+    if (ec != std::errc() || p != a[1].data() + a[1].size() || ms < 0) return fail(kUsage);
+    controls.SetLoadDelayMs(ms);
+    return true;
+  }
+  if ((what == "watch" || what == "skip" || what == "close") && a.size() == 1) {
+    const bool done = what == "watch"  ? ads->WatchShowing()
+                      : what == "skip" ? ads->SkipShowing()
+                                       : ads->CloseShowing();
+    if (!done)
+      return fail(what == "close" ? "no ad with a close control is showing" : "no ad is showing");
+    return true;
+  }
+  if ((what == "background" || what == "foreground") && a.size() == 1) {
+    eng::DesktopPrimaryAdNetwork* net = DesktopPrimary();
+    if (!net) return fail("the primary ad network is not the desktop one");
+    net->NotifyAppState(what == "foreground");
+    return true;
+  }
   if (what == "request" && a.size() >= 2) {
-    AdController* ads = AdController::Instance();
-    if (!ads) return fail("no ad facade (no world)");
     const size_t index = Requests().size();
     auto done = [index](bool ok, AdType type) {
       DriverRequest& r = Requests()[index];
       r.done = true;
       r.ok = ok;
       r.type = type;
+      ++r.calls;
     };
     if (a[1] == "rewarded" && a.size() == 3) {
       Requests().push_back({"rewarded", a[2]});
@@ -105,16 +173,98 @@ bool AdCommand(DriverContext&, const DriverArgs& a, std::string& error) {
     }
     return fail(kUsage);
   }
-  if ((what == "watch" || what == "skip" || what == "close") && a.size() == 1) {
-    AdController* ads = AdController::Instance();
-    if (!ads) return fail("no ad facade (no world)");
-    const bool done = what == "watch"  ? ads->WatchShowing()
-                      : what == "skip" ? ads->SkipShowing()
-                                       : ads->CloseShowing();
-    if (!done) return fail("no ad is showing");
+  if (what == "banner" && a.size() == 2) {
+    auto& banner = BannerViewController::Instance();
+    if (a[1] == "origin")
+      banner.LoadAdOrigin();
+    else if (a[1] == "fold")
+      banner.LoadAd();
+    else if (a[1] == "show")
+      banner.ShowBanner();
+    else if (a[1] == "hide")
+      banner.HideBanner();
+    else
+      return fail(kUsage);
+    return true;
+  }
+  if (what == "appopen" && a.size() == 1) {
+    AppOpenAdController::Instance().ShowAd();
+    return true;
+  }
+  if (what == "preload" && a.size() == 1) {
+    if (AdmobManager* m = AdmobManager::GetInstance()) m->ToAdmobPreloadAds();
+    return true;
+  }
+  if (what == "link" && a.size() == 2) {
+    PlatformTool::Application_link(a[1], "com.android.vending");
+    return true;
+  }
+  if (what == "quit" && a.size() == 1) {
+    PlatformTool::Quit();
     return true;
   }
   return fail(kUsage);
+}
+
+json Parse(const std::string& text) {
+  return json::parse(text, nullptr, false);
+}
+
+std::string DumpAds() {
+  AdController* ads = AdController::Instance();
+  json j = ads ? Parse(ads->DumpJson()) : json::object();
+  j["requests"] = RequestsJson();
+  const auto& inter = InterstitialAdController::Instance();
+  const auto& rew = RewardedAdController::Instance();
+  const auto& open = AppOpenAdController::Instance();
+  const auto& banner = BannerViewController::Instance();
+  const AdmobManager* admob = AdmobManager::GetInstance();
+  json primary = {{"isInit", admob && admob->isInit},
+                  {"isAdmodInit", admob && admob->isAdmodInit},
+                  {"isAcceptProctol", AdmobManager::isAcceptProctol},
+                  {"interstitial",
+                   {{"loaded", inter.interstitialAd != 0},
+                    {"canShow", inter.CanShow()},
+                    {"isCachingInter", inter.isCachingInter},
+                    {"isShowingInterstitialAds", inter.isShowingInterstitialAds}}},
+                  {"rewarded",
+                   {{"loaded", rew.rewardedAd != 0},
+                    {"canShow", rew.CanShow()},
+                    {"isCachingReward", rew.isCachingReward},
+                    {"isRewarded", rew.isRewarded},
+                    {"isShowingRewardAds", rew.isShowingRewardAds}}},
+                  {"appOpen",
+                   {{"loaded", open.appOpenAd != 0},
+                    {"canShow", open.CanShowAd()},
+                    {"_expireTime", open._expireTime},
+                    {"isShowingAppOpenAd", open.isShowingAppOpenAd}}},
+                  {"banner",
+                   {{"isBannerShow", banner.isBannerShow},
+                    {"isBannerOrigin", banner.isBannerOrigin},
+                    {"loaded", banner.IsBannerLoaded()},
+                    {"heightPx", banner.ReturnBannerHight()},
+                    {"loads", banner.loads()}}}};
+  if (auto* net = DesktopPrimary()) primary["backend"] = Parse(net->DumpJson());
+  j["primary"] = std::move(primary);
+  json video = json::object();
+  if (const VideoAdManager* v = VideoAdManager::GetInstance()) {
+    video = {{"isInit", v->isInit},
+             {"isCachingReward", v->isCachingReward},
+             {"isCacheRewardFinish", v->isCacheRewardFinish},
+             {"isCachingInterstitial", v->isCachingInterstitial},
+             {"isCacheInterstitialFinish", v->isCacheInterstitialFinish},
+             {"isShowingRewardAds", v->isShowingRewardAds},
+             {"isShowingInterstitialAds", v->isShowingInterstitialAds}};
+  }
+  if (auto* net = DesktopVideo()) video["backend"] = Parse(net->DumpJson());
+  j["video"] = std::move(video);
+  if (const AdOverlay* o = AdOverlay::Instance()) j["overlay"] = Parse(o->DumpJson());
+  if (const OurAdsManager* house = OurAdsManager::Instance()) j["house"] = Parse(house->DumpJson());
+  auto& c = eng::DesktopAdControls::Shared();
+  j["armed"] = {{"rewarded", eng::AdOutcomeName(c.PeekRewarded())},
+                {"interstitial", eng::AdOutcomeName(c.PeekInterstitial())}};
+  j["links"] = eng::SystemLinks::Opened();
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -124,19 +274,27 @@ VIREON_DRIVER_COMMANDS(RegisterAdCommands) {
   Driver::AddDump(
       "ads",
       [](DriverContext&, const DriverArgs&, std::string& error) -> std::optional<std::string> {
-        AdController* ads = AdController::Instance();
-        if (!ads) {
+        if (!AdController::Instance()) {
           error = "no ad facade (no world)";
           return std::nullopt;
         }
-        nlohmann::json j = nlohmann::json::parse(ads->DumpJson());
-        j["requests"] = nlohmann::json::parse(RequestsJson());
-        return j.dump();
+        return DumpAds();
       });
   Driver::AddDump(
       "analytics",
       [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
         return OurGameAnalysis::DumpJson();
+      });
+  Driver::AddDump(
+      "promo",
+      [](DriverContext&, const DriverArgs&, std::string& error) -> std::optional<std::string> {
+        AdController::Instance();
+        PromoManager* promo = PromoManager::Get();
+        if (!promo) {
+          error = "no promotion service";
+          return std::nullopt;
+        }
+        return promo->DumpJson();
       });
 }
 

@@ -1,0 +1,182 @@
+#include "game/ads/AppIcon.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/io/Files.h"
+#include "engine/io/Log.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/ads/PlatformTool.h"
+#include "game/ads/PromoManager.h"
+
+namespace vireon {
+namespace {
+
+// A picture file: a path without the web scheme is a local file.
+std::optional<std::string> ReadPicture(const std::string& path) {
+  auto bytes = eng::Files::ReadFile(path);
+  if (!bytes) eng::log::Info("URL is not Exists.");
+  return bytes;
+}
+
+eng::GameObject* ParentObject(eng::GameObject* go) {
+  eng::Transform* p = go->transform().parent();
+  return p ? &p->gameObject() : nullptr;
+}
+
+}  // namespace
+
+void AppIcon::Fields(eng::FieldList& f) {
+  f("nameText", nameText)("adImage", adImage)("newIconImage", newIconImage)("gifImage", gifImage)(
+      "iconImage", iconImage)("isDefault", isDefault)("isBanner", isBanner)(
+      "isShowName", isShowName)("isShowGif", isShowGif)("isShowAD", isShowAD)(
+      "isShowNewIcon", isShowNewIcon)("isInitData", isInitData)("index", index);
+}
+
+float AppIcon::alpha() const {
+  auto* g = gameObject()->GetComponent<eng::CanvasGroup>();
+  return g ? g->alpha : 1.0f;
+}
+
+void AppIcon::SetAlpha(float a) {
+  auto* g = gameObject()->GetComponent<eng::CanvasGroup>();
+  if (!g) g = gameObject()->AddComponent<eng::CanvasGroup>();
+  g->alpha = a;
+}
+
+void AppIcon::OnEnable() {
+  if (enabledOnce_) return;
+  enabledOnce_ = true;
+  SetAlpha(0);
+  if (auto* b = gameObject()->GetComponent<eng::Button>())
+    b->AddListener([this] { LinkToAppStore(); });
+  if (eng::Text* t = nameText.get()) t->gameObject()->SetActive(isShowName);
+  if (eng::GameObject* g = adImage.get()) g->SetActive(isShowAD);
+  if (eng::GameObject* g = newIconImage.get()) g->SetActive(isShowNewIcon);
+  if (isInitData) Request();
+}
+
+void AppIcon::Request() {
+  PromoManager* promo = PromoManager::Get();
+  if (!promo) return;
+  if (isDefault) index = promo->GetAppIndex();
+  eng::Handle<AppIcon> self(this);
+  promo->DownloadAppData(index, [self](bool icon, bool gif, bool banner) {
+    AppIcon* w = self.get();
+    if (!w) return;
+    if (icon) w->RefreshIcon();
+    if (gif) w->RefreshGif();
+    if (banner) w->RefreshBanner();
+  });
+}
+
+void AppIcon::RereshData() {
+  PromoManager* promo = PromoManager::Get();
+  if (!promo) return;
+  if (isDefault) index = promo->GetAppIndex();
+  if (index >= 0 && index < static_cast<int>(promo->appList.size()))
+    curApp = promo->appList[static_cast<size_t>(index)];
+  eng::Handle<AppIcon> self(this);
+  promo->DownloadAppData(index, [self](bool icon, bool gif, bool banner) {
+    AppIcon* w = self.get();
+    if (!w) return;
+    if (icon) w->RefreshIcon();
+    if (gif) w->RefreshGif();
+    if (banner) w->RefreshBanner();
+  });
+}
+
+bool AppIcon::Current() {
+  PromoManager* promo = PromoManager::Get();
+  if (!promo || index < 0 || index >= static_cast<int>(promo->appList.size()) ||
+      !gameObject()->activeInHierarchy())
+    return false;
+  curApp = promo->appList[static_cast<size_t>(index)];
+  if (eng::Text* t = nameText.get()) t->text = curApp.name;
+  return true;
+}
+
+void AppIcon::RefreshIcon() {
+  if (!Current()) return;
+  eng::log::Info("RefreshIcon:{}", index);
+  PromoManager* promo = PromoManager::Get();
+  if (isShowNewIcon)
+    if (eng::GameObject* g = newIconImage.get()) g->SetActive(promo->IsNewApp(curApp.packageName));
+  auto bytes = ReadPicture(curApp.iconPath);
+  if (!bytes) return;
+  // The previous picture is released by Load.
+  if (!icon_.Load(*bytes, "AppIcon/" + std::to_string(++serial_) + "/icon", false)) {
+    eng::log::Warn("promotion: icon of {} is not a picture", curApp.packageName);
+    return;
+  }
+  if (eng::Image* img = iconImage.get()) img->sprite = icon_.Current();
+  SetAlpha(1);
+}
+
+void AppIcon::RefreshGif() {
+  if (!isShowGif || !Current()) return;
+  gif_.Release();
+  gifPlaying_ = false;
+  auto bytes = ReadPicture(curApp.gifPath);
+  if (!bytes) return;
+  if (!gif_.Load(*bytes, "AppIcon/" + std::to_string(++serial_) + "/gif", true)) return;
+  if (eng::Image* img = gifImage.get()) img->sprite = gif_.Current();
+  SetAlpha(1);
+  gifPlaying_ = true;
+  fadeClock_ = 0;
+}
+
+void AppIcon::RefreshBanner() {
+  if (!isShowGif || !isBanner || !Current()) return;
+  SetAlpha(0);
+  eng::GameObject* parent = ParentObject(gameObject());
+  if (!parent) return;
+  if (eng::Transform* t = parent->transform().Find("title"))
+    if (auto* text = t->gameObject().GetComponent<eng::Text>()) text->text = curApp.name;
+  if (eng::Transform* t = parent->transform().Find("Info"))
+    if (auto* text = t->gameObject().GetComponent<eng::Text>()) text->text = curApp.description;
+  if (eng::Transform* t = parent->transform().Find("touchArea"))
+    if (auto* b = t->gameObject().GetComponent<eng::Button>()) {
+      b->RemoveAllListeners();
+      b->AddListener([this] { LinkToAppStore(); });
+    }
+  auto bytes = ReadPicture(curApp.bannerPath);
+  if (!bytes) return;
+  if (!banner_.Load(*bytes, "AppIcon/" + std::to_string(++serial_) + "/banner", false)) return;
+  if (auto* img = parent->GetComponent<eng::Image>()) img->sprite = banner_.Current();
+  SetAlpha(1);
+}
+
+void AppIcon::Update() {
+  if (!gifPlaying_) return;
+  const float dt = eng::Time::unscaledDeltaTime;  // independent of game time scaling
+  if (eng::Image* img = gifImage.get()) img->sprite = gif_.Step(dt);
+  // The still icon: fades out over 1 s, stays hidden 5 s, fades in over 0.5 s, stays 2 s.
+  fadeClock_ = std::fmod(fadeClock_ + dt, 8.5f);
+  float a = 1;
+  if (fadeClock_ < 1)
+    a = 1 - fadeClock_;
+  else if (fadeClock_ < 6)
+    a = 0;
+  else if (fadeClock_ < 6.5f)
+    a = (fadeClock_ - 6) / 0.5f;
+  if (eng::Image* icon = iconImage.get()) icon->color.a = a;
+}
+
+void AppIcon::LinkToAppStore() {
+  if (curApp.packageName.size() <= 3) return;
+  PromoManager* promo = PromoManager::Get();
+  if (promo && promo->IsNewApp(curApp.packageName)) {
+    promo->SetIsNewFasle(curApp.packageName);
+    if (eng::GameObject* g = newIconImage.get()) g->SetActive(false);
+  }
+  PlatformTool::Application_link(curApp.packageName, "com.android.vending");
+}
+
+}  // namespace vireon

@@ -399,7 +399,132 @@ def skin_panel():
     write("SkinPanel", top)
 
 
+# ------------------------------------------------------------------------------------- achieve
+
+TASK_ICONS = ["icon_crown", "icon_heart", "icon_video", "icon_gem"]
+STAGE_ICONS = ["UI/icon_gem", "UI/icon_energy", "UI/icon_heart", "UI/skin_Cloud", "UI/skin_Fish",
+               "UI/icon_map", "UI/skin_Plane"]
+
+
+def task_node(i):
+    icon_color = [0.95, 0.45, 0.1, 1] if i == 2 else None
+    return node("achieve%d" % (i + 1), (0, -78 - 140 * i), (640, 130),
+                [image("UI/skin_card", sliced=[40, 40, 40, 40])],
+                [node("icon", (-255, 0), (84, 84), [image("UI/" + TASK_ICONS[i], icon_color,
+                                                          raycast=False)]),
+                 label("details", "", (-40, 18), (330, 70), 28, INK, True, align=3),
+                 node("star", (-190, -34), (40, 40), [image("UI/icon_crown", raycast=False)]),
+                 label("score", "+20", (-120, -34), (100, 40), 28, [0.9, 0.5, 0.05, 1], True,
+                       align=3),
+                 fancy_button("getBtn", "btn_green", "onGetBtnClick:%d" % (i + 1), (225, 0),
+                              (170, 96), "Claim", 32),
+                 node("countBtn", (225, 0), (170, 96),
+                      [image("UI/btn_grey", sliced=[44, 52, 44, 52])],
+                      [label("termText", "0/0", (0, 6), (150, 60), 32, WHITE, True,
+                             shadow=True)])], anchor=(0.5, 1))
+
+
+def stage_template(oid):
+    ids = {k: new_id() for k in ("rate", "bg1", "bg2", "tag", "mask", "btn", "rewards", "prog")}
+    line = node("line", (0, 0), (240, 64), [], [
+        node("icon", (-60, 0), (60, 60), [image("UI/icon_gem", raycast=False)]),
+        label("num", "X0", (40, 0), (140, 56), 32, INK, True, align=3)])
+    return node("TaskItem", (360, 0), (720, 177), [
+        {"type": "TaskItem", "RateText": ids["rate"], "bg1": ids["bg1"], "bg2": ids["bg2"],
+         "getTag": ids["tag"], "mask": ids["mask"], "getBtn": ids["btn"],
+         "rewards": ids["rewards"], "progress": ids["prog"], "Icons": STAGE_ICONS}],
+        [node("bg1", (-40, -88), (560, 150), [image("UI/stage_locked", sliced=[40, 40, 40, 40])],
+              oid=ids["bg1"]),
+         node("bg2", (-40, -88), (560, 150), [image("UI/stage_open", sliced=[40, 40, 40, 40])],
+              oid=ids["bg2"], active=False),
+         node("rewards", (-190, -88), (240, 140), [button("")], [line], oid=ids["rewards"]),
+         node("bar", (110, -88), (26, 177), [image("UI/bar_back", sliced=[12, 12, 12, 12],
+                                                   raycast=False)]),
+         node("progress", (110, -88), (26, 177),
+              [{"type": "Image", "sprite": "UI/bar_fill", "imageType": 3, "fillMethod": 1,
+                "fillOrigin": 0, "fillAmount": 0, "raycastTarget": False}], oid=ids["prog"]),
+         node("node", (110, 0), (70, 70), [image("UI/circle", [1, 0.75, 0.2, 1], raycast=False)],
+              [label("RateText", "0", (0, 0), (70, 40), 24, WHITE, True, outline=2)],
+              oid=None),
+         node("mask", (-40, -88), (560, 150), [image("UI/shade", [1, 1, 1, 0.35],
+                                                     raycast=False)], oid=ids["mask"]),
+         fancy_button("getBtn", "btn_green", None, (220, -88), (150, 90), "Claim", 30,
+                      oid=ids["btn"]),
+         node("getTag", (220, -88), (80, 80), [image("UI/sign_check", raycast=False)],
+              oid=ids["tag"], active=False)],
+        oid=oid, active=False, anchor=(0, 1), pivot=(0.5, 1))
+
+
+def achieve_panel():
+    ids = {k: new_id() for k in ("root", "close", "taskc", "sv", "down", "rs", "rc", "tpl",
+                                 "cur", "map", "rn", "rg")}
+    tpl = stage_template(ids["tpl"])
+    # The stage's score text must be the TaskItem's RateText: give the label its id.
+    rate_id = tpl["components"][1]["RateText"]
+    tpl["children"][5]["children"][0]["id"] = rate_id
+    tasks = node("ScrollView", (0, 450), (720, 150),
+                 [{"type": "RectMask2D"},
+                  {"type": "ScrollRect", "content": ids["taskc"], "horizontal": False},
+                  image("UI/shade", [1, 1, 1, 0.01])],
+                 [node("TaskContent", (0, 0), (660, 4 * 140 + 16), [], [task_node(i)
+                                                                         for i in range(4)],
+                       oid=ids["taskc"], anchor=(0.5, 1), pivot=(0.5, 1))],
+                 oid=ids["sv"], pivot=(0.5, 1))
+    down = node("DownBtn", (0, 282), (72, 72), [image("UI/icon_arrow", [0.35, 0.4, 0.7, 1]),
+                                                button("onDownBtnClick")], oid=ids["down"])
+    marker = node("curScore", (110, 0), (130, 64), [image("UI/score_marker", raycast=False)],
+                  [label("Text", "0", (-8, 0), (100, 50), 30, WHITE, True, shadow=True)],
+                  oid=ids["cur"])
+    ladder = node("RewardScroll", (0, -150), (680, 830),
+                  [{"type": "RectMask2D"},
+                   {"type": "ScrollRect", "content": ids["rc"], "horizontal": False},
+                   image("UI/shade", [1, 1, 1, 0.01])],
+                  [node("RewardContent", (0, 0), (720, 177 * 14), [], [marker],
+                        oid=ids["rc"], anchor=(0.5, 1), pivot=(0.5, 1))], oid=ids["rs"])
+    reward_node = node("RewardNode", stretch=True, oid=ids["rn"], active=False, children=[
+        shade("bg"),
+        node("box", (0, 0), (480, 520), [image("UI/panel", sliced=[48, 48, 48, 48])], [
+            node("ribbon", (0, 240), (420, 100), [image("UI/ribbon_blue")],
+                 [label("Text", "Rewards", (0, 6), (380, 64), 40, WHITE, True, shadow=True)]),
+            node("RewardGroup", (0, 40), (400, 300), [], [
+                node("line", (0, 60), (300, 100), [], [
+                    node("icon", (-70, 0), (90, 90), [image("UI/icon_gem", raycast=False)]),
+                    label("num", "X0", (60, 0), (160, 70), 40, INK, True, align=3)])],
+                 oid=ids["rg"]),
+            fancy_button("okBtn", "btn_green", "BackPanel", (0, -190), (220, 100), "OK", 36)])])
+    mapdraw = node("mapDraw", stretch=True, oid=ids["map"], active=False, children=[
+        shade("bg"),
+        node("box", (0, 0), (560, 640), [image("UI/panel", sliced=[48, 48, 48, 48])], [
+            node("ribbon", (0, 300), (480, 120), [image("UI/ribbon_orange")],
+                 [label("Text", "New level!", (0, 8), (420, 70), 46, WHITE, True,
+                        shadow=True)]),
+            node("anim", (0, 80), (240, 240), [image("UI/icon_map", raycast=False),
+                                               anim(WIN, "idle")]),
+            label("name", "City", (0, -90), (400, 64), 48, INK, True),
+            label("tip", "The level City is open to play", (0, -145), (480, 50), 28, INK),
+            fancy_button("backBtn", "btn_blue", "onBackBtnClick", (-125, -240), (220, 110),
+                         "Later", 36),
+            fancy_button("playBtn", "btn_green", "onPlayBtnClick", (125, -240), (220, 110),
+                         "Play", 36)])])
+    root = node("root", (0, -30), (700, 1100), [image("UI/panel", sliced=[48, 48, 48, 48])], [
+        node("ribbon", (0, 530), (480, 110), [image("UI/ribbon_orange")],
+             [label("Text", "Achievements", (0, 8), (440, 64), 40, WHITE, True, shadow=True)]),
+        ladder, tasks, down,
+        node("closeBtn", (300, 520), (84, 84), [image("UI/icon_close"), button("HidePanel")],
+             oid=ids["close"]), tpl], oid=ids["root"])
+    top = node("AchievePanel", stretch=True, comps=[
+        {"type": "AchievePanel", "root": ids["root"], "closeBtn": ids["close"],
+         "TaskContent": ids["taskc"], "ScrollView": ids["sv"], "DownBtn": ids["down"],
+         "RewardScroll": ids["rs"], "RewardContent": ids["rc"], "itemTemplate": ids["tpl"],
+         "curScore": ids["cur"], "_mapDraw": ids["map"], "RewardNode": ids["rn"],
+         "RewardGroup": ids["rg"], "Icons": STAGE_ICONS}],
+        children=[shade(), root] + counters() + [reward_node, mapdraw])
+    top["active"] = False
+    write("AchievePanel", top)
+
+
 if __name__ == "__main__":
+    achieve_panel()
     skin_panel()
     sign_panel()
     dial_panel()

@@ -47,6 +47,15 @@ for name, handler in (("power","onPowerBtnCiick"),("diamond","onDiamondBtnCiick"
         if ch['name'] == 'Text':
             for comp in ch['components']:
                 if comp['type'] == 'Text': comp['raycastTarget'] = False
+    # the energy counter lies under the user-data bar's energy pill: the same footprint
+    if name == "power":
+        for ch in c['children']:
+            for comp in ch['components']:
+                if comp['type'] != 'RectTransform': continue
+                if ch['name'] == 'Icon':
+                    comp['anchoredPosition'] = [-62, 0]; comp['sizeDelta'] = [62, 62]
+                if ch['name'] == 'Plus':
+                    comp['anchoredPosition'] = [70, 0]; comp['sizeDelta'] = [40, 40]
     # the counter's text is its second child
     kids = c['children']
     text_child = [k for k in kids if k['name'] == 'Text'][0]
@@ -79,34 +88,34 @@ dotgroup = obj("BtnGroup", [rt((0, 150), (260, 34), (0.5, 0))], dots, id=I['dots
 
 arrows = [
     obj("LastBtn", [rt((-270, 315), (96, 96), (0.5, 0)), sliced("UI/btn_grey", (1,1,1,0.9)), btn("onLastBtnCiick")],
-        [obj("Icon", [rt((0, 4), (54, 54)), img("UI/icon_back", preserveAspect=True, raycastTarget=False)])]),
+        [obj("Icon", [rt((0, 4), (54, 54)), img("UI/menu_back", preserveAspect=True, raycastTarget=False)])]),
     obj("NextBtn", [rt((270, 315), (96, 96), (0.5, 0)), sliced("UI/btn_grey", (1,1,1,0.9)), btn("onNextBtnCiick")],
-        [obj("Icon", [rt((0, 4), (54, 54)), img("UI/icon_next", preserveAspect=True, raycastTarget=False)])]),
+        [obj("Icon", [rt((0, 4), (54, 54)), img("UI/menu_next", preserveAspect=True, raycastTarget=False)])]),
 ]
 
-red = lambda: obj("red", [rt((40, 40), (36, 36)), img("UI/red_dot", raycastTarget=False)], active=False)
+red = lambda: obj("red", [rt((40, 40), (36, 36)), img("UI/menu_red_dot", raycastTarget=False)], active=False)
 right = [
-    roundbtn("DialBtn", "UI/btn_blue", "UI/icon_wheel", (-80, -250), "onDialBtnCiick", (1, 1), "Wheel",
+    roundbtn("DialBtn", "UI/btn_blue", "UI/menu_wheel", (-80, -250), "onDialBtnCiick", (1, 1), "Wheel",
              extra=[red()], id=I['dial'], iconid=I['dialIcon']),
-    roundbtn("AchieveBtn", "UI/btn_orange", "UI/icon_trophy", (-80, -400), "onAchieveBtnCiick", (1, 1), "Tasks",
+    roundbtn("AchieveBtn", "UI/btn_orange", "UI/menu_trophy", (-80, -400), "onAchieveBtnCiick", (1, 1), "Tasks",
              extra=[red()], id=I['ach']),
 ]
 left = [
-    roundbtn("SetBtn", "UI/btn_grey", "UI/icon_gear", (80, -250), "onSetBtnCiick", (0, 1), "Settings"),
-    roundbtn("MoreBtn", "UI/btn_grey", "UI/icon_grid", (80, -400), "onMoreBtnCiick", (0, 1), "More"),
-    roundbtn("GuideBtn", "UI/btn_orange", "UI/icon_video", (80, -550), "onGuideBtnClick", (0, 1), "Guide", id=I['guide']),
+    roundbtn("SetBtn", "UI/btn_grey", "UI/menu_gear", (80, -250), "onSetBtnCiick", (0, 1), "Settings"),
+    roundbtn("MoreBtn", "UI/btn_grey", "UI/menu_grid", (80, -400), "onMoreBtnCiick", (0, 1), "More"),
+    roundbtn("GuideBtn", "UI/btn_orange", "UI/menu_video", (80, -550), "onGuideBtnClick", (0, 1), "Guide", id=I['guide']),
 ]
 auto = obj("AutoBtn", [rt((0, 60), (240, 56), (0.5, 0)), img("UI/pill", imageType=1, border=[30,30,30,30]), btn("onAutoBtnCiick")],
            [obj("autoText", [rt((0,0),(240,56)), text("开启自动模式", 26, (1,1,1,0.8))], id=I['auto'])])
 
 mainnode = obj("MainNode", [rt(**FULL)], [carousel, top, start, load, dotgroup] + arrows + right + left + [auto], id=I['main'])
-skin = roundbtn("SkinBtn", "UI/btn_green", "UI/icon_shirt", (-80, -550), "onSkinBtnCiick", (1, 1), "Skins", id=I['skin'])
+skin = roundbtn("SkinBtn", "UI/btn_green", "UI/menu_shirt", (-80, -550), "onSkinBtnCiick", (1, 1), "Skins", id=I['skin'])
 
 hand = obj("HandNode", [rt(**FULL), img("", (0,0,0,0)), btn("onHandNodeBtnCiick")], [
     obj("Hand", [rt((40, -120), (150, 150)), img("UI/icon_tap", preserveAspect=True, raycastTarget=False)]),
     obj("Text", [rt((0, -260), (640, 70)), text("Tap to start", 50, bold=True, shadow=True, outline=2, outlineColor=[0,0,0,0.35])]),
     obj("BackBtn", [rt((80, -90), (96, 96), (0, 1)), sliced("UI/btn_grey", (1,1,1,0.9)), btn("CloseHandNode")],
-        [obj("Icon", [rt((0, 4), (54, 54)), img("UI/icon_back", preserveAspect=True, raycastTarget=False)])], id=I['back']),
+        [obj("Icon", [rt((0, 4), (54, 54)), img("UI/menu_back", preserveAspect=True, raycastTarget=False)])], id=I['back']),
 ], id=I['hand'], active=False)
 
 def pillcount(name, sprite, pos):
@@ -115,8 +124,8 @@ def pillcount(name, sprite, pos):
         obj("Icon", [rt((-70, 2), (64, 64)), img(sprite, preserveAspect=True, raycastTarget=False)]),
         obj("Text", [rt((20, 0), (120, 60)), text("0", 36, bold=True)]),
     ])
-unlock = obj("UnlockNode", [rt(**FULL), img("", (0.02,0.02,0.08,0.66))], [
-    obj("Box", [rt((0, 20), (620, 720)), img("UI/panel", imageType=1, border=[50,50,50,50])], [
+unlock = obj("UnlockNode", [rt(**FULL), img("", (0.02,0.02,0.08,0.72))], [
+    obj("Box", [rt((0, 20), (620, 720)), img("UI/panel", (0.24,0.22,0.46,1), imageType=1, border=[50,50,50,50])], [
         obj("title", [rt((0, 280), (560, 80)), text("The Dragon Quest", 50, bold=True, shadow=True, outline=2, outlineColor=[0.1,0.08,0.3,0.35])]),
         obj("Lock", [rt((0, 160), (120, 120)), img("UI/icon_lock", preserveAspect=True, raycastTarget=False)]),
         obj("Text", [rt((0, 70), (560, 50)), text("Unlock this level", 32, (1,1,1,0.9))]),
@@ -126,7 +135,7 @@ unlock = obj("UnlockNode", [rt(**FULL), img("", (0.02,0.02,0.08,0.66))], [
             obj("Icon", [rt((-120, 6), (64, 64)), img("UI/icon_gem", preserveAspect=True, raycastTarget=False)]),
             obj("Text", [rt((30, 6), (260, 90)), text("300", 46, bold=True, shadow=True)])]),
         obj("VideoBtn", [rt((0, -250), (420, 110)), sliced("UI/btn_orange"), btn("onWatchUnlockLevelClick")], [
-            obj("Icon", [rt((-150, 6), (64, 64)), img("UI/icon_video", preserveAspect=True, raycastTarget=False)]),
+            obj("Icon", [rt((-150, 6), (64, 64)), img("UI/menu_video", preserveAspect=True, raycastTarget=False)]),
             obj("Text", [rt((30, 6), (300, 90)), text("Free for one play", 32, bold=True, shadow=True)])]),
         obj("CloseBtn", [rt((280, 330), (84, 84)), sliced("UI/btn_red"), btn("onCloseUnlockNodeClick")], [
             obj("Text", [rt((0, 4), (84, 84)), text("X", 42, bold=True)])]),

@@ -266,8 +266,8 @@ void MainPanel::WriteCounters() {
   write(power, PlayerLocalData::ModifPower(0));
   write(diamond, PlayerLocalData::ModifDiamond(0));
   write(heart, PlayerLocalData::ModifHeart(0));
-  SetText(UnlockNode.get(), "diamond1/Text", std::to_string(PlayerLocalData::ModifDiamond(0)));
-  SetText(UnlockNode.get(), "heart1/Text", std::to_string(PlayerLocalData::ModifHeart(0)));
+  SetText(UnlockNode.get(), "Box/diamond1/Text", std::to_string(PlayerLocalData::ModifDiamond(0)));
+  SetText(UnlockNode.get(), "Box/heart1/Text", std::to_string(PlayerLocalData::ModifHeart(0)));
 }
 
 void MainPanel::BindLinstener() {
@@ -765,7 +765,7 @@ void MainPanel::Update() {
 void MainPanel::ShowUnlockNode() {
   Show(UnlockNode, true);
   Gm()->IsUnlockLeveling = true;
-  SetText(UnlockNode.get(), "title", "The " + LevelName(Gm()->curLevelID));
+  SetText(UnlockNode.get(), "Box/title", "The " + LevelName(Gm()->curLevelID));
   WriteCounters();
 }
 

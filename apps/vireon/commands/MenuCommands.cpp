@@ -8,6 +8,7 @@
 
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameConfig.h"
@@ -56,6 +57,9 @@ bool RunUntil(App& app, double seconds, const std::function<bool()>& done) {
   }
   return true;
 }
+
+// Taken while the program's statics start, before main: the start of the process.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
 
 MainPanel* Main() {
   if (!UIManager::HasInstance()) return nullptr;
@@ -119,6 +123,16 @@ VIREON_DRIVER_COMMANDS(RegisterMenuCommands) {
     Loading::fillSeconds = static_cast<float>(seconds);
     return true;
   });
+
+  // dump boot: milliseconds since the process started and frames run (the boot benchmark
+  // dumps it once the main panel is up).
+  Driver::AddDump(
+      "boot", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        const double ms = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - g_processStart)
+                              .count();
+        return nlohmann::json({{"ms", ms}, {"frame", eng::Time::frameCount}}).dump();
+      });
 
   Driver::AddDump(
       "menu",

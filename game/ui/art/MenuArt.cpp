@@ -1,3 +1,4 @@
+// Sprites carry the prefix "menu_" so they never collide with another room's art.
 // Sprites of the boot screen and the main menu: the loading bar, the menu buttons' icons and
 // the red dot.
 #include <cmath>
@@ -149,16 +150,16 @@ Picture Grid() {
 }  // namespace
 
 VIREON_ART(MenuArt) {
-  Add("bar_fill", [] { return BarFill(); });
-  Add("red_dot", [] { return RedDot(); });
-  Add("icon_wheel", [] { return Wheel(); });
-  Add("icon_trophy", [] { return Trophy(); });
-  Add("icon_gear", [] { return Gear(); });
-  Add("icon_video", [] { return Video(); });
-  Add("icon_back", [] { return Back(); });
-  Add("icon_next", [] { return Next(); });
-  Add("icon_shirt", [] { return Shirt(); });
-  Add("icon_grid", [] { return Grid(); });
+  Add("menu_bar_fill", [] { return BarFill(); });
+  Add("menu_red_dot", [] { return RedDot(); });
+  Add("menu_wheel", [] { return Wheel(); });
+  Add("menu_trophy", [] { return Trophy(); });
+  Add("menu_gear", [] { return Gear(); });
+  Add("menu_video", [] { return Video(); });
+  Add("menu_back", [] { return Back(); });
+  Add("menu_next", [] { return Next(); });
+  Add("menu_shirt", [] { return Shirt(); });
+  Add("menu_grid", [] { return Grid(); });
 }
 
 }  // namespace uiart

@@ -24,8 +24,10 @@
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/TimingSettings.h"
 #include "game/core/Loading.h"
 #include "game/core/SDKManager.h"
+#include "game/level/FocusPause.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
 #include "game/level/RegisterLevelComponents.h"
@@ -120,6 +122,8 @@ App::App(Options options)
 }
 
 App::~App() {
+  FocusPause::Reset();
+  TimingSettings::Attach(nullptr);
   SDKManager::OnApplicationQuit();
   AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
@@ -146,6 +150,8 @@ bool App::Boot() {
   // Render components must be registered before the first scene loads.
   if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps, options_.fullscreen))
     return false;
+  // Right after the input is read: a lost focus holds the level before anything sees a tap.
+  loop_.Add(eng::FrameLoop::Phase::Input, [] { FocusPause::Update(eng::Input::Main()); });
 
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {
@@ -159,6 +165,7 @@ bool App::Boot() {
     }
     prefs_.Save();
   }
+  TimingSettings::Attach(&prefs_);
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
   NetworkTool::Init(GameConfig::hosts().documentHost);
   NetworkChecker::Init(GameConfig::hosts().probeSites);

@@ -55,6 +55,11 @@ bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int ma
   }
   renderer_->SetTextureReader(ReadPicture);
   system_ = std::make_unique<eng::RenderSystem>(*renderer_);
+  if (window_) {
+    static constexpr std::string_view kPng[] = {".png"};
+    if (auto icon = eng::Resources::Shared().ResolvePath("UI/app_icon", kPng))
+      window_->SetIcon(icon->string());
+  }
   // Nothing looks at a headless frame unless a dump or a test asks: plan it then.
   if (!window) system_->SetPlanOnDemand(true);
 

@@ -44,6 +44,12 @@ class AudioBackend {
   virtual bool simulated() const = 0;
   /// "sdl" or "simulated", for logs and dumps.
   virtual const char* name() const = 0;
+  /// Silences the whole output (the window lost the focus) or lets it sound again.
+  virtual void SetMuted(bool muted) { muted_ = muted; }
+  bool muted() const { return muted_; }
+
+ protected:
+  bool muted_ = false;
 };
 
 }  // namespace eng

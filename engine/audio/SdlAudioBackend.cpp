@@ -327,4 +327,10 @@ void SdlAudioBackend::Update(double) {
   for (ChunkVoice* v : state_->chunkVoices) v->Tick();
 }
 
+void SdlAudioBackend::SetMuted(bool muted) {
+  muted_ = muted;
+  // SDL_mixer plays on the legacy device: pausing it silences every channel and the music.
+  SDL_PauseAudio(muted ? 1 : 0);
+}
+
 }  // namespace eng

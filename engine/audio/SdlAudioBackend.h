@@ -31,6 +31,7 @@ class SdlAudioBackend final : public AudioBackend {
   void Update(double dt) override;
   bool simulated() const override { return false; }
   const char* name() const override { return "sdl"; }
+  void SetMuted(bool muted) override;
 
   struct State;
   class MusicVoice;

@@ -2,10 +2,10 @@
 
 #include <spdlog/sinks/rotating_file_sink.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>

@@ -9,7 +9,7 @@ void FrameLimiter::SetMaxFps(int maxFps) {
   next_ = 0;
 }
 
-void FrameLimiter::Wait() {
+void FrameLimiter::Wait(const std::function<void()>& idle) {
   if (maxFps_ == 0) return;
   const uint64_t freq = SDL_GetPerformanceFrequency();
   const uint64_t period = freq / uint64_t(maxFps_);
@@ -18,7 +18,15 @@ void FrameLimiter::Wait() {
   next_ += period;
   // Sleep short of the deadline (SDL_Delay oversleeps by up to a tick), then spin the rest.
   const uint64_t ms = now < next_ ? (next_ - now) * 1000 / freq : 0;
-  if (ms > 1) SDL_Delay(static_cast<uint32_t>(ms - 1));
+  if (idle) {
+    for (uint64_t i = 1; i < ms; ++i) {
+      idle();
+      SDL_Delay(1);
+    }
+    idle();
+  } else if (ms > 1) {
+    SDL_Delay(static_cast<uint32_t>(ms - 1));
+  }
   while (SDL_GetPerformanceCounter() < next_) {
   }
 }

@@ -15,10 +15,32 @@ void Input::BeginFrame() {
   down_ = up_ = false;
   delta_ = glm::vec2(0.0f);
   keys_.fill(false);
+  events_.clear();
+  focusLost_ = focusGained_ = false;
   if (queued_.empty()) return;
   std::vector<std::function<void()>> now = std::move(queued_.front());
   queued_.pop_front();
   for (auto& action : now) action();
+}
+
+void Input::SetFocus(bool focused) {
+  (focused ? focusGained_ : focusLost_) = true;
+}
+
+void Input::Consume() {
+  down_ = false;
+  keys_.fill(false);
+  events_.clear();
+}
+
+void Input::SetFrameInterval(double begin, double end) {
+  intervalBegin_ = begin;
+  intervalEnd_ = std::max(begin, end);
+}
+
+float Input::OffsetOf(const SDL_Event& e) const {
+  const double t = e.common.timestamp / 1000.0;
+  return static_cast<float>(std::clamp(t, intervalBegin_, intervalEnd_) - intervalBegin_);
 }
 
 void Input::Queue(size_t framesAhead, std::function<void()> action) {
@@ -43,21 +65,36 @@ void Input::QueueTap() {
   Queue(1, [this] { Release(); });
 }
 
+void Input::QueueTapAt(float pressAt, float releaseAt) {
+  Queue(0, [this, pressAt, releaseAt] {
+    Press(position_, pressAt);
+    if (releaseAt >= 0) Release(std::max(pressAt, releaseAt));
+  });
+}
+
+void Input::QueueFocus(bool focused) {
+  Queue(0, [this, focused] { SetFocus(focused); });
+}
+
 void Input::QueueKey(Key key) {
   Queue(0, [this, key] { PressKey(key); });
 }
 
-void Input::Press(glm::vec2 position) {
+void Input::Press(glm::vec2 position, float offset) {
   delta_ += held_ ? position - position_ : glm::vec2(0.0f);
   position_ = position;
   ++held_;
   down_ = true;
+  events_.push_back({offset, true, false});
 }
 
-void Input::Release() {
+void Input::Release(float offset) {
   if (held_ == 0) return;
   --held_;
-  if (held_ == 0) up_ = true;
+  if (held_ == 0) {
+    up_ = true;
+    events_.push_back({offset, false, false});
+  }
 }
 
 void Input::MoveTo(glm::vec2 position) {
@@ -65,21 +102,22 @@ void Input::MoveTo(glm::vec2 position) {
   position_ = position;
 }
 
-void Input::PressKey(Key key) {
+void Input::PressKey(Key key, float offset) {
   keys_[static_cast<int>(key)] = true;
+  if (key == Key::Space) events_.push_back({offset, true, true});
 }
 
-void Input::FingerDown(long long id, glm::vec2 p) {
+void Input::FingerDown(long long id, glm::vec2 p, float offset) {
   if (!fingers_.empty() && !multiTouch_) return;
   fingers_.push_back(id);
-  Press(p);
+  Press(p, offset);
 }
 
-void Input::FingerUp(long long id) {
+void Input::FingerUp(long long id, float offset) {
   auto it = std::find(fingers_.begin(), fingers_.end(), id);
   if (it == fingers_.end()) return;
   fingers_.erase(it);
-  Release();
+  Release(offset);
 }
 
 void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 drawable) {
@@ -88,19 +126,23 @@ void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 dra
     case SDL_QUIT:
       quit_ = true;
       break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
+      break;
     case SDL_MOUSEBUTTONDOWN:
       // Touches also arrive as synthetic mouse events on some platforms; fingers count once.
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       if (!mouseHeld_) {
         mouseHeld_ = true;
-        Press(glm::vec2(e.button.x, e.button.y) * pointScale);
+        Press(glm::vec2(e.button.x, e.button.y) * pointScale, OffsetOf(e));
       }
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       if (mouseHeld_) {
         mouseHeld_ = false;
-        Release();
+        Release(OffsetOf(e));
       }
       break;
     case SDL_MOUSEMOTION:
@@ -108,10 +150,10 @@ void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 dra
       if (fingers_.empty()) MoveTo(glm::vec2(e.motion.x, e.motion.y) * pointScale);
       break;
     case SDL_FINGERDOWN:
-      FingerDown(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * size);
+      FingerDown(e.tfinger.fingerId, glm::vec2(e.tfinger.x, e.tfinger.y) * size, OffsetOf(e));
       break;
     case SDL_FINGERUP:
-      FingerUp(e.tfinger.fingerId);
+      FingerUp(e.tfinger.fingerId, OffsetOf(e));
       break;
     case SDL_FINGERMOTION:
       // The newest finger leads the pointer, as it does when it lands.
@@ -126,7 +168,7 @@ void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 dra
           PressKey(Key::Escape);
           break;
         case SDL_SCANCODE_SPACE:
-          PressKey(Key::Space);
+          PressKey(Key::Space, OffsetOf(e));
           break;
         case SDL_SCANCODE_B:
           PressKey(Key::B);

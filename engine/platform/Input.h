@@ -16,24 +16,37 @@ namespace eng {
 
 enum class Key { Escape, Space, B };
 
+/// One press or release of the primary pointer, or a press of Space, within this frame, at the
+/// moment it happened: `offset` seconds after the frame's interval began (the interval the
+/// frame's update simulates; 0 up to the frame's length). Events come in the order they happened.
+struct InputEvent {
+  float offset = 0;  ///< seconds into the frame
+  bool down = true;  ///< a press (else a release)
+  bool key = false;  ///< the Space key (else the pointer)
+};
+
 class Input {
  public:
   /// The process-wide input the window and the driver feed and the game reads.
   static Input& Main();
 
-  /// Starts a frame: clears the down/up flags, key presses and movement of the last one, then
-  /// applies what was queued for this frame.
+  /// Starts a frame: clears the down/up flags, key presses, events and movement of the last
+  /// one, then applies what was queued for this frame.
   void BeginFrame();
+  /// The wall interval the coming events fall in, in seconds of SDL's tick clock (event
+  /// timestamps are measured against it): the window sets it before feeding a frame's events.
+  void SetFrameInterval(double begin, double end);
   /// Feeds one SDL event. `pointScale` turns window points into framebuffer pixels;
   /// `drawable` is the framebuffer size (touch positions arrive normalised).
   void HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 drawable);
 
   // Injection for the driver and tests: the same effect as the device would have.
-  void Press(glm::vec2 position);
+  /// Injected presses and releases happen at `offset` seconds into the current frame.
+  void Press(glm::vec2 position, float offset = 0);
   void Press() { Press(position_); }
-  void Release();
+  void Release(float offset = 0);
   void MoveTo(glm::vec2 position);
-  void PressKey(Key key);
+  void PressKey(Key key, float offset = 0);
 
   // Queued for the coming frames (the driver runs between frames, so an immediate press would
   // be cleared by the next BeginFrame before the game saw it).
@@ -46,8 +59,13 @@ class Input {
   void QueueMoveTo(glm::vec2 position, size_t framesAhead = 0);
   /// Press in the next frame, release in the one after.
   void QueueTap();
+  /// A press `pressAt` seconds into the next frame and, when `releaseAt` is not negative, its
+  /// release at `releaseAt` in the same frame (a short tap between two frames).
+  void QueueTapAt(float pressAt, float releaseAt = -1);
   /// The key is down in the next frame.
   void QueueKey(Key key);
+  /// The focus is lost or regained in the next frame.
+  void QueueFocus(bool focused);
 
   /// The primary pointer is down (mouse button or a finger).
   bool pointerHeld() const { return held_ > 0; }
@@ -62,6 +80,15 @@ class Input {
   int touchCount() const { return held_; }
   /// The key went down this frame (repeats excluded).
   bool keyDown(Key key) const { return keys_[static_cast<int>(key)]; }
+  /// This frame's pointer presses and releases and Space presses, with their moments.
+  const std::vector<InputEvent>& events() const { return events_; }
+  /// The window lost / regained the keyboard focus this frame (alt-tab, another window).
+  bool focusLost() const { return focusLost_; }
+  bool focusGained() const { return focusGained_; }
+  /// Injection (driver, tests): the window loses or regains the focus in this frame.
+  void SetFocus(bool focused);
+  /// This frame's presses were used by someone (a resume after a pause): nobody else sees them.
+  void Consume();
   /// The window was asked to close.
   bool quitRequested() const { return quit_; }
   void RequestQuit() { quit_ = true; }
@@ -72,16 +99,20 @@ class Input {
   void SetMultiTouchEnabled(bool on) { multiTouch_ = on; }
 
  private:
-  void FingerDown(long long id, glm::vec2 p);
-  void FingerUp(long long id);
+  void FingerDown(long long id, glm::vec2 p, float offset);
+  void FingerUp(long long id, float offset);
+  float OffsetOf(const SDL_Event& e) const;
   void Queue(size_t framesAhead, std::function<void()> action);
 
   int held_ = 0;
   bool down_ = false, up_ = false, quit_ = false, multiTouch_ = false;
   bool mouseHeld_ = false;
+  bool focusLost_ = false, focusGained_ = false;
   glm::vec2 position_{0.0f}, delta_{0.0f};
   std::array<bool, 3> keys_{};
   std::vector<long long> fingers_;
+  std::vector<InputEvent> events_;
+  double intervalBegin_ = 0, intervalEnd_ = 0;
   std::deque<std::vector<std::function<void()>>> queued_;  // front: the next frame
 };
 

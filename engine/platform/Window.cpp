@@ -1,8 +1,10 @@
 #include "engine/platform/Window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/io/Log.h"
@@ -14,6 +16,12 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
   // Touches are handled as touches; no doubled mouse events either way.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // The class the desktop matches the window to its entry (and icon) by; read at video init.
+  if (!desc.appId.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", desc.appId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", desc.appId.c_str(), 0);
+  }
+  SDL_SetHint(SDL_HINT_APP_NAME, desc.title.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     log::Error("video init failed: {}", SDL_GetError());
     return nullptr;
@@ -84,13 +92,52 @@ void Window::PollEvents(Input& input) {
   const glm::ivec2 points = size(), pixels = drawableSize();
   const glm::vec2 scale(float(pixels.x) / std::max(points.x, 1),
                         float(pixels.y) / std::max(points.y, 1));
+  // Events carry SDL's tick time of their arrival; the frame covers the time since the last poll.
+  const double now = SDL_GetTicks() / 1000.0;
+  input.SetFrameInterval(lastPoll_ > 0 ? lastPoll_ : now, now);
+  lastPoll_ = now;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) input.HandleEvent(e, scale, pixels);
+  while (SDL_PollEvent(&e)) {
+    if (HandleWindowEvent(e)) continue;
+    input.HandleEvent(e, scale, pixels);
+  }
+}
+
+bool Window::HandleWindowEvent(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+  const SDL_Keycode k = e.key.keysym.sym;
+  const bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+  if (k != SDLK_F11 && !altEnter) return false;
+  SetFullscreen(!fullscreen());
+  return true;
+}
+
+void Window::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log::Warn("fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
+    return;
+  }
+  log::Info("fullscreen {}", on ? "on" : "off");
+}
+
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool Window::SetIcon(const std::string& pngFile) {
+  SDL_Surface* icon = IMG_Load(pngFile.c_str());
+  if (!icon) {
+    log::Warn("window icon {}: {}", pngFile, IMG_GetError());
+    return false;
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+  return true;
 }
 
 void Window::Present() {
   SDL_GL_SwapWindow(window_);
-  limiter_.Wait();
+  limiter_.Wait([] { SDL_PumpEvents(); });
 }
 
 glm::ivec2 Window::drawableSize() const {

@@ -10,6 +10,7 @@
 #include "engine/platform/FrameLimiter.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace eng {
 
@@ -27,6 +28,8 @@ struct WindowDesc {
   bool fitToDisplay = true;  ///< Shrink (keeping the aspect) when the display is smaller
   bool gles = false;         ///< An OpenGL ES 3.0 context (as on phones) instead of GL 3.3 core
   bool fullscreen = false;   ///< Start in desktop fullscreen
+  std::string appId =
+      "vireon";  ///< Window class (X11 WM_CLASS, Wayland app id): the desktop entry's name
   /// Refuse SDL's virtual drivers (offscreen, dummy) unless SDL_VIDEODRIVER asks for one, so
   /// a window build without a display fails loudly instead of running unseen.
   bool requireDisplay = false;
@@ -50,13 +53,21 @@ class Window {
   /// Window size in points.
   glm::ivec2 size() const;
   void SetMaxFps(int fps) { limiter_.SetMaxFps(fps); }
+  /// Desktop fullscreen on or off (F11 and Alt+Enter toggle it too).
+  void SetFullscreen(bool on);
+  bool fullscreen() const;
+  /// The window's icon from a PNG file; false (and a log line) when it cannot be read.
+  bool SetIcon(const std::string& pngFile);
   SDL_Window* handle() const { return window_; }
 
  private:
   Window() = default;
+  /// Events the window answers itself (the fullscreen keys); true when used up.
+  bool HandleWindowEvent(const SDL_Event& e);
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   FrameLimiter limiter_;
+  double lastPoll_ = 0;  ///< SDL tick seconds of the previous PollEvents
 };
 
 }  // namespace eng

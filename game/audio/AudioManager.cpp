@@ -129,6 +129,10 @@ void AudioManager::PauseMusic() {
   if (BGM) BGM->Pause();
 }
 
+void AudioManager::ResumeMusic() {
+  if (BGM) BGM->UnPause();
+}
+
 float AudioManager::GetMusicTime() const {
   return BGM ? float(BGM->time()) : 0.f;
 }

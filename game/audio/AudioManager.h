@@ -53,6 +53,8 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   /// cuts). Its position keeps moving during the fade. Any later song call ends the fade.
   void FadeOutMusic(float seconds);
   void PauseMusic();
+  /// Continues a paused song from where it was held.
+  void ResumeMusic();
   /// The song's play position in seconds; 0 without a song.
   float GetMusicTime() const;
   /// Moves the song's play position (seconds), if there is a song.

@@ -1,5 +1,7 @@
 #include "game/level/LineController.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +20,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
+#include "game/core/TimingSettings.h"
 #include "game/level/BurstEffect.h"
 #include "game/level/GameManager.h"
 #include "game/level/PanelRequests.h"
@@ -194,15 +197,10 @@ void LineController::Update() {
   }
 
   Tick(dt);
+  float moved = 0;  // seconds of this frame's run already taken (taps split the frame)
   if (IsGrounded()) {
     if (lineStatus == Status::Fly && rigidbody && std::abs(rigidbody->velocity.y) <= 0.25f) Land();
-    const eng::Input& in = eng::Input::Main();
-    if ((in.pointerHeld() || in.keyDown(eng::Key::Space)) && !keydown && !Session().IsAuto) {
-      ChangeDirection();
-      keydown = true;
-    } else if (!in.pointerHeld()) {
-      keydown = false;
-    }
+    moved = ReadTaps(dt);
   } else {
     lineStatus = Status::Fly;
     LineBody = nullptr;
@@ -213,8 +211,51 @@ void LineController::Update() {
       return;
     }
   }
-  Advance(dt);
-  if (LineBody) GrowTail(dt, true);
+  RunFor(dt - moved);
+}
+
+float LineController::ReadTaps(float dt) {
+  const eng::Input& in = eng::Input::Main();
+  const auto& events = in.events();
+  const bool pressedNow =
+      std::any_of(events.begin(), events.end(), [](const eng::InputEvent& e) { return e.down; });
+  if (Session().IsAuto) {
+    if (!in.pointerHeld()) keydown = false;
+    return 0;
+  }
+  // A press held since the air turns on landing, at the start of the frame.
+  if (in.pointerHeld() && !keydown && !pressedNow) {
+    ChangeDirection();
+    keydown = true;
+    return 0;
+  }
+  // Each tap turns the line where it was at the tap's moment: the frame's run is cut there.
+  // The visual offset moves taps earlier (the player saw the line late), up to a tenth of a
+  // second back into the previous frame.
+  const float shift = static_cast<float>(TimingSettings::visualOffsetMs()) / 1000.0f;
+  float lowest = -std::min(kMaxTapRewind, runSinceTurn_);  // never back past the last corner
+  float moved = 0;
+  for (const eng::InputEvent& e : events) {
+    if (!e.down) {
+      if (!e.key) keydown = false;
+      continue;
+    }
+    if (!e.key && keydown) continue;
+    const float at = std::clamp(e.offset - shift, lowest, dt);
+    RunFor(at - moved);
+    moved = lowest = at;
+    ChangeDirection();
+    if (!e.key) keydown = true;
+  }
+  if (!in.pointerHeld()) keydown = false;
+  return moved;
+}
+
+void LineController::RunFor(float seconds) {
+  runSinceTurn_ += seconds;
+  if (seconds == 0) return;
+  Advance(seconds);
+  if (LineBody) GrowTail(seconds, true);
 }
 
 void LineController::Tick(float dt) {
@@ -290,6 +331,7 @@ void LineController::ChangeDirectionByAngle(float angle) {
 }
 
 void LineController::Turn(const glm::vec3& heading) {
+  runSinceTurn_ = 0;
   mainObjects.Forward = heading;
   transform()->SetEulerAngles(heading);
   CreateLineTail();

@@ -78,6 +78,8 @@ class LineController : public eng::Component {
 
   /// Song drift (seconds) at or beyond which the song is moved to the line's clock.
   static constexpr float kResyncDrift = 0.1f;
+  /// How far back before the frame a tap moved by the visual offset may land, seconds.
+  static constexpr float kMaxTapRewind = 0.1f;
   /// Height (world units) below which a falling run is written off.
   static constexpr float kFallLimit = -80.0f;
 
@@ -119,6 +121,11 @@ class LineController : public eng::Component {
   void Turn(const glm::vec3& heading);
   void KeepCrownHolder(eng::GameObject& crown);
   void Tick(float dt);
+  /// This frame's taps, each turning the line at its own moment; returns the seconds of the
+  /// frame the head has already run (negative when a tap was moved back before the frame).
+  float ReadTaps(float dt);
+  /// Advances the head and grows the tail for `seconds` (negative: back along the heading).
+  void RunFor(float seconds);
   void Advance(float dt);
   void GrowTail(float dt, bool alignHeight);
   void Land();
@@ -132,6 +139,7 @@ class LineController : public eng::Component {
   float GroundRayLength() const;
   /// Hides the pickup's model, bursts its effect, and hides the whole pickup 2 s later.
   static void CollectPickup(eng::GameObject& pickup);
+  float runSinceTurn_ = 0;  ///< seconds the head has run since its last turn
 };
 
 /// The heading names of LineStatus ("Idle", "Move", ...).

@@ -1,0 +1,123 @@
+// Driver commands of the desktop conventions and of timing: taps at given moments within a
+// frame, the window's focus and fullscreen, the timing offsets.
+#include <SDL2/SDL.h>
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "apps/vireon/App.h"
+#include "apps/vireon/Driver.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/platform/Input.h"
+#include "engine/time/Time.h"
+#include "game/core/TimingSettings.h"
+#include "game/level/FocusPause.h"
+
+namespace vireon {
+namespace {
+
+bool Number(const std::string& text, double& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+}  // namespace
+
+VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
+  // tapat PRESS [RELEASE]: a press PRESS seconds into the next frame (0 up to the frame's
+  // step), and its release at RELEASE in the same frame when given (a tap shorter than a frame).
+  Driver::AddCommand("tapat", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    double press = 0, release = -1;
+    const double dt = c.app.options().dt;
+    if (a.empty() || a.size() > 2 || !Number(a[0], press) ||
+        (a.size() == 2 && !Number(a[1], release)) || press < 0 || press > dt ||
+        (a.size() == 2 && (release < press || release > dt))) {
+      error =
+          "usage: tapat PRESS [RELEASE] (seconds into the next frame, 0 to the step, "
+          "RELEASE not before PRESS)";
+      return false;
+    }
+    eng::Input::Main().QueueTapAt(static_cast<float>(press), static_cast<float>(release));
+    return true;
+  });
+
+  // focus lost|gained: as the window reports it. In a window the event goes through SDL's own
+  // queue, exactly as the desktop's would.
+  Driver::AddCommand("focus", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    if (a.size() != 1 || (a[0] != "lost" && a[0] != "gained")) {
+      error = "usage: focus lost|gained";
+      return false;
+    }
+    const bool gained = a[0] == "gained";
+    if (eng::Window* w = c.app.display().window()) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = SDL_GetWindowID(w->handle());
+      e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+      SDL_PushEvent(&e);
+    } else {
+      eng::Input::Main().QueueFocus(gained);
+    }
+    return true;
+  });
+
+  // fullscreen on|off|toggle (window build only): as F11 does.
+  Driver::AddCommand("fullscreen", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    eng::Window* w = c.app.display().window();
+    if (!w) {
+      error = "fullscreen needs the window build";
+      return false;
+    }
+    if (a.size() == 1 && a[0] == "toggle") {
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.sym = SDLK_F11;
+      e.key.keysym.scancode = SDL_SCANCODE_F11;
+      SDL_PushEvent(&e);
+      return true;
+    }
+    if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) {
+      error = "usage: fullscreen on|off|toggle";
+      return false;
+    }
+    w->SetFullscreen(a[0] == "on");
+    return true;
+  });
+
+  // offset audio|visual MS | offset reset: the timing offsets, saved in the settings at once.
+  Driver::AddCommand("offset", [](DriverContext&, const DriverArgs& a, std::string& error) {
+    double ms = 0;
+    if (a.size() == 1 && a[0] == "reset") {
+      TimingSettings::Reset();
+      return true;
+    }
+    if (a.size() != 2 || (a[0] != "audio" && a[0] != "visual") || !Number(a[1], ms)) {
+      error = "usage: offset audio|visual MS | offset reset";
+      return false;
+    }
+    if (a[0] == "audio")
+      TimingSettings::SetAudioOffsetMs(static_cast<int>(ms));
+    else
+      TimingSettings::SetVisualOffsetMs(static_cast<int>(ms));
+    return true;
+  });
+
+  // {"paused","waitingForTap","muted","timeScale","fullscreen","audioOffsetMs","visualOffsetMs"}
+  Driver::AddDump(
+      "window",
+      [](DriverContext& c, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        auto backend = eng::AudioSystem::backend();
+        eng::Window* w = c.app.display().window();
+        nlohmann::json j = {{"paused", FocusPause::paused()},
+                            {"waitingForTap", FocusPause::waitingForTap()},
+                            {"muted", backend && backend->muted()},
+                            {"timeScale", eng::Time::timeScale},
+                            {"fullscreen", w && w->fullscreen()},
+                            {"audioOffsetMs", TimingSettings::audioOffsetMs()},
+                            {"visualOffsetMs", TimingSettings::visualOffsetMs()}};
+        return j.dump();
+      });
+}
+
+}  // namespace vireon

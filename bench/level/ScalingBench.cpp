@@ -225,7 +225,8 @@ int main(int argc, char** argv) {
     const double ratio = large->medianMs / small->medianMs;
     const bool flat = ratio <= 1.5;
     std::printf("goal %s: median at %d tiles / at %d tiles = %.2f (<= 1.5): %s\n",
-                drawn ? "drawn" : "bare", large->tiles, small->tiles, ratio, flat ? "ok" : "MISSED");
+                drawn ? "drawn" : "bare", large->tiles, small->tiles, ratio,
+                flat ? "ok" : "MISSED");
     ok = ok && flat;
     for (const Result& r : results) {
       if (r.drawn != drawn) continue;

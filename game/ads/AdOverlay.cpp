@@ -54,10 +54,10 @@ void AdOverlay::Build() {
       AdUi::Node(root_, "Creative", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {600, 600});
   picture_ = AdUi::AddImage(pic, glm::vec4(1.0f));
   picture_->raycastTarget = false;
-  eng::GameObject* title = AdUi::Node(root_, "Title", {0, 0}, {1, 0}, {0, 230}, {-80, 90});
+  eng::GameObject* title = AdUi::Node(root_, "Title", {0, 0}, {1, 0}, {0, 90}, {-80, 90});
   title_ = AdUi::AddText(title, "", 44);
   eng::GameObject* ad = AdUi::Node(root_, "AdLabel", {0, 1}, {0, 1}, {70, -60}, {90, 50});
-  AdUi::AddImage(ad, {1.0f, 0.78f, 0.2f, 1.0f}, "UI/pill")->type = eng::Image::Sliced;
+  AdUi::AddImage(ad, {1.0f, 0.78f, 0.2f, 1.0f});
   AdUi::AddText(AdUi::Node(ad, "Text", {0, 0}, {1, 1}), "Ad", 28, {0.15f, 0.1f, 0.05f, 1});
   eng::GameObject* count =
       AdUi::Node(root_, "Countdown", {0.5f, 1}, {0.5f, 1}, {0, -60}, {420, 60});
@@ -118,8 +118,10 @@ bool AdOverlay::Present(std::shared_ptr<eng::AdShowing> showing) {
   // A creative without a picture is a coloured card with its title.
   picture_->color = creative_.frameCount() ? glm::vec4(1.0f) : glm::vec4(0.25f, 0.55f, 0.95f, 1.0f);
   auto* rt = picture_->gameObject()->GetComponent<eng::RectTransform>();
-  const float w = 620.0f;
-  rt->SetSizeDelta({w, w / std::max(0.3f, creative_.aspect())});
+  // Fit the creative between the countdown and the title.
+  const float aspect = std::max(0.3f, creative_.aspect());
+  const float w = std::min(620.0f, 940.0f * aspect);
+  rt->SetSizeDelta({w, w / aspect});
   title_->text = c.title.empty() ? std::string("Sponsored") : c.title;
   root_->SetActive(true);
   root_->transform().SetAsLastSibling();
@@ -199,7 +201,6 @@ void AdOverlay::SetBanner(int heightPx, const eng::AdCreative* creative,
   if (creative && creative->bytes && !creative->bytes->empty())
     bannerCreative_.Load(*creative->bytes, "AdOverlay/banner" + std::to_string(++serial_), false);
   bannerPicture_->sprite = bannerCreative_.Current();
-  bannerPicture_->enabled();
   bannerPicture_->color = bannerCreative_.frameCount() ? glm::vec4(1.0f) : glm::vec4(0.0f);
   bannerTitle_->text =
       bannerCreative_.frameCount() ? std::string() : (creative ? creative->title : "");

@@ -1,7 +1,10 @@
-// The facade through the real game executable: armed outcomes reach the caller on a later
-// frame, interstitials are spaced, events land in this run's analytics.
+// The facade, the adapters and the house ads through the real game executable: armed
+// outcomes, provider order, the interstitial gate, the network watch and the house-ad limits.
+// Runs without an ad host (its address is a closed port), so networks have only what the
+// driver arms.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "DriverRun.h"
@@ -10,12 +13,29 @@ using nlohmann::json;
 
 namespace {
 
-json LastDump(const DriverRun& run, const char* key) {
-  for (auto it = run.lines.rbegin(); it != run.lines.rend(); ++it) {
-    json j = json::parse(*it, nullptr, false);
-    if (j.is_object() && j.contains(key)) return j;
+// A configuration whose promotion host refuses connections.
+std::string Offline(const std::string& dir, const std::string& extra = "") {
+  const std::string file =
+      dir + "/../" + std::filesystem::path(dir).filename().string() + ".config.json";
+  std::ofstream(file) << R"({"promotionServer": "http://127.0.0.1:9/Promotion/",
+    "desktop": {"adLoadDelayMs": 0}})";
+  return "--level Minuet --config '" + file + "' " + extra;
+}
+
+std::vector<json> Dumps(const DriverRun& run, const char* key) {
+  std::vector<json> out;
+  for (const auto& l : run.lines) {
+    json j = json::parse(l, nullptr, false);
+    if (j.is_object() && j.contains(key)) out.push_back(std::move(j));
   }
-  return {};
+  return out;
+}
+
+int Count(const json& analytics, const std::string& event) {
+  int n = 0;
+  for (const auto& e : analytics["events"])
+    if (e["event"] == event) ++n;
+  return n;
 }
 
 }  // namespace
@@ -32,23 +52,78 @@ TEST(AdsDriver, ArmedRewardedOutcomesAndAnalytics) {
       "frames 2\n"
       "dump ads\n"
       "dump analytics\n";
-  auto run = RunDriver(script, FreshDataDir("ads_rewarded"));
+  const std::string dir = FreshDataDir("ads_rewarded");
+  auto run = RunDriver(script, dir, Offline(dir));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  ASSERT_GE(run.lines.size(), 4u);
+  auto ads = Dumps(run, "requests");
+  ASSERT_EQ(ads.size(), 3u);
   // The callback waits for the main-thread queue: nothing the same frame.
-  EXPECT_EQ(json::parse(run.lines[0])["requests"][0]["done"], false);
-  const json after = json::parse(run.lines[1])["requests"];
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_EQ(after[0]["ok"], true);
-  const json skipped = json::parse(run.lines[2])["requests"];
-  ASSERT_EQ(skipped.size(), 2u);
-  EXPECT_EQ(skipped[1]["ok"], false);
-  const json events = LastDump(run, "events")["events"];
+  EXPECT_EQ(ads[0]["requests"][0]["done"], false);
+  EXPECT_EQ(ads[1]["requests"][0]["ok"], true);
+  EXPECT_EQ(ads[1]["requests"][0]["type"], "Admob");
+  // A skip after an earlier reward reports false (the earlier reward is not carried over).
+  EXPECT_EQ(ads[2]["requests"][1]["ok"], false);
+  EXPECT_EQ(ads[2]["requests"][1]["calls"], 1);
+  const json analytics = Dumps(run, "events").back();
   bool sawComplete = false;
-  for (const auto& e : events)  // label = placement name
+  for (const auto& e : analytics["events"])  // label = placement name
     if (e["event"] == "AdMobRewardAdShowComplete" && e["label"] == "video_get_energy_powerPanel")
       sawComplete = true;
-  EXPECT_TRUE(sawComplete) << events.dump();
+  EXPECT_TRUE(sawComplete) << analytics.dump();
+  // Every event of the run is a line of the data folder's analytics file.
+  std::ifstream file(dir + "/analytics.jsonl");
+  int lines = 0;
+  for (std::string l; std::getline(file, l);) ++lines;
+  EXPECT_EQ(lines, analytics["count"].get<int>());
+}
+
+TEST(AdsDriver, ProviderOrder) {
+  struct Case {
+    std::string name, script;
+    bool ok;
+    std::string type, path;
+    std::vector<std::string> events;  // each sent exactly once
+  };
+  const std::vector<Case> cases = {
+      {"a loaded interstitial stands in for the video and pays on close",
+       "ad interstitial ok\nad request rewarded video_get_guide_mainPanel\nframes 3\n",
+       true,
+       "Admob",
+       "AdmobInterstitial",
+       {"AdMobInterRewardAdShowComplete"}},
+      {"nothing loaded, video network idle: the house ad serves, the video network loads",
+       "ad await idle\nad request rewarded video_get_guide_mainPanel\ndump ads\nframes 1\nad "
+       "watch\nframes 2\n",
+       true,
+       "OurAd",
+       "OurAd+VideoNetLoad",
+       {"AdMobRewardAdShowFail", "VideoNetRewardAdShowFail", "OurAdsRewardAdShowComplete"}},
+      {"a house video given up reports false",
+       "ad await idle\nad request rewarded video_get_guide_mainPanel\ndump ads\nframes 1\nad "
+       "skip\nframes 2\n",
+       false,
+       "OurAd",
+       "OurAd+VideoNetLoad",
+       {"OurAdsRewardAdShowFail"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = FreshDataDir("ads_order");
+    auto run = RunDriver(c.script + "dump ads\ndump analytics\n", dir, Offline(dir));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const json ads = Dumps(run, "requests").back();
+    const json req = ads["requests"][0];
+    EXPECT_EQ(req["done"], true);
+    EXPECT_EQ(req["calls"], 1);  // only one outcome reaches the panel
+    EXPECT_EQ(req["ok"], c.ok);
+    EXPECT_EQ(req["type"], c.type);
+    EXPECT_EQ(ads["lastRewardPath"], c.path);
+    if (c.type == "OurAd")  // the video network started loading at the request
+      EXPECT_TRUE(Dumps(run, "requests").front()["video"]["isCachingReward"].get<bool>());
+    const json analytics = Dumps(run, "events").back();
+    for (const auto& e : c.events)
+      EXPECT_EQ(Count(analytics, e), 1) << e << " " << analytics.dump();
+  }
 }
 
 TEST(AdsDriver, SecondInterstitialWithin30sShowsNothingAndSucceeds) {
@@ -61,16 +136,102 @@ TEST(AdsDriver, SecondInterstitialWithin30sShowsNothingAndSucceeds) {
       "ad request interstitial\n"
       "frames 2\n"
       "dump ads\n";
-  auto run = RunDriver(script, FreshDataDir("ads_inter"));
+  const std::string dir = FreshDataDir("ads_inter");
+  auto run = RunDriver(script, dir, Offline(dir));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  ASSERT_EQ(run.lines.size(), 2u);
-  const json first = json::parse(run.lines[0]);
-  EXPECT_EQ(first["lastInterstitialPath"], "Admob");
-  const json second = json::parse(run.lines[1]);
-  const json results = second["requests"];
+  auto ads = Dumps(run, "requests");
+  ASSERT_EQ(ads.size(), 2u);
+  EXPECT_EQ(ads[0]["lastInterstitialPath"], "Admob");
+  const json results = ads[1]["requests"];
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0]["ok"], true);
   EXPECT_EQ(results[1]["ok"], true);                     // the spacing gate reports success...
-  EXPECT_EQ(second["lastInterstitialPath"], "Spacing");  // ...and shows nothing
-  EXPECT_EQ(second["overlay"]["showing"], nullptr);
+  EXPECT_EQ(ads[1]["lastInterstitialPath"], "Spacing");  // ...and shows nothing
+  EXPECT_EQ(ads[1]["overlay"]["showing"], nullptr);
+}
+
+TEST(AdsDriver, NetworkPanelHeldBackWhileAnInterstitialIsLoaded) {
+  for (bool interstitial : {true, false}) {
+    SCOPED_TRACE(interstitial ? "interstitial loaded" : "nothing loaded");
+    const std::string dir = FreshDataDir("ads_netpanel");
+    const std::string script = std::string("net off\n") +
+                               (interstitial ? "ad interstitial ok\n" : "ad fill off\n") +
+                               "wait 45\ndump ads\ndump panels\nnet on\nwait 15\ndump panels\n";
+    auto run = RunDriver(script, dir, Offline(dir));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const json ads = Dumps(run, "requests").back();
+    EXPECT_GE(ads["networkFailedTimes"].get<int>(), 3);
+    auto panels = Dumps(run, "panels");
+    ASSERT_EQ(panels.size(), 2u);
+    auto shown = [](const json& p) {
+      for (const auto& e : p["panels"])
+        if (e.value("type", "") == "CheckNetPanel") return e.value("active", false);
+      return false;
+    };
+    EXPECT_EQ(shown(panels[0]), !interstitial) << panels[0].dump();
+    EXPECT_FALSE(shown(panels[1]));  // the first good check closes it
+  }
+}
+
+TEST(AdsDriver, HouseAdLimits) {
+  // 2026-12-24 11:30 in the game's day (UTC+8) is 03:30 UTC.
+  const int64_t at1130 = 1798083000000;
+  struct Case {
+    std::string name;
+    int count;
+    std::string last;
+    int64_t now;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"a fourth of the day is refused", 3, "202612241120", at1130, false},
+      {"one shown this minute: refused", 1, "202612241130", at1130, false},
+      {"one shown last minute: refused", 1, "202612241129", at1130, false},
+      {"two minutes later: shown", 1, "202612241128", at1130, true},
+      {"the third of the day: shown", 2, "202612241120", at1130, true},
+      {"yesterday's three do not count", 3, "202612231120", at1130, true},
+      {"11:59 then 12:00 differ by 41", 1, "202612241159", at1130 + 30 * 60000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = FreshDataDir("ads_limits");
+    const std::string seed = dir + "/../ads_limits.seed.json";
+    std::ofstream(seed)
+        << json{{"DailyWatchOurAdsCount", c.count}, {"LastDailyWatchOurAdsTime", c.last}}.dump();
+    auto run =
+        RunDriver("ad request rewarded video_get_diamond_gemsPanel\nframes 2\ndump ads\n", dir,
+                  Offline(dir, "--now " + std::to_string(c.now) + " --seed-prefs '" + seed + "'"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const json ads = Dumps(run, "requests").back();
+    const json& player = ads["house"]["player"];
+    const bool shown = player.is_object() && player["showing"].get<bool>();
+    EXPECT_EQ(shown, c.shown) << ads["house"].dump();
+    if (!c.shown) {
+      EXPECT_EQ(ads["requests"][0]["ok"], false);
+      EXPECT_EQ(ads["requests"][0]["type"], "OurAd");
+    }
+  }
+}
+
+TEST(AdsDriver, HouseVideoClosedEarlyDoesNotCountAnInterstitialAlwaysDoes) {
+  const std::string dir = FreshDataDir("ads_house_close");
+  const std::string script =
+      "ad await idle\n"
+      "ad request rewarded video_getDiamont_skinPanel\n"
+      "wait 6\n"
+      "click AdsPanel/skipBtn\n"
+      "click AdsPanel/tip/Image/giveUpBtn\n"
+      "frames 1\n"
+      "ad request interstitial\n"
+      "wait 6\n"
+      "click AdsPanel/closeBtn\n"
+      "frames 2\n"
+      "dump ads\n";
+  auto run = RunDriver(script, dir, Offline(dir));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const json ads = Dumps(run, "requests").back();
+  EXPECT_EQ(ads["requests"][0]["ok"], false);
+  EXPECT_EQ(ads["requests"][1]["ok"], true);
+  EXPECT_EQ(ads["house"]["DailyWatchOurAdsCount"], 0);
+  EXPECT_EQ(ads["house"]["DailyInterstitialOurAdsCount"], 1);
 }

@@ -10,7 +10,7 @@ execute_process(
 if(rc)
   message(FATAL_ERROR "configuring the second content build failed")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${second} -j ${JOBS} --target packages vireon_ui_art
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${second} -j ${JOBS} --target packages vireon_ui_art promo_content
                 OUTPUT_QUIET RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "the second content build failed")

@@ -3,12 +3,18 @@
 //
 //   vireon-content-server --root DIR --port N [--drop-after BYTES] [--ignore-range]
 //                         [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S] [--drip MS]
-//                         (--help)
+//                         [--collector FILE] (--help)
+//
+// With --collector, POST /collect takes analytics events as JSON lines and appends each new
+// one to FILE; an event whose "id" the file already holds is dropped (a client resending a
+// batch whose answer it lost), so every event is kept once.
 //
 // Prints "port N" once listening (useful with --port 0), then one line per request:
 //   "GET /path range=bytes=N- status=206"
 #include <httplib.h>
+
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +27,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -37,6 +45,48 @@ struct Options {
   long long stallAfter = -1;  // stop sending (connection kept open) after this many body bytes
   long long rate = 0;         // body bytes per second per response, 0 = unlimited
   long long dripMs = 0;       // send the body one byte every this many ms (never silent long)
+  fs::path collector;         // analytics events received at POST /collect, JSON lines
+};
+
+// The analytics collector: appends events it has not seen (by "id") to its file.
+class Collector {
+ public:
+  explicit Collector(fs::path file) : file_(std::move(file)) {
+    std::ifstream in(file_);
+    for (std::string line; std::getline(in, line);) {
+      const auto j = nlohmann::json::parse(line, nullptr, false);
+      if (j.is_object() && j.contains("id") && j["id"].is_string())
+        ids_.insert(j["id"].get<std::string>());
+    }
+  }
+  // The answer's body; counts accepted, duplicate and unreadable lines.
+  std::string Take(const std::string& body) {
+    std::lock_guard lock(mutex_);
+    std::ofstream out(file_, std::ios::app | std::ios::binary);
+    int accepted = 0, duplicates = 0, bad = 0;
+    std::istringstream lines(body);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty()) continue;
+      const auto j = nlohmann::json::parse(line, nullptr, false);
+      if (!j.is_object() || !j.contains("id") || !j["id"].is_string()) {
+        ++bad;
+        continue;
+      }
+      if (!ids_.insert(j["id"].get<std::string>()).second) {
+        ++duplicates;
+        continue;
+      }
+      out << j.dump() << '\n';
+      ++accepted;
+    }
+    out.flush();
+    return nlohmann::json{{"accepted", accepted}, {"duplicates", duplicates}, {"bad", bad}}.dump();
+  }
+
+ private:
+  fs::path file_;
+  std::mutex mutex_;
+  std::set<std::string> ids_;
 };
 
 std::mutex g_out;
@@ -97,6 +147,9 @@ int main(int argc, char** argv) {
   app.add_option("--drip", o.dripMs, "Send each body one byte every this many ms")
       ->type_name("MS")
       ->check(CLI::Range(0LL, std::numeric_limits<long long>::max()));
+  app.add_option("--collector", o.collector,
+                 "Append analytics events POSTed to /collect to this file (JSON lines)")
+      ->type_name("FILE");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -178,6 +231,26 @@ int main(int argc, char** argv) {
     finish(!req.ranges.empty() ? 206 : 200);
   };
   server.Get(".*", handler);
+  std::unique_ptr<Collector> collector;
+  if (!o.collector.empty()) collector = std::make_unique<Collector>(o.collector);
+  server.Post("/collect", [&o, &collector](const httplib::Request& req, httplib::Response& res) {
+    int status = 200;
+    if (o.status) {
+      status = o.status;
+      res.set_content("error\n", "text/plain");
+    } else if (!collector) {
+      status = 404;
+      res.set_content("no collector\n", "text/plain");
+    } else if (req.body.size() > (1u << 20)) {
+      status = 413;
+      res.set_content("batch too large\n", "text/plain");
+    } else {
+      res.set_content(collector->Take(req.body), "application/json");
+    }
+    res.status = status;
+    LogLine("POST " + req.path + " bytes=" + std::to_string(req.body.size()) +
+            " status=" + std::to_string(status));
+  });
 
   int port = o.port;
   if (port == 0) {

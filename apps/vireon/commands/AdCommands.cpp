@@ -3,13 +3,18 @@
 // make requests as a panel would, and dump the ads state, the promotion and this run's
 // analytics events.
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
 #include "engine/platform/DesktopAdControls.h"
 #include "engine/platform/DesktopPrimaryAdNetwork.h"
 #include "engine/platform/DesktopVideoAdNetwork.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/SystemLinks.h"
 #include "game/ads/AdController.h"
@@ -33,6 +38,7 @@ using nlohmann::json;
 constexpr const char* kUsage =
     "usage: ad rewarded ok|skip|fail | ad interstitial ok|fail | ad fill on|off | "
     "ad fill NETWORK FORMAT on|off | ad fail NETWORK FORMAT | ad delay MS | "
+    "ad await NETWORK FORMAT [SECONDS] | ad await idle [SECONDS] | "
     "ad watch|skip|close | ad background|foreground | ad request rewarded PLACEMENT | "
     "ad request interstitial | ad banner origin|fold|show|hide | ad appopen | ad preload | "
     "ad link PACKAGE | ad quit";
@@ -84,7 +90,21 @@ eng::DesktopVideoAdNetwork* DesktopVideo() {
   return dynamic_cast<eng::DesktopVideoAdNetwork*>(eng::PlatformServices::videoAds());
 }
 
-bool AdCommand(DriverContext&, const DriverArgs& a, std::string& error) {
+// Whether that network and format holds an ad now.
+bool Loaded(const std::string& network, const std::string& format) {
+  if (network == "primary") {
+    if (format == "rewarded") return RewardedAdController::Instance().CanShow();
+    if (format == "interstitial") return InterstitialAdController::Instance().CanShow();
+    if (format == "appopen") return AppOpenAdController::Instance().CanShowAd();
+    if (format == "banner") return BannerViewController::Instance().IsBannerLoaded();
+    return false;
+  }
+  const VideoAdManager* v = VideoAdManager::GetInstance();
+  if (!v) return false;
+  return format == "rewarded" ? v->isCacheRewardFinish : v->isCacheInterstitialFinish;
+}
+
+bool AdCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
   auto& controls = eng::DesktopAdControls::Shared();
   auto fail = [&](std::string why) {
     error = std::move(why);
@@ -129,6 +149,45 @@ bool AdCommand(DriverContext&, const DriverArgs& a, std::string& error) {
   if (what == "fail" && a.size() == 3) {
     if (!Network(a[1]) || !Format(a[2])) return fail(kUsage);
     controls.FailNextLoad(a[1], a[2]);
+    return true;
+  }
+  if (what == "await" && (a.size() == 2 || (a.size() == 3 && a[1] == "idle"))) {
+    if (a[1] != "idle") return fail(kUsage);
+    // Until neither backend has work running (loads, deliveries), in wall time.
+    const double seconds = a.size() == 3 ? std::atof(a[2].c_str()) : 10;
+    const auto giveUp = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+    auto busy = [] {
+      size_t n = 0;
+      if (auto* p = DesktopPrimary()) n += p->Busy();
+      if (auto* v = DesktopVideo()) n += v->Busy();
+      return n;
+    };
+    // Results of one piece of work start the next (a start-up's loads): idle means nothing
+    // running and nothing waiting in the main-thread queue, twice in a row.
+    for (int quiet = 0; quiet < 2;) {
+      if (std::chrono::steady_clock::now() > giveUp) return fail("the ad networks are still busy");
+      c.app.Frame();
+      const bool idle = busy() == 0 && eng::MainThreadQueue::Shared().Pending() == 0;
+      quiet = idle ? quiet + 1 : 0;
+      if (!idle) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  if (what == "await" && (a.size() == 3 || a.size() == 4)) {
+    if (!Network(a[1]) || !Format(a[2])) return fail(kUsage);
+    double seconds = 10;
+    if (a.size() == 4) seconds = std::atof(a[3].c_str());
+    // Loads take wall time: run frames until the ad is there.
+    const auto giveUp = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+    while (!Loaded(a[1], a[2])) {
+      if (std::chrono::steady_clock::now() > giveUp)
+        return fail("no " + a[1] + " " + a[2] + " ad loaded within " +
+                    (a.size() == 4 ? a[3] : std::string("10")) + " s");
+      c.app.Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return true;
   }
   if (what == "delay" && a.size() == 2) {
@@ -267,10 +326,45 @@ std::string DumpAds() {
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+bool PromoCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
+  AdController::Instance();
+  PromoManager* promo = PromoManager::Get();
+  if (!promo) {
+    error = "no promotion service";
+    return false;
+  }
+  if (!a.empty() && a[0] == "await" && a.size() <= 2) {
+    // Until the list was read and no picture download is left, in wall time.
+    const double seconds = a.size() == 2 ? std::atof(a[1].c_str()) : 10;
+    const auto giveUp = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+    while (promo->listsParsed() == 0 || promo->pendingDownloads() > 0) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        error = "the promotion list did not arrive";
+        return false;
+      }
+      c.app.Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  if (!a.empty() && a[0] == "next" && a.size() == 1) {
+    promo->GetAppIndex();
+    return true;
+  }
+  if (!a.empty() && a[0] == "fetch" && a.size() == 2) {
+    promo->DownloadAppData(std::atoi(a[1].c_str()), [](bool, bool, bool) {});
+    return true;
+  }
+  error = "usage: promo await [SECONDS] | promo next | promo fetch INDEX";
+  return false;
+}
+
 }  // namespace
 
 VIREON_DRIVER_COMMANDS(RegisterAdCommands) {
   Driver::AddCommand("ad", AdCommand);
+  Driver::AddCommand("promo", PromoCommand);
   Driver::AddDump(
       "ads",
       [](DriverContext&, const DriverArgs&, std::string& error) -> std::optional<std::string> {

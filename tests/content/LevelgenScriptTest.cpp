@@ -73,6 +73,11 @@ TEST(Levelgen, UnplayableScriptsAreRefusedWithOneLine) {
       {"goal-too-close", [](json& s) { s["goalBeat"] = 147; },
        "the goal must be at least 0.8 s after the end trigger"},
       {"no-checkpoints", [](json& s) { s.erase("checkpoints"); }, "missing key 'checkpoints'"},
+      {"train-over-path",
+       [](json& s) {
+         s["train"] = {{"gap", -12}, {"cars", 3}};
+       },
+       "train1 runs over the line's path at"},
   };
   for (const auto& [tag, edit, line] : cases) {
     Result r = Generate(edit, tag);

@@ -37,6 +37,9 @@ HEADINGS = [(0.0, 1.0), (1.0, 0.0)]  # (dx, dz): 0 is (0, 0, 0) along +Z, 1 is (
 YAW = [0.0, 90.0]
 
 
+CLEARANCE = 0.5  # world units kept free on each side of the floor for moving props
+
+
 class ScriptError(Exception):
     pass
 
@@ -279,7 +282,84 @@ class Level:
             self.build_guide()
         if "train" in self.s:
             self.build_train(self.s["train"])
+        self.check_clearance()
         return {"objects": self.scene.objects}
+
+    # Clearance -----------------------------------------------------------------------------
+
+    def path_segments(self, end_t):
+        """The floor the line runs on, as (x0, z0, x1, z1) centre lines up to `end_t`."""
+        segs = []
+        corners = self.path.corners
+        for i, (f0, x0, z0, h) in enumerate(corners):
+            f1 = corners[i + 1][0] if i + 1 < len(corners) else end_t / DT
+            f1 = min(f1, end_t / DT)
+            if f1 <= f0:
+                break
+            x1, z1, _ = self.path.at(f1 - 1e-6)
+            segs.append((x0, z0, x1, z1))
+        return segs
+
+    @staticmethod
+    def box_hits_segment(cx, cz, hx, hz, seg, half_width):
+        """An axis-aligned footprint (centre, half sizes) against a straight strip of floor."""
+        x0, z0, x1, z1 = seg
+        ax0, ax1 = min(x0, x1) - half_width, max(x0, x1) + half_width
+        az0, az1 = min(z0, z1) - half_width, max(z0, z1) + half_width
+        return cx + hx > ax0 and cx - hx < ax1 and cz + hz > az0 and cz - hz < az1
+
+    def ground_props(self):
+        """Props at the line's height: (name, sampler(t) -> [(cx, cz, hx, hz)], times)."""
+        out = []
+        for o in self.scene.objects:
+            if o["name"] != "train1":
+                continue
+            ctrl = json.loads(next(c for c in o["components"] if c["type"] == "Animator")["controller"])
+            keys = ctrl["clips"][0]["curves"][0]["keys"]
+            cars = [(c["position"], c["scale"]) for c in o.get("children", [])]
+            yaw = math.radians((o.get("rotation") or [0, 0, 0])[1])
+
+            def at(t, keys=keys, cars=cars, yaw=yaw):
+                k0 = keys[0]
+                for k1 in keys[1:]:
+                    if k1[0] >= t:
+                        break
+                    k0 = k1
+                else:
+                    k1 = k0
+                f = 0 if k1[0] <= k0[0] else min(1, max(0, (t - k0[0]) / (k1[0] - k0[0])))
+                rx, rz = k0[1] + (k1[1] - k0[1]) * f, k0[3] + (k1[3] - k0[3]) * f
+                boxes = []
+                for pos, sc in cars:
+                    lx, lz = pos[0], pos[2]
+                    wx = rx + lx * math.cos(yaw) + lz * math.sin(yaw)
+                    wz = rz - lx * math.sin(yaw) + lz * math.cos(yaw)
+                    # The footprint of a turned car: its bounding square.
+                    r = math.hypot(sc[0], sc[2]) / 2 if yaw else None
+                    boxes.append((wx, wz, r or sc[0] / 2, r or sc[2] / 2))
+                return boxes
+            out.append(("train1", at, [k[0] for k in keys]))
+        return out
+
+    def check_clearance(self):
+        """Moving props never cross the floor the line runs on or stand in the goal."""
+        end_t = self.beat_time(self.s["goalBeat"]) + 1.0
+        segs = self.path_segments(end_t)
+        goal = next(o for o in self.scene.objects if o["name"] == "End")
+        xg, zg = next(c["position"][0] for c in goal["children"] if c["name"] == "Destination"), \
+            next(c["position"][2] for c in goal["children"] if c["name"] == "Destination")
+        for name, at, times in self.ground_props():
+            t, last = 0.0, max(times)
+            while t <= last + 1e-9:
+                for cx, cz, hx, hz in at(t):
+                    for seg in segs:
+                        if self.box_hits_segment(cx, cz, hx, hz, seg, 1.0 + CLEARANCE):
+                            raise ScriptError(f"{name} runs over the line's path at {t:.2f} s "
+                                              f"({cx:.1f}, {cz:.1f})")
+                    if abs(cx - xg) < hx + 3 and abs(cz - zg) < hz + 3:
+                        raise ScriptError(f"{name} stands in the goal arch at {t:.2f} s "
+                                          f"({cx:.1f}, {cz:.1f})")
+                t += 0.05
 
     def check_script(self):
         end_t = self.beat_time(self.s["endBeat"])
@@ -925,27 +1005,38 @@ class Level:
                   parent=root)
 
     def build_train(self, plan):
-        """Level 1's "train1": a few cars that run beside the track in step with the line,
-        played by its Animator state "train1" (the line freezes it on a revive)."""
+        """Level 1's "train1": a few cars on a straight rail beside the whole track, keeping
+        level with the line (played by its Animator state "train1"; the line freezes it on a
+        revive). The rail runs along the track's overall direction, on its left, far enough
+        out that no zig of the track reaches it."""
         S = self.scene
-        ox, oz = plan.get("offset", [-8, 8])
         end_t = self.beat_time(self.s["goalBeat"]) + 1.0
-        keys = [[0.0, ox, 0.0, oz]]
-        for f, x, z, h in self.path.corners[1:]:
-            if f * DT < end_t:
-                keys.append([round(f * DT, 4), round(x + ox, 4), 0.0, round(z + oz, 4)])
-        x, z, _ = self.path.at_time(end_t)
-        keys.append([round(end_t, 4), round(x + ox, 4), 0.0, round(z + oz, 4)])
+        times = [f * DT for f, _, _, _ in self.path.corners if f * DT < end_t] + [end_t]
+        points = [self.path.at_time(t)[:2] for t in times]
+        ex, ez = points[-1]
+        length = math.hypot(ex, ez) or 1.0
+        dx, dz = ex / length, ez / length
+        nx, nz = -dz, dx  # the left of the track's direction
+        reach = max(x * nx + z * nz for x, z in points)
+        cars_n = plan.get("cars", 4)
+        car_half = math.hypot(1.6, 2.3) / 2
+        rail = reach + 1.0 + CLEARANCE + car_half + plan.get("gap", 3.0)
+        keys = []
+        for t, (x, z) in zip(times, points):
+            off = rail - (x * nx + z * nz)
+            keys.append([round(t, 4), round(x + nx * off, 4), 0.0, round(z + nz * off, 4)])
         ctrl = {"clips": [{"name": "train1", "length": round(end_t, 4), "curves": [
             {"path": "", "property": "localPosition", "keys": keys}]}],
             "states": [{"name": "Idle"}, {"name": "train1", "clip": "train1"}]}
         c = color(plan.get("color", "#C62828"))
         cars = [S.obj(f"car{i}", [0, 0.9, -2.6 * i], scale=[1.6, 1.6, 2.3],
                       components=[mesh("Cube", None, shade(c, 1.0 - 0.08 * i))])
-                for i in range(plan.get("cars", 4))]
-        S.root(S.obj("train1", [ox, 0, oz], children=cars, components=[
-            {"type": "Animator", "controller": json.dumps(ctrl, separators=(",", ":")),
-             "defaultState": "train1", "speed": 1}]))
+                for i in range(cars_n)]
+        yaw = round(math.degrees(math.atan2(dx, dz)), 3)
+        S.root(S.obj("train1", [keys[0][1], 0, keys[0][3]], rotation=[0, yaw, 0], children=cars,
+                     components=[{"type": "Animator",
+                                  "controller": json.dumps(ctrl, separators=(",", ":")),
+                                  "defaultState": "train1", "speed": 1}]))
 
     def near_path(self, x, z, r):
         for i in range(len(self.path.corners)):

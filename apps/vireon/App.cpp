@@ -39,7 +39,6 @@
 #include "game/panels/RegisterPanelComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
-#include "game/ui/CarouselPreviewPanel.h"
 #include "game/ui/GameSession.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
@@ -171,7 +170,7 @@ bool App::Boot() {
   NetworkChecker::Init(GameConfig::hosts().probeSites);
   // A plain start reads the player record in the boot scene, before the services start;
   // the developer's ways in read it here.
-  const bool plainStart = !options_.menuPreview && options_.scene.empty() && options_.level.empty();
+  const bool plainStart = options_.scene.empty() && options_.level.empty();
   if (!plainStart) LoadProgress(prefs_);
   AudioManager::SetMusicSettingReader([] { return PlayerLocalData::GetOpenBGM(); });
   if (!plainStart) {  // the boot scene sets the switches from the record it reads
@@ -204,10 +203,6 @@ bool App::Boot() {
   // are its panels.
   UIManager::Instance();
 
-  if (options_.menuPreview) {
-    if (!scenes_.LoadScene("Main")) return false;
-    return CarouselPreviewPanel::Open(world_) != nullptr;
-  }
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) {
     std::string error;

@@ -18,7 +18,6 @@ ParsedOptions ParseOptions(int argc, char** argv, std::ostream& out, std::ostrea
   app.add_flag("--headless", o.headless,
                "Run without a window: null renderer, simulated audio, fixed step, driver "
                "commands from --script or standard input");
-  app.add_flag("--menu-preview", o.menuPreview, "Open the menu scene with the level carousel");
   app.add_flag("--fullscreen", o.fullscreen,
                "Start in desktop fullscreen (F11 or Alt+Enter toggles)");
   app.add_option("--data-dir", o.dataDir, "Folder of the save, downloads, caches and log.txt")

@@ -9,7 +9,6 @@ namespace vireon {
 /// Command-line flags of the one executable.
 struct Options {
   bool headless = false;
-  bool menuPreview = false;      ///< --menu-preview: the "Main" menu with the level carousel
   bool fullscreen = false;       ///< --fullscreen: start in desktop fullscreen
   std::string dataDir;           ///< --data-dir: save, downloads, caches, log
   std::string configFile;        ///< --config

@@ -1,17 +1,12 @@
-# Writes content/UIPanel/MainPanel/MainPanel.json (run from the repository root). The level
-# pages and the counters are taken from the carousel preview template; the rest is laid out here.
-import json, copy
-pv = json.load(open('content/UIPanel/CarouselPreviewPanel/CarouselPreviewPanel.json'))['objects'][0]
-def find(o, name):
-    for c in o.get('children', []):
-        if c['name'] == name: return c
-        r = find(c, name)
-        if r: return r
-carousel = copy.deepcopy(find(pv, 'FScrollPage'))
-top = copy.deepcopy(find(pv, 'Top'))
+# Writes content/UIPanel/MainPanel/MainPanel.json (run from the repository root): the level
+# carousel, the counters, the main controls, the menu buttons, the waiting node and the unlock box.
+import json
+
+LEVELS = ["Minuet", "Spring", "Love Story", "City", "Dragon Quest", "Sailor Adventures"]
 nid = [1000]
 def new_id():
     nid[0] += 1; return nid[0]
+
 def rt(pos=(0,0), size=(0,0), amin=(0.5,0.5), amax=None, pivot=(0.5,0.5)):
     return {"type":"RectTransform","anchorMin":list(amin),"anchorMax":list(amax or amin),"pivot":list(pivot),"anchoredPosition":list(pos),"sizeDelta":list(size)}
 FULL = dict(amin=(0,0), amax=(1,1))
@@ -37,37 +32,47 @@ def roundbtn(name, sprite_bg, icon_sprite, pos, handler, anchor, label=None, ext
     if extra: ch += extra
     return obj(name, [rt(pos, (112, 112), anchor), sliced(sprite_bg), btn(handler)], ch, id=id)
 
-# counters' plus buttons open their panels
-for name, handler in (("power","onPowerBtnCiick"),("diamond","onDiamondBtnCiick"),("heart","onLifeBtnCiick")):
-    c = find(top, name)
-    for ch in c['children']:
-        if ch['name'] == 'Plus':
-            for comp in ch['components']:
-                if comp['type'] == 'Button': comp['onClick'] = [handler]
-        if ch['name'] == 'Text':
-            for comp in ch['components']:
-                if comp['type'] == 'Text': comp['raycastTarget'] = False
-    # the energy counter lies under the user-data bar's energy pill: the same footprint
-    if name == "power":
-        for ch in c['children']:
-            for comp in ch['components']:
-                if comp['type'] != 'RectTransform': continue
-                if ch['name'] == 'Icon':
-                    comp['anchoredPosition'] = [-62, 0]; comp['sizeDelta'] = [62, 62]
-                if ch['name'] == 'Plus':
-                    comp['anchoredPosition'] = [70, 0]; comp['sizeDelta'] = [40, 40]
-    # the counter's text is its second child
-    kids = c['children']
-    text_child = [k for k in kids if k['name'] == 'Text'][0]
-    kids.remove(text_child)
-    kids.insert(1, text_child)
+
+# The level carousel: one full-screen page per level, its title with the three crowns and
+# its best percentage.
+def page(i, name):
+    crowns = [obj("Crown%d" % j, [rt((-90 + 90 * j, -90), (80, 80)), img("UI/icon_crown", preserveAspect=True),
+                                  {"type": "Button", "disabledColor": [0.25, 0.27, 0.4, 0.75]}]) for j in range(3)]
+    return obj("Page%d" % i, [rt((0, 0), (720, 1280)), {"type": "ScenePage", "LevelId": i}, {"type": "FScrollItem"}], [
+        obj("Hit", [rt(**FULL), img("", (1, 1, 1, 0))]),
+        obj("LevelName", [rt((0, 0), (640, 90)), {"type": "Text", "text": "%d.%s" % (i + 1, name), "fontSize": 58,
+            "color": [1, 1, 1, 1], "bold": True, "shadow": True, "outline": 2,
+            "outlineColor": [0.1, 0.08, 0.3, 0.35], "wrap": False}], crowns),
+        obj("lvProgress", [rt((0, 170), (300, 60)), {"type": "Text", "text": "0%", "fontSize": 40,
+            "color": [1, 1, 1, 0.95], "shadow": True}]),
+    ])
+content_id = new_id()
+carousel = obj("FScrollPage", [rt(**FULL), img("", (1, 1, 1, 0)),
+                               {"type": "FScrollPage", "Content": content_id, "ScrollSize": [720, 1280],
+                                "SlideCoefficient": 0.5, "PicthScale": 0.12}],
+               [obj("Content", [rt((0, 0), (720, 1280))], [page(i, n) for i, n in enumerate(LEVELS)], id=content_id)])
+
+# The counters: "power", "diamond", "heart", each with its text as the second child. The energy
+# counter lies under the user-data bar's energy pill: the same footprint.
+def counter(name, icon_sprite, x, handler):
+    small = name == "power"
+    return obj(name, [rt((x, -70), (190, 64), (0.5, 1))], [
+        obj("bg", [rt((0, 0), (190, 64)), img("UI/pill", imageType=1, border=[30, 30, 30, 30])]),
+        obj("Text", [rt((20, 0), (120, 60)), text("0", 36, bold=True)]),
+        obj("Icon", [rt((-62, 0) if small else (-80, 2), (62, 62) if small else (72, 72)),
+                     img(icon_sprite, preserveAspect=True, raycastTarget=False)]),
+        obj("Plus", [rt((70, 0) if small else (86, 0), (40, 40) if small else (44, 44)),
+                     img("UI/dot", (0.486, 0.878, 0.353, 1)), btn(handler)],
+            [obj("t", [rt(**FULL), text("+", 34, bold=True)])]),
+    ])
+top = obj("Top", [rt(**FULL)], [counter("power", "UI/icon_energy", -225, "onPowerBtnCiick"),
+                                counter("diamond", "UI/icon_gem", 0, "onDiamondBtnCiick"),
+                                counter("heart", "UI/icon_heart", 225, "onLifeBtnCiick")])
 
 I = dict(main=1, hand=2, start=3, unlock=4, dial=5, ach=6, dots=7, guide=8, back=9, skin=10,
          load=11, loadText=12, loadIcon=13, auto=14, dialIcon=15, scroll=16)
 for k in I: I[k] += 900
 
-for c in carousel['components']:
-    pass
 carousel['id'] = I['scroll']
 
 start = obj("StartBtn", [rt((0, 250), (380, 130), (0.5, 0))], [

@@ -3,7 +3,6 @@
 #include "engine/anim/AnimComponents.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UiSystem.h"
-#include "game/ui/CarouselPreviewPanel.h"
 #include "game/ui/FScrollItem.h"
 #include "game/ui/FScrollPage.h"
 #include "game/ui/FillSpinner.h"
@@ -29,7 +28,6 @@ void RegisterGameUiComponents() {
   r.Register<MainScene>();
   r.Register<ShowFPS>();
   r.Register<FillSpinner>();
-  r.Register<CarouselPreviewPanel>();
 }
 
 }  // namespace vireon

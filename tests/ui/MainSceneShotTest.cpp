@@ -12,16 +12,26 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
-#include "game/ui/CarouselPreviewPanel.h"
+#include "game/core/TimeUtil.h"
+#include "game/panels/RegisterPanelComponents.h"
 #include "game/ui/FScrollPage.h"
 #include "game/ui/MainScene.h"
 #include "game/ui/TipsEff.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/UISession.h"
 #include "tests/ui/UiTestWorld.h"
 
 namespace vireon {
 
 namespace {
+
+// The main panel of a returning player who signed in today (it then shows its menu state).
+UIBase* OpenMainPanel() {
+  RegisterPanelComponents();
+  PlayerLocalData::ModifNewPlayer(false);
+  PlayerLocalData::ModifSignRate(TimeUtil::GetCurrentTime());
+  return UIManager::Instance()->ShowPanel(UIType::MAINPANEL, false);
+}
 
 TEST(MainSceneShot, TheBackdropShowsBehindThePages) {
   testing::UiTestWorld w;
@@ -45,8 +55,8 @@ TEST(MainSceneShot, TheBackdropShowsBehindThePages) {
   PlayerLocalData::ModifLevelCrown(0, 2);
   std::filesystem::create_directories(GameConfig::saveDataURL());
   std::ofstream(GameConfig::saveDataURL() + "minuet") << "x";
-  // The menu preview's panel: the carousel's pages filled from the record.
-  ASSERT_NE(CarouselPreviewPanel::Open(w.world), nullptr);
+  // The main panel: the carousel's pages filled from the record.
+  ASSERT_NE(OpenMainPanel(), nullptr);
 
   auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) {
@@ -101,9 +111,9 @@ TEST(MainSceneShot, AMouseFlickInTheWindowSnapsWithOvershoot) {
   if (!window) GTEST_SKIP() << "no window here";
   eng::UiSystem::SetScreenSize(glm::vec2(window->drawableSize()));
   UISession::Get() = UISession{};
-  CarouselPreviewPanel* panel = CarouselPreviewPanel::Open(w.world);
+  UIBase* panel = OpenMainPanel();
   ASSERT_NE(panel, nullptr);
-  FScrollPage* carousel = panel->carousel();
+  FScrollPage* carousel = panel->gameObject()->GetComponentInChildren<FScrollPage>();
   ASSERT_NE(carousel, nullptr);
   auto first = [&] { return carousel->ScollList[0].rectTransform->anchoredPosition().x; };
   auto frame = [&] {

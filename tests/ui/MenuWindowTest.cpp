@@ -1,12 +1,13 @@
-// The menu preview in the window build (no --headless) on the offscreen video driver, driven
-// as a person would with the mouse: a flick turns the carousel to the next page and the
-// backdrop follows; a short slow drag springs back. Skipped without GL.
+// The main menu in the window build (no --headless) on the offscreen video driver, driven as a
+// person would with the mouse: a flick turns the carousel to the next page and the backdrop
+// follows; a short slow drag springs back. Skipped without GL.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,12 +34,22 @@ WindowRun RunMenuPreview(const fs::path& dir, const std::string& script,
   fs::create_directories(dir);
   const fs::path scriptFile = dir / "script.txt", outFile = dir / "stdout.txt",
                  errFile = dir / "stderr.txt";
-  std::ofstream(scriptFile) << script;
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                          std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon' --menu-preview " +
-                          flags + " --data-dir '" + (dir / "data").string() + "' --script '" +
-                          scriptFile.string() + "' >'" + outFile.string() + "' 2>'" +
-                          errFile.string() + "'";
+  std::ofstream(scriptFile) << "boot fill 0\nawait panel MainPanel 20\n" << script;
+  // A returning player who signed in today: the boot ends on the main panel. Nothing listens
+  // on port 1, so the boot's version check fails at once.
+  const fs::path seed = dir / "seed.json", config = dir / "config.json";
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  std::ofstream(seed)
+      << json({{"Vireon2_0530", json({{"newPlayer", false}, {"SignRate", {now}}}).dump()}}).dump();
+  std::ofstream(config)
+      << R"({"contentServer": "http://127.0.0.1:1/", "documentHost": "http://127.0.0.1:1"})";
+  const std::string cmd =
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(VIREON_BINARY_DIR) +
+      "/apps/vireon/vireon' " + flags + " --seed-prefs '" + seed.string() + "' --config '" +
+      config.string() + "' --data-dir '" + (dir / "data").string() + "' --script '" +
+      scriptFile.string() + "' >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
   WindowRun run;
   const int status = std::system(cmd.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -77,12 +88,11 @@ SDL_Color EdgeColour(const std::string& png) {
   return out;
 }
 
-TEST(MenuPreviewWindow, AMouseFlickTurnsThePageAndASlowNudgeSpringsBack) {
+TEST(MenuWindow, AMouseFlickTurnsThePageAndASlowNudgeSpringsBack) {
   const fs::path dir = fs::path(VIREON_BINARY_DIR) / "test-data" / "ui-menu-preview";
   const std::string before = (dir / "before.png").string(), after = (dir / "after.png").string();
-  const std::string carousel = "dump object UIManager/CarouselPreviewPanel/FScrollPage\n";
-  const std::string page0 =
-      "dump object UIManager/CarouselPreviewPanel/FScrollPage/Content/Page0\n";
+  const std::string carousel = "dump object UIManager/MainPanel/MainNode/FScrollPage\n";
+  const std::string page0 = "dump object UIManager/MainPanel/MainNode/FScrollPage/Content/Page0\n";
   WindowRun run =
       RunMenuPreview(dir, "wait 1\nscreenshot " + before + "\n" + carousel +
                               // A short, slow nudge: not far enough to turn the page.
@@ -108,9 +118,9 @@ TEST(MenuPreviewWindow, AMouseFlickTurnsThePageAndASlowNudgeSpringsBack) {
       << "the backdrop stayed the same colour";
 }
 
-TEST(MenuPreviewWindow, StartLoadsAnOpenLevelThroughTheWaitPanelAndKeepsALockedOne) {
-  const fs::path dir = fs::path(VIREON_BINARY_DIR) / "test-data" / "ui-menu-preview-start";
-  const std::string start = "click UIManager/CarouselPreviewPanel/MainNode/StartBtn/btn\n";
+TEST(MenuWindow, StartLoadsAnOpenLevelThroughTheWaitPanelAndKeepsALockedOne) {
+  const fs::path dir = fs::path(VIREON_BINARY_DIR) / "test-data" / "ui-menu-start";
+  const std::string start = "click UIManager/MainPanel/MainNode/StartBtn/btn\n";
   WindowRun run = RunMenuPreview(dir,
                                  "frames 5\ndrag 500 640 300 640 0.1\nwait 1.5\n" + start +
                                      "frames 5\ndump panels\ndrag 200 640 400 640 0.1\nwait 1.5\n" +
@@ -118,15 +128,18 @@ TEST(MenuPreviewWindow, StartLoadsAnOpenLevelThroughTheWaitPanelAndKeepsALockedO
                                  "--headless");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   ASSERT_EQ(run.dumps.size(), 3u) << run.errors;
-  // A new player's second level is locked: the menu stays, no loading screen.
-  EXPECT_NE(run.errors.find("CarouselPreviewPanel: level Spring is locked"), std::string::npos)
-      << run.errors;
-  EXPECT_EQ(run.dumps[0]["panels"], json::array());
+  auto waitPanel = [](const json& panels) -> json {
+    for (const json& p : panels["panels"])
+      if (p["type"] == "WaitPanel") return p;
+    return nullptr;
+  };
+  // The second level is locked for this player: the menu stays, no loading screen.
+  EXPECT_TRUE(waitPanel(run.dumps[0]).is_null());
+  EXPECT_EQ(run.dumps[0]["curType"], "MainPanel");
   // Back on the first level, Start shows the wait panel and the level takes over.
-  EXPECT_NE(run.errors.find("CarouselPreviewPanel: start level 0 (Minuet)"), std::string::npos);
-  ASSERT_EQ(run.dumps[1]["panels"].size(), 1u);
-  EXPECT_EQ(run.dumps[1]["panels"][0]["type"], "WaitPanel");
-  EXPECT_EQ(run.dumps[1]["panels"][0]["active"], true);
+  const json shown = waitPanel(run.dumps[1]);
+  ASSERT_FALSE(shown.is_null());
+  EXPECT_EQ(shown["active"], true);
   EXPECT_EQ(run.dumps[2]["active"], "Minuet");
 }
 

@@ -44,6 +44,8 @@ bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int ma
     desc.requireDisplay = true;
     window_ = eng::Window::Create(desc);
     if (window_) renderer_ = eng::MakeGlRenderer();
+    // Straight into the window; a screenshot draws its frame again offscreen.
+    if (renderer_) renderer_->SetDrawDirect(true);
     if (!renderer_) {
       eng::log::Error(
           "the window build needs a display and an OpenGL 3.3 window; run with --headless for "

@@ -94,6 +94,8 @@ class GlRenderer final : public Renderer {
 
   std::string_view backend() const override { return "gl"; }
   bool SaveScreenshot(const std::filesystem::path& file) override;
+  void SetDrawDirect(bool direct) override { direct_ = direct; }
+  bool drawsDirect() const override { return direct_; }
   TextureId CreateTexture(int width, int height, const uint8_t* rgba) override;
   void UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba) override;
   void DestroyTexture(TextureId id) override;
@@ -128,6 +130,8 @@ class GlRenderer final : public Renderer {
   GLuint white_ = 0;
 
   GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0, depthTex_ = 0;
+  bool direct_ = false;    // draw into framebuffer 0 when nothing needs the offscreen one
+  bool offscreen_ = true;  // how the current frame is being drawn
   glm::ivec2 targetSize_{0};
   bool targetDepthTexture_ = false;
   bool hasFrame_ = false;
@@ -309,8 +313,16 @@ GLuint GlRenderer::Texture(TextureId id) const {
 void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRecord& frame) {
   const RenderSettings& s = RenderSettings::Get();
   const glm::ivec2 size = frame.viewport;
-  EnsureTarget(size, (frame.camera.depthTextureMode & kDepthTexture) != 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  const bool depthTexture = (frame.camera.depthTextureMode & kDepthTexture) != 0;
+  // The offscreen target and its copy to the window cost about 0.6 ms a frame on llvmpipe:
+  // only when a picture is to be read back or the depth is wanted as a texture.
+  offscreen_ = !direct_ || depthTexture;
+  if (offscreen_) {
+    EnsureTarget(size, depthTexture);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -379,6 +391,10 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
   if (!list.ui.empty()) DrawUi(list, plan);
 
   glBindVertexArray(0);
+  if (!offscreen_) {
+    hasFrame_ = false;  // nothing to read back: the window's buffers are the driver's
+    return;
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);

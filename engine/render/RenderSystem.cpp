@@ -48,6 +48,17 @@ void RenderSystem::RenderFrame(World& world) {
   }
 }
 
+bool RenderSystem::Screenshot(const std::filesystem::path& file) {
+  if (renderer_->drawsDirect()) {
+    World* world = World::Current();
+    if (!world) return renderer_->SaveScreenshot(file);
+    renderer_->SetDrawDirect(false);
+    Draw(*renderer_, *world, /*newFrame=*/false);
+    renderer_->SetDrawDirect(true);
+  }
+  return renderer_->SaveScreenshot(file);
+}
+
 void RenderSystem::PlanNow(World& world) {
   if (!unplanned_) return;
   unplanned_ = false;

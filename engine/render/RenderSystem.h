@@ -55,7 +55,9 @@ class RenderSystem : public CurrentInstance<RenderSystem> {
   ParticleSystem& particles() { return particles_; }
   Renderer& renderer() { return *renderer_; }
   /// PNG of the last frame drawn; false (and a log line) when the backend cannot.
-  bool Screenshot(const std::filesystem::path& file) { return renderer_->SaveScreenshot(file); }
+  /// A renderer drawing straight to the window draws the current state once more offscreen
+  /// for it (stepping nothing).
+  bool Screenshot(const std::filesystem::path& file);
   /// Writes a PNG of the first frame drawn at or after `seconds` of game time (the window
   /// build's screenshot flag).
   void ScheduleScreenshot(std::filesystem::path file, double seconds);

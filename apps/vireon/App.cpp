@@ -20,13 +20,16 @@
 #include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/ads/AdmobManager.h"
 #include "game/ads/AdsBoot.h"
+#include "game/ads/BannerViewController.h"
+#include "game/ads/PromoManager.h"
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
-#include "game/core/TimingSettings.h"
 #include "game/core/Loading.h"
 #include "game/core/SDKManager.h"
+#include "game/core/TimingSettings.h"
 #include "game/level/FocusPause.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
@@ -36,6 +39,8 @@
 #include "game/net/DownloadMgr.h"
 #include "game/net/NetworkChecker.h"
 #include "game/net/NetworkTool.h"
+#include "game/panels/NoticePanel.h"
+#include "game/panels/PromotedGames.h"
 #include "game/panels/RegisterPanelComponents.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
@@ -70,6 +75,24 @@ void InstallLevelPackageReader(eng::SceneManager& scenes) {
     if (it == mounted.end()) return;
     it->second->Close();
     mounted.erase(it);
+  });
+}
+
+// The small panels list the promotion's apps, and the terms notice starts the banner and the
+// preloads when the player accepts.
+void ConnectAdsToPanels() {
+  PromotedGames::SetSource([] {
+    std::vector<PromotedGames::Game> games;
+    if (const PromoManager* promo = PromoManager::Get())
+      for (const AppData& a : promo->appList)
+        games.push_back({a.name, a.packageName, a.description});
+    return games;
+  });
+  NoticePanel::SetAdStarter([] {
+    BannerViewController& banner = BannerViewController::Instance();
+    banner.SetIsBannerOrigin(true);
+    banner.LoadAdOrigin();
+    if (AdmobManager* admob = AdmobManager::GetInstance()) admob->ToAdmobPreloadAds();
   });
 }
 
@@ -188,6 +211,7 @@ bool App::Boot() {
   AdsBoot::Setup({.headless = options_.headless, .prefs = &prefs_, .quit = [] {
                     eng::Input::Main().RequestQuit();
                   }});
+  ConnectAdsToPanels();
 
   // The boot scene, level 0 and the menu ship in the build; the other levels are packages in
   // the data folder's SaveData/.

@@ -75,12 +75,15 @@ void PromoManager::Init() {
 void PromoManager::FetchList(bool readWhenDone) {
   if (listFetched_ || downUrl.empty()) return;
   listFetched_ = true;
+  listFetchDone_ = false;
   eng::Handle<PromoManager> self(this);
   fetcher_.Fetch(
       urlXML, xmlPath,
       [self, readWhenDone](bool) {
         PromoManager* m = self.get();
-        if (!m || !readWhenDone) return;
+        if (!m) return;
+        m->listFetchDone_ = true;
+        if (!readWhenDone) return;
         std::error_code ec;
         if (fs::exists(m->xmlPath, ec)) m->ParsePathXml(m->xmlPath);
       },
@@ -108,11 +111,11 @@ void PromoManager::ParsePathXml(const fs::path& file) {
   const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
   size_t refused = 0, extra = 0;
   bool cut = false;
-  if (!parsed) {
-    // What was read before the error still counts; the walk below runs as usual.
-    eng::log::Warn("promotion list {}: {} at byte {}", file.string(), parsed.description(),
-                   static_cast<long long>(parsed.offset));
-  }
+  // What was read before a parse error still counts; the walk below runs as usual. Whatever
+  // went wrong is said in one line at the end.
+  std::string problems;
+  if (!parsed)
+    problems = std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
   for (pugi::xpath_node n : doc.select_nodes("//gift")) {
     if (appList.size() >= kMaxApps) {
       ++extra;
@@ -138,9 +141,11 @@ void PromoManager::ParsePathXml(const fs::path& file) {
       }
     appList.push_back(std::move(a));
   }
-  if (refused || extra || cut)
-    eng::log::Warn("promotion list {}: {} unsafe names or paths refused, {} apps over {} ignored{}",
-                   file.string(), refused, extra, kMaxApps, cut ? ", long texts cut" : "");
+  auto add = [&problems](const std::string& p) { problems += (problems.empty() ? "" : "; ") + p; };
+  if (refused) add(std::to_string(refused) + " unsafe or missing names and paths refused");
+  if (extra) add(std::to_string(extra) + " apps over " + std::to_string(kMaxApps) + " ignored");
+  if (cut) add("texts over " + std::to_string(kMaxField) + " characters cut");
+  if (!problems.empty()) eng::log::Warn("promotion list {}: {}", file.string(), problems);
   std::erase_if(appList,
                 [](const AppData& a) { return PlatformTool::InstalledApk(a.packageName); });
   for (AppData& a : appList) {

@@ -58,6 +58,8 @@ class PromoManager : public Singleton<PromoManager> {
   static bool SafeServerPath(std::string_view path);
   /// Pictures downloaded so far and lists parsed (tests, dumps).
   int listsParsed() const { return listsParsed_; }
+  /// The list download of this run ended (either way), or none was started.
+  bool listFetchDone() const { return listFetchDone_; }
   std::string DumpJson() const;
   size_t pendingDownloads() const { return fetcher_.pending(); }
 
@@ -67,6 +69,7 @@ class PromoManager : public Singleton<PromoManager> {
   std::mt19937 rng_{std::random_device{}()};
   int listsParsed_ = 0;
   bool listFetched_ = false;
+  bool listFetchDone_ = true;
 };
 
 }  // namespace vireon

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DriverRun.h"
+#include "TestServers.h"
 
 using nlohmann::json;
 
@@ -234,4 +235,53 @@ TEST(AdsDriver, HouseVideoClosedEarlyDoesNotCountAnInterstitialAlwaysDoes) {
   EXPECT_EQ(ads["requests"][1]["ok"], true);
   EXPECT_EQ(ads["house"]["DailyWatchOurAdsCount"], 0);
   EXPECT_EQ(ads["house"]["DailyInterstitialOurAdsCount"], 1);
+}
+
+TEST(AdsDriver, AppOpenExpiresAfterFourHoursAndNeverCoversAShowing) {
+  auto server = nettest::StartContentServer(VIREON_BINARY_DIR "/server");
+  const std::string dir = FreshDataDir("ads_appopen");
+  const std::string config = dir + "/../ads_appopen.config.json";
+  std::ofstream(config) << R"({"promotionServer": ")" << server->base()
+                        << R"(/Promotion/", "desktop": {"adLoadDelayMs": 0}})";
+  const std::string script =
+      "prefs isAcceptProctol 1\n"
+      "ad await primary appopen 10\n"
+      "dump ads\n"
+      "now +14400001\n"
+      "dump ads\n"
+      "ad appopen\n"
+      "ad await primary appopen 10\n"
+      "dump ads\n"
+      "ad await primary rewarded 10\n"
+      "ad request rewarded video_get_Diamond_SucceedPanel\n"
+      "frames 2\n"
+      "ad background\n"
+      "ad foreground\n"
+      "frames 2\n"
+      "dump ads\n"
+      "ad watch\n"
+      "frames 3\n"
+      "ad background\n"
+      "ad foreground\n"
+      "frames 2\n"
+      "dump ads\n";
+  auto run = RunDriver(script, dir, "--level Minuet --config '" + config + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto ads = Dumps(run, "requests");
+  ASSERT_EQ(ads.size(), 5u);
+  const json first = ads[0]["primary"]["appOpen"];
+  EXPECT_TRUE(first["canShow"].get<bool>());
+  // Four hours and a millisecond later the same ad is refused...
+  EXPECT_TRUE(ads[1]["primary"]["appOpen"]["loaded"].get<bool>());
+  EXPECT_FALSE(ads[1]["primary"]["appOpen"]["canShow"].get<bool>());
+  EXPECT_NE(run.errors.find("App open ad is not ready yet.hen start to load;"), std::string::npos);
+  // ...and a new one is loaded, valid for four hours from now.
+  EXPECT_TRUE(ads[2]["primary"]["appOpen"]["canShow"].get<bool>());
+  EXPECT_GT(ads[2]["primary"]["appOpen"]["_expireTime"].get<int64_t>(),
+            first["_expireTime"].get<int64_t>());
+  // Back in the foreground over a showing: no app-open ad.
+  EXPECT_NE(ads[3]["overlay"]["showing"]["format"], "appopen");
+  EXPECT_TRUE(ads[3]["primary"]["appOpen"]["canShow"].get<bool>());
+  // Nothing on screen: the app-open ad shows.
+  EXPECT_EQ(ads[4]["overlay"]["showing"]["format"], "appopen");
 }

@@ -73,6 +73,8 @@ TEST(Levelgen, UnplayableScriptsAreRefusedWithOneLine) {
       {"goal-too-close", [](json& s) { s["goalBeat"] = 147; },
        "the goal must be at least 0.8 s after the end trigger"},
       {"no-checkpoints", [](json& s) { s.erase("checkpoints"); }, "missing key 'checkpoints'"},
+      {"line-like-walls", [](json& s) { s["lineColor"] = s["theme"]["wall"]; },
+       "and the wall colour #C8574F are too alike"},
       {"train-over-path",
        [](json& s) {
          s["train"] = {{"gap", -12}, {"cars", 3}};

@@ -38,6 +38,7 @@ YAW = [0.0, 90.0]
 
 
 CLEARANCE = 0.5  # world units kept free on each side of the floor for moving props
+MIN_COLOUR_DIFFERENCE = 20  # CIE76 between the line, the walls and the turn plates
 
 
 class ScriptError(Exception):
@@ -81,6 +82,25 @@ def color(c):
     if len(c) == 3:
         return list(c) + [1.0]
     return list(c)
+
+
+def lab(hex_text):
+    """CIE L*a*b* (D65) of an sRGB colour written "#RRGGBB"."""
+    h = hex_text.lstrip("#")
+    rgb = [int(h[i:i + 2], 16) / 255 for i in (0, 2, 4)]
+    r, g, b = [c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4 for c in rgb]
+    x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047
+    y = 0.2126 * r + 0.7152 * g + 0.0722 * b
+    z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883
+
+    def f(t):
+        return t ** (1 / 3) if t > 0.008856 else 7.787 * t + 16 / 116
+    return 116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))
+
+
+def delta_e(a, b):
+    """The CIE76 difference of two colours: about 2 is just noticeable, 20 plainly different."""
+    return math.dist(lab(a), lab(b))
 
 
 def shade(c, f):
@@ -361,7 +381,21 @@ class Level:
                                           f"({cx:.1f}, {cz:.1f})")
                 t += 0.05
 
+    def check_palette(self):
+        """The line, the walls and the turn plates in colours a player tells apart."""
+        parts = {"line": self.s.get("lineColor", "#FFB031"), "wall": self.theme.get("wall", "#C0504D"),
+                 "corner": self.theme.get("corner", "#4DB6AC")}
+        names = list(parts)
+        for i, a in enumerate(names):
+            for b in names[i + 1:]:
+                d = delta_e(parts[a], parts[b])
+                if d < MIN_COLOUR_DIFFERENCE:
+                    raise ScriptError(f"the {a} colour {parts[a]} and the {b} colour {parts[b]} "
+                                      f"are too alike (difference {d:.0f}, at least "
+                                      f"{MIN_COLOUR_DIFFERENCE} needed)")
+
     def check_script(self):
+        self.check_palette()
         end_t = self.beat_time(self.s["endBeat"])
         if self.turn_frames and self.turn_frames[-1] * DT >= end_t - 0.5:
             raise ScriptError("the last turn must come at least 0.5 s before the end trigger")

@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "ad await NETWORK FORMAT [SECONDS] | ad await idle [SECONDS] | "
     "ad watch|skip|close | ad background|foreground | ad request rewarded PLACEMENT | "
     "ad request interstitial | ad banner origin|fold|show|hide | ad appopen | ad preload | "
-    "ad link PACKAGE | ad quit";
+    "ad link PACKAGE | ad quit | ad promo await [SECONDS] | ad promo next | ad promo fetch INDEX";
 
 // Requests made from the driver, as a panel would make them, with their outcomes.
 struct DriverRequest {
@@ -89,6 +89,8 @@ eng::DesktopPrimaryAdNetwork* DesktopPrimary() {
 eng::DesktopVideoAdNetwork* DesktopVideo() {
   return dynamic_cast<eng::DesktopVideoAdNetwork*>(eng::PlatformServices::videoAds());
 }
+
+bool PromoCommand(DriverContext& c, const DriverArgs& a, std::string& error);
 
 // Whether that network and format holds an ad now.
 bool Loaded(const std::string& network, const std::string& format) {
@@ -254,6 +256,7 @@ bool AdCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
     if (AdmobManager* m = AdmobManager::GetInstance()) m->ToAdmobPreloadAds();
     return true;
   }
+  if (what == "promo") return PromoCommand(c, DriverArgs(a.begin() + 1, a.end()), error);
   if (what == "link" && a.size() == 2) {
     PlatformTool::Application_link(a[1], "com.android.vending");
     return true;
@@ -326,6 +329,7 @@ std::string DumpAds() {
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// ad promo await [SECONDS] | ad promo next | ad promo fetch INDEX (`a` without "promo").
 bool PromoCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
   AdController::Instance();
   PromoManager* promo = PromoManager::Get();
@@ -338,7 +342,7 @@ bool PromoCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
     const double seconds = a.size() == 2 ? std::atof(a[1].c_str()) : 10;
     const auto giveUp = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
-    while (promo->listsParsed() == 0 || promo->pendingDownloads() > 0) {
+    while (!promo->listFetchDone() || promo->pendingDownloads() > 0) {
       if (std::chrono::steady_clock::now() > giveUp) {
         error = "the promotion list did not arrive";
         return false;
@@ -356,7 +360,7 @@ bool PromoCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
     promo->DownloadAppData(std::atoi(a[1].c_str()), [](bool, bool, bool) {});
     return true;
   }
-  error = "usage: promo await [SECONDS] | promo next | promo fetch INDEX";
+  error = "usage: ad promo await [SECONDS] | ad promo next | ad promo fetch INDEX";
   return false;
 }
 
@@ -364,7 +368,6 @@ bool PromoCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
 
 VIREON_DRIVER_COMMANDS(RegisterAdCommands) {
   Driver::AddCommand("ad", AdCommand);
-  Driver::AddCommand("promo", PromoCommand);
   Driver::AddDump(
       "ads",
       [](DriverContext&, const DriverArgs&, std::string& error) -> std::optional<std::string> {

@@ -1,0 +1,134 @@
+// The promotion list against the real content server: a good list with its pictures, and
+// hostile lists. Whatever the server sends, the game keeps running, says what it refused in
+// one line, and writes nothing outside its cache folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "DriverRun.h"
+#include "TestServers.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Config(const std::string& dir, const std::string& base,
+                   const std::string& installed = "") {
+  const std::string file = dir + "/../" + fs::path(dir).filename().string() + ".config.json";
+  std::ofstream(file) << R"({"promotionServer": ")" << base << R"(/Promotion/",
+    "desktop": {"adLoadDelayMs": 0, "installedApps": [)"
+                      << installed << "]}}";
+  return "--level Minuet --config '" + file + "'";
+}
+
+json LastDump(const DriverRun& run, const char* key) {
+  for (auto it = run.lines.rbegin(); it != run.lines.rend(); ++it) {
+    json j = json::parse(*it, nullptr, false);
+    if (j.is_object() && j.contains(key)) return j;
+  }
+  return {};
+}
+
+std::string Gift(const std::string& pkg, const std::string& icon = "V2/icons/orbithop.png",
+                 const std::string& title = "App") {
+  return "<gift><title>" + title + "</title><info>i</info><packagename>" + pkg +
+         "</packagename><icon_imagePath>" + icon +
+         "</icon_imagePath><icon_gifPath>V2/icons/orbithop.gif"
+         "</icon_gifPath><icon_bannerPath>V2/icons/orbithop_banner.png</icon_bannerPath></gift>";
+}
+
+// Every file under `root`, relative.
+std::vector<std::string> Files(const fs::path& root) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_regular_file()) out.push_back(fs::relative(it->path(), root).string());
+  return out;
+}
+
+}  // namespace
+
+TEST(PromoDriver, ListAndPicturesFromTheHostInstalledAppsLeftOut) {
+  auto server = nettest::StartContentServer(VIREON_BINARY_DIR "/server");
+  const std::string dir = FreshDataDir("promo_good");
+  auto run = RunDriver(
+      "ad promo await 10\nad promo fetch 0\nad promo fetch 1\nad promo await 10\ndump promo\n", dir,
+      Config(dir, server->base(), R"("com.vireon.tilegarden")"));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const json promo = LastDump(run, "apps");
+  ASSERT_EQ(promo["apps"].size(), 2u) << promo.dump();  // the installed one never appears
+  EXPECT_EQ(promo["apps"][0]["packageName"], "com.vireon.orbithop");
+  EXPECT_EQ(promo["apps"][1]["packageName"], "com.vireon.papercomet");
+  const fs::path cache = fs::path(dir) / "Promotion" / "savePath";
+  for (const char* f :
+       {"Game.xml", "com.vireon.orbithop_icon_.bytes", "com.vireon.orbithop_gif_.bytes",
+        "com.vireon.orbithop_banner_.bytes", "com.vireon.papercomet_icon_.bytes"})
+    EXPECT_TRUE(fs::exists(cache / f)) << f;
+  // The cached picture is the file as served.
+  EXPECT_EQ(
+      nettest::ReadAll(cache / "com.vireon.orbithop_icon_.bytes"),
+      nettest::ReadAll(fs::path(VIREON_BINARY_DIR) / "server/Promotion/V2/icons/orbithop.png"));
+}
+
+TEST(PromoDriver, HostileListsAreRefusedSafely) {
+  std::string many;
+  for (int i = 0; i < 10000; ++i) many += Gift("com.example.app" + std::to_string(i));
+  struct Case {
+    std::string name, xml;
+    size_t apps;
+  };
+  const std::vector<Case> cases = {
+      {"names with ../",
+       "<gifts>" + Gift("../../evil") + Gift("com.ok.one", "../../../evil.png") + "</gifts>", 1},
+      {"absolute paths",
+       "<gifts>" + Gift("/tmp/evil") + Gift("com.ok.two", "/etc/passwd") + "</gifts>", 1},
+      {"a NUL byte",
+       "<gifts>" + Gift(std::string("com.a\0b", 7)) + Gift("com.ok.three") + "</gifts>", 1},
+      {"reserved and odd names",
+       "<gifts>" + Gift("CON") + Gift("nul.txt") + Gift("a\\b") + Gift("c:x") + "</gifts>", 0},
+      {"a 10 MB field",
+       "<gifts>" + Gift("com.big.one", "V2/icons/orbithop.png", std::string(10u << 20, 'x')) +
+           "</gifts>",
+       0},
+      {"10,000 entries", "<gifts>" + many + "</gifts>", 50},
+      {"broken XML", "<gifts>" + Gift("com.ok.first") + "<gift><title>half", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nettest::TempDir root;
+    fs::create_directories(root.path() / "Promotion/V2/icons");
+    nettest::WriteAll(root.path() / "Promotion/V2/GameAndroid.xml", c.xml);
+    fs::copy_file(fs::path(VIREON_BINARY_DIR) / "server/Promotion/V2/icons/orbithop.png",
+                  root.path() / "Promotion/V2/icons/orbithop.png");
+    auto server = nettest::StartContentServer(root.path());
+    const std::string dir = FreshDataDir("promo_hostile");
+    auto run = RunDriver(
+        "ad promo await 20\nad promo fetch 0\nad promo fetch 1\nad promo await 20\nframes 2\ndump "
+        "promo\n",
+        dir, Config(dir, server->base()));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const json promo = LastDump(run, "apps");
+    EXPECT_EQ(promo["apps"].size(), c.apps);
+    // Everything the game wrote is in its cache folder, the analytics file, the save or the log.
+    for (const auto& f : Files(dir)) {
+      const bool inCache =
+          f.rfind("Promotion/savePath/", 0) == 0 && f.find("..") == std::string::npos;
+      const bool known = f == "prefs.json" || f == "log.txt" || f.rfind("analytics", 0) == 0;
+      EXPECT_TRUE(inCache || known) << f;
+    }
+    EXPECT_FALSE(fs::exists(fs::path(dir).parent_path() / "evil"));
+    EXPECT_FALSE(fs::exists("/tmp/evil"));
+    // One line says what was refused (or why the list was not used).
+    size_t lines = 0;
+    for (size_t p = 0; (p = run.errors.find("promotion list", p)) != std::string::npos; ++p)
+      ++lines;
+    if (c.name != "a 10 MB field")
+      EXPECT_LE(lines, 1u) << run.errors.substr(0, 2000);
+    else
+      EXPECT_NE(run.errors.find("down fail:"), std::string::npos);
+  }
+}

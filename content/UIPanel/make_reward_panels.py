@@ -93,16 +93,18 @@ def fancy_button(name, sprite, handler, pos, size, caption, font=40, oid=None, e
                 oid=oid)
 
 
-def counters(y=585):
-    """The top bar: power, diamond, heart; the number is each node's second child."""
+def counters(y=-70):
+    """The top bar: power, diamond, heart; the number is each node's second child. Placed as
+    the main panel places its own, so the user-data bar's energy pill sits over the first."""
     def one(name, icon, handler, x):
-        return node(name, (x, y), (190, 70), [image("UI/pill", sliced=[30, 30, 30, 30]),
+        return node(name, (x, y), (190, 64), [image("UI/pill", sliced=[30, 30, 30, 30]),
                                               button(handler)],
                     [node("icon", (-70, 2), (72, 72), [image("UI/" + icon, raycast=False)]),
-                     label("Text", "0", (22, 0), (110, 60), 34, WHITE, True, shadow=True)])
-    return [one("power", "icon_energy", "onPowerBtnCiick", -220),
+                     label("Text", "0", (20, 0), (120, 60), 34, WHITE, True, shadow=True)],
+                    anchor=(0.5, 1))
+    return [one("power", "icon_energy", "onPowerBtnCiick", -225),
             one("diamond", "icon_gem", "onDiamondBtnCiick", 0),
-            one("heart", "icon_heart", "onLifeBtnCiick", 220)]
+            one("heart", "icon_heart", "onLifeBtnCiick", 225)]
 
 
 def shade(name="shade"):

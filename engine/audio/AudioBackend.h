@@ -44,6 +44,9 @@ class AudioBackend {
   virtual bool simulated() const = 0;
   /// "sdl" or "simulated", for logs and dumps.
   virtual const char* name() const = 0;
+  /// Seconds from a voice's reported position to the listener's ear: the device's buffer
+  /// (0 for the simulated backend, whose positions are what is heard).
+  virtual double outputLatency() const { return 0; }
   /// Silences the whole output (the window lost the focus) or lets it sound again.
   virtual void SetMuted(bool muted) { muted_ = muted; }
   bool muted() const { return muted_; }

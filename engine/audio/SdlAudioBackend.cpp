@@ -28,6 +28,7 @@ struct SdlAudioBackend::State {
   bool open = true;
   int frequency = 44100;
   int frameBytes = 4;
+  int bufferFrames = 1024;                        // the device buffer SDL_mixer asked for
   MusicVoice* music = nullptr;                    // owner of the one song stream
   std::vector<ChunkVoice*> channels;              // owner of each mixer channel
   std::vector<ChunkVoice*> chunkVoices;           // every effect voice, for Update
@@ -292,6 +293,7 @@ std::shared_ptr<SdlAudioBackend> SdlAudioBackend::Open(const AudioDeviceSettings
   int channels = 0;
   Mix_QuerySpec(&state->frequency, &format, &channels);
   state->frameBytes = std::max(1, int(SDL_AUDIO_BITSIZE(format) / 8) * channels);
+  state->bufferFrames = settings.chunkSize;
   state->channels.assign(Mix_AllocateChannels(settings.mixChannels), nullptr);
   const char* driver = SDL_GetCurrentAudioDriver();
   log::Info("Audio: SDL_mixer on the {} driver, {} Hz, {} channels", driver ? driver : "?",
@@ -325,6 +327,12 @@ std::unique_ptr<AudioVoice> SdlAudioBackend::CreateVoice(VoiceKind kind) {
 
 void SdlAudioBackend::Update(double) {
   for (ChunkVoice* v : state_->chunkVoices) v->Tick();
+}
+
+double SdlAudioBackend::outputLatency() const {
+  // The mixer fills one device buffer ahead of the one sounding: a position read now is heard
+  // about two buffers later.
+  return 2.0 * state_->bufferFrames / std::max(1, state_->frequency);
 }
 
 void SdlAudioBackend::SetMuted(bool muted) {

@@ -32,6 +32,7 @@ class SdlAudioBackend final : public AudioBackend {
   bool simulated() const override { return false; }
   const char* name() const override { return "sdl"; }
   void SetMuted(bool muted) override;
+  double outputLatency() const override;
 
   struct State;
   class MusicVoice;

@@ -112,7 +112,9 @@ void PhysicsSystem::Register(BoxCollider& collider) {
   e.center = collider.center;
   e.size = collider.size;
   e.isTrigger = collider.isTrigger;
-  listsDirty_ = true;
+  // A static collider joins neither list: a level switching pickups and volumes on and off
+  // costs no rebuild of them.
+  if (!e.fixed) listsDirty_ = true;
   BodyChanged(go);
 }
 
@@ -120,9 +122,9 @@ void PhysicsSystem::Unregister(BoxCollider& collider) {
   Entry* e = EntryOf(collider.physicsId_);
   if (!e) return;
   physics_.RemoveCollider(e->id);
+  if (!e->fixed || e->body) listsDirty_ = true;
   *e = Entry{};
   collider.physicsId_ = {};
-  listsDirty_ = true;
 }
 
 void PhysicsSystem::BodyChanged(GameObject& go) {

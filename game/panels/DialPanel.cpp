@@ -358,8 +358,9 @@ void DialPanel::onPlayBtnClick(int) {
 }
 
 void DialPanel::HidePanel() {
+  // Leaving the map node any way but Play counts as Back: the won level is unlocked.
   if (_mapDraw.get() && _mapDraw->activeSelf()) {
-    _mapDraw->SetActive(false);
+    onBackBtnClick();
     return;
   }
   Kit::PlaySound("tap");
@@ -372,7 +373,7 @@ void DialPanel::HidePanel() {
 void DialPanel::OnHide(bool) {
   Kit::PlaySound("tap");
   if (_mapDraw.get() && _mapDraw->activeSelf()) {
-    _mapDraw->SetActive(false);
+    onBackBtnClick();
     return;
   }
   // A running spin keeps the wheel open.

@@ -5,7 +5,9 @@
 
 #include "engine/io/Log.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/platform/SystemLinks.h"
+#include "game/ads/PlatformTool.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/SoundName.h"
 #include "game/core/GameConfig.h"
@@ -27,24 +29,41 @@ void PanelKit::DrawOnTop(eng::Transform& t) {
   }
 }
 
+// Through the platform tool when the platform's links are installed (the app does it at
+// start-up); straight to the system links otherwise (panels run alone in tests).
+namespace {
+void StorePage(std::string_view packageName) {
+  if (eng::PlatformServices::links())
+    PlatformTool::Application_link(std::string(packageName), std::string(PanelKit::kStoreApp));
+  else
+    eng::SystemLinks::OpenStorePage(packageName, PanelKit::kStoreApp);
+}
+}  // namespace
+
 void PanelKit::OpenGameStorePage() {
-  eng::SystemLinks::OpenStorePage(kGameAppId, kStoreApp);
+  StorePage(kGameAppId);
 }
 
 void PanelKit::OpenStorePage(std::string_view packageName) {
   if (packageName.size() <= 3) return;  // not a real package
-  eng::SystemLinks::OpenStorePage(packageName, kStoreApp);
+  StorePage(packageName);
 }
 
 void PanelKit::OpenDocument(std::string_view path) {
   std::string host = GameConfig::hosts().documentHost;
   while (!host.empty() && host.back() == '/') host.pop_back();
-  eng::SystemLinks::OpenURL(host + std::string(path));
+  if (eng::AppLinks* links = eng::PlatformServices::links())
+    links->OpenUrl(host + std::string(path));
+  else
+    eng::SystemLinks::OpenURL(host + std::string(path));
 }
 
 void PanelKit::Quit(std::string_view why) {
   eng::log::Info("quit: {}", why);
-  eng::Input::Main().RequestQuit();
+  if (eng::PlatformServices::links())
+    PlatformTool::Quit();
+  else
+    eng::Input::Main().RequestQuit();
 }
 
 }  // namespace vireon

@@ -73,6 +73,21 @@ void SkinPanel::ShowPreview(bool on) {
     if (eng::GameObject* root = preview_.get()) root->SetActive(true);
     if (auto* follow = preview_.get() ? preview_->GetComponentInChildren<CameraFollow>() : nullptr)
       follow->Snap();
+    // The panels under this one would show through the window onto the 3D view: they are
+    // veiled (not closed) until it closes. The user-data bar stays on top.
+    UIManager* m = veiled_.empty() ? UIManager::Instance() : nullptr;
+    if (m)
+      for (const auto& [type, handle] : m->panelDict) {
+        UIBase* other = handle.get();
+        if (!other || other == this || type == UIType::USERDATAPANEL) continue;
+        eng::GameObject* go = other->gameObject();
+        if (!go->activeSelf()) continue;
+        auto* group = go->GetComponent<eng::CanvasGroup>();
+        if (!group) group = go->AddComponent<eng::CanvasGroup>();
+        veiled_.push_back({go, group->alpha, group->blocksRaycasts});
+        group->alpha = 0;
+        group->blocksRaycasts = false;
+      }
     // The preview camera draws while the panel shows; the others wait.
     eng::Camera* mine = previewCamera_.get();
     for (int guard = 0; guard < 16; ++guard) {
@@ -84,6 +99,13 @@ void SkinPanel::ShowPreview(bool on) {
     return;
   }
   if (eng::GameObject* root = preview_.get()) root->SetActive(false);
+  for (const Veiled& v : veiled_)
+    if (eng::GameObject* go = v.panel.get())
+      if (auto* group = go->GetComponent<eng::CanvasGroup>()) {
+        group->alpha = v.alpha;
+        group->blocksRaycasts = v.blocks;
+      }
+  veiled_.clear();
   for (auto& c : pausedCameras_)
     if (eng::Camera* cam = c.get()) cam->SetEnabled(true);
   pausedCameras_.clear();

@@ -10,6 +10,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/level/LineActing.h"
@@ -68,6 +69,12 @@ class SkinPanel : public UIBase {
   eng::Handle<eng::GameObject> preview_;
   eng::Handle<eng::Camera> previewCamera_;
   std::vector<eng::Handle<eng::Camera>> pausedCameras_;
+  struct Veiled {
+    eng::Handle<eng::GameObject> panel;
+    float alpha;
+    bool blocks;
+  };
+  std::vector<Veiled> veiled_;  // panels under this one, made invisible while it shows
 };
 
 }  // namespace vireon

@@ -111,3 +111,63 @@ TEST(desktop_timing, TheFrameRateDoesNotMoveTheCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calibration screen opened from the settings panel, taps generated 40 ms after each
+// click is heard: the offset comes out at 40 ms and is saved in the settings.
+TEST(desktop_timing, CalibrationRecoversAFortyMillisecondOffset) {
+  const double dt = 1.0 / 60;
+  std::ostringstream script;
+  script << "panel show SETPANEL\nframes 2\nclick UIManager/SetPanel/root/CalibrateBtn\nframes 2\n"
+            "calibrate start\n";
+  // Clicks fall on the frames 60 + 30 i after the start; a tap 40 ms later arrives in the
+  // frame three on, 40 ms - 2 dt into it.
+  int frame = 0;
+  for (int i = 0; i < 16; ++i) {
+    const int k = 60 + 30 * i + 3;
+    script << "frames " << (k - 1 - frame) << "\ntapat " << (0.040 - 2 * dt) << "\nframes 1\n";
+    frame = k;
+  }
+  script << "frames 40\ndump calibration\ndump prefs TimingAudioOffsetMs\n";
+  const DriverRun run = RunDriver(script.str(), FreshDataDir("timing-calibration"));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_GE(run.lines.size(), 2u);
+  const json cal = json::parse(run.lines[run.lines.size() - 2]);
+  EXPECT_TRUE(cal["finished"].get<bool>());
+  EXPECT_NEAR(cal["medianMs"].get<double>(), 40, 3);
+  EXPECT_EQ(cal["audioOffsetMs"], 40);
+  EXPECT_EQ(json::parse(run.lines.back())["value"], 40);
+}
+
+// Losing the focus during a run holds the song and the line and mutes; the focus coming back
+// waits for a tap, which resumes without turning.
+TEST(desktop_timing, FocusLossPausesTheRunUntilATap) {
+  const DriverRun run = RunDriver(
+      "start\nwait 1\nfocus lost\nframes 2\ndump session\ndump song\ndump window\nframes 60\n"
+      "dump session\ndump song\nfocus gained\nframes 30\ndump session\ndump window\ntap\nframes 2\n"
+      "dump window\nwait 0.5\ndump session\n",
+      FreshDataDir("timing-focus"), "--level Minuet");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<json> dumps;
+  for (const auto& l : run.lines) dumps.push_back(json::parse(l));
+  ASSERT_EQ(dumps.size(), 9u);
+  const json &held = dumps[0], &song1 = dumps[1], &win1 = dumps[2], &held2 = dumps[3],
+             &song2 = dumps[4], &back = dumps[5], &win2 = dumps[6], &win3 = dumps[7],
+             &resumed = dumps[8];
+  EXPECT_TRUE(win1["paused"].get<bool>());
+  EXPECT_TRUE(win1["muted"].get<bool>());
+  EXPECT_EQ(held["line"]["position"], held2["line"]["position"]) << "the line held";
+  EXPECT_EQ(song1["time"], song2["time"]) << "the song held";
+  EXPECT_FALSE(song2["playing"].get<bool>());
+  EXPECT_EQ(back["line"]["position"], held["line"]["position"]) << "focus back: still waiting";
+  EXPECT_TRUE(win2["waitingForTap"].get<bool>());
+  EXPECT_FALSE(win3["paused"].get<bool>());
+  EXPECT_FALSE(win3["muted"].get<bool>());
+  EXPECT_EQ(resumed["line"]["mainObjects"]["Forward"], held["line"]["mainObjects"]["Forward"])
+      << "the resuming tap turns nothing";
+  EXPECT_GT(resumed["line"]["position"][2].get<double>(),
+            held["line"]["position"][2].get<double>());
+}
+
+}  // namespace

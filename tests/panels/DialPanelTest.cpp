@@ -114,6 +114,20 @@ TEST_F(DialTest, MapPrizeGoneForGood) {
   }
 }
 
+// Closing the map node with the close button still unlocks the level won.
+TEST_F(DialTest, ClosingTheMapNodeKeepsThePrize) {
+  DialPanel* p = Open();
+  Force(DialPanel::kMapPrize);
+  ASSERT_TRUE(Spin());
+  t.Run(5.0f);
+  ASSERT_TRUE(p->_mapDraw->activeSelf());
+  ASSERT_TRUE(t.Click("DialPanel/root/closeBtn"));
+  EXPECT_FALSE(p->_mapDraw->activeSelf());
+  EXPECT_TRUE(p->gameObject()->activeSelf()) << "the first close only leaves the map node";
+  const auto& unlocked = PlayerLocalData::ModifUnlockLevel(0);
+  EXPECT_NE(std::find(unlocked.begin(), unlocked.end(), 3), unlocked.end()) << "City";
+}
+
 // A free spin at 15:59 UTC is due again once 16:00 UTC (midnight UTC+8) has passed.
 TEST_F(DialTest, FreeSpinDueAgainAfterMidnightUtc8) {
   t.clock.Set(kDay0 + 15 * kHour + 59 * kMinute);

@@ -241,6 +241,7 @@ TEST_F(SmallPanels, BackOnTheMoreGamesPageReturnsToSettingsThenCloses) {
 
 TEST_F(SmallPanels, SettingsLinksOpenTheStoreTheDocumentsAndAPromotedApp) {
   Promote(1);
+  SetPanel::SetCalibrationOpener({});  // the game installs the calibration screen's; none here
   Open(UIType::SETPANEL);
   EXPECT_FALSE(Shown(UIType::SETPANEL, "root/CalibrateBtn")) << "nothing to calibrate with yet";
   Click(UIType::SETPANEL, "root/RateBtn");

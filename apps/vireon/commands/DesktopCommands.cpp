@@ -13,6 +13,7 @@
 #include "engine/time/Time.h"
 #include "game/core/TimingSettings.h"
 #include "game/level/FocusPause.h"
+#include "game/panels/CalibrationPanel.h"
 
 namespace vireon {
 namespace {
@@ -103,7 +104,8 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
     return true;
   });
 
-  // {"paused","waitingForTap","muted","timeScale","fullscreen","audioOffsetMs","visualOffsetMs"}
+  // {"paused","waitingForTap","muted","timeScale","fullscreen","audioOffsetMs","visualOffsetMs",
+  //  "outputLatencyMs","audioBackend"}
   Driver::AddDump(
       "window",
       [](DriverContext& c, const DriverArgs&, std::string&) -> std::optional<std::string> {
@@ -115,7 +117,55 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
                             {"timeScale", eng::Time::timeScale},
                             {"fullscreen", w && w->fullscreen()},
                             {"audioOffsetMs", TimingSettings::audioOffsetMs()},
-                            {"visualOffsetMs", TimingSettings::visualOffsetMs()}};
+                            {"visualOffsetMs", TimingSettings::visualOffsetMs()},
+                            {"outputLatencyMs", backend ? backend->outputLatency() * 1000 : 0.0},
+                            {"audioBackend", backend ? backend->name() : "none"}};
+        return j.dump();
+      });
+
+  // calibrate open|start|reset|close: the calibration screen's controls without their frames
+  // (start begins at the current frame's time, so a script can place taps exactly).
+  Driver::AddCommand("calibrate", [](DriverContext&, const DriverArgs& a, std::string& error) {
+    CalibrationPanel* panel = CalibrationPanel::Current();
+    if (a.size() == 1 && a[0] == "open") {
+      if (CalibrationPanel::Open()) return true;
+      error = "the calibration screen could not be opened (see the log)";
+      return false;
+    }
+    if (!panel || a.size() != 1) {
+      error =
+          panel ? "usage: calibrate open|start|reset|close" : "the calibration screen is not open";
+      return false;
+    }
+    if (a[0] == "start")
+      panel->onStartClick();
+    else if (a[0] == "reset")
+      panel->onResetClick();
+    else if (a[0] == "close")
+      panel->onCloseClick();
+    else {
+      error = "usage: calibrate open|start|reset|close";
+      return false;
+    }
+    return true;
+  });
+
+  // {"open","running","finished","beats","errorsMs":[..],"medianMs","audioOffsetMs","status"}
+  Driver::AddDump(
+      "calibration",
+      [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        CalibrationPanel* panel = CalibrationPanel::Current();
+        nlohmann::json j = {{"open", panel && panel->gameObject()->activeInHierarchy()},
+                            {"audioOffsetMs", TimingSettings::audioOffsetMs()}};
+        if (panel) {
+          const OffsetCalibration& c = panel->calibration();
+          j["running"] = c.running();
+          j["finished"] = c.finished();
+          j["beats"] = c.beatsPlayed();
+          j["errorsMs"] = c.errorsMs();
+          j["medianMs"] = c.medianMs() ? nlohmann::json(*c.medianMs()) : nlohmann::json();
+          j["status"] = c.Status();
+        }
         return j.dump();
       });
 }

@@ -1,0 +1,169 @@
+#include "game/panels/CalibrationPanel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/SceneFormat.h"
+#include "engine/core/World.h"
+#include "engine/io/Log.h"
+#include "engine/io/Resources.h"
+#include "engine/platform/Input.h"
+#include "engine/time/Time.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/core/TimingSettings.h"
+#include "game/panels/PanelKit.h"
+#include "game/panels/SetPanel.h"
+#include "game/ui/UIManager.h"
+
+namespace vireon {
+namespace {
+
+constexpr const char* kTemplate = "UIPanel/CalibrationPanel/CalibrationPanel";
+CalibrationPanel* gCurrent = nullptr;
+
+// The settings panel's "Timing" button opens this screen.
+const bool kOpenerInstalled = [] {
+  SetPanel::SetCalibrationOpener([] { CalibrationPanel::Open(); });
+  return true;
+}();
+
+void SetText(eng::Transform* t, const std::string& value) {
+  if (!t) return;
+  if (auto* text = t->gameObject().GetComponent<eng::Text>()) text->text = value;
+}
+
+double HeardDelay() {
+  auto backend = eng::AudioSystem::backend();
+  return (backend ? backend->outputLatency() : 0.0) + TimingSettings::audioOffsetMs() / 1000.0;
+}
+
+}  // namespace
+
+CalibrationPanel* CalibrationPanel::Open() {
+  if (!gCurrent) {
+    UIManager* ui = UIManager::HasInstance() ? UIManager::Instance() : nullptr;
+    if (!ui || !eng::Resources::Shared().Exists(kTemplate)) {
+      eng::log::Warn("calibration: no panel manager or no template {}", kTemplate);
+      return nullptr;
+    }
+    eng::GameObject* tpl = eng::LoadPrefab(ui->world(), kTemplate);
+    if (!tpl) return nullptr;
+    eng::GameObject* copy = ui->world().Instantiate(*tpl, ui->transform());
+    gCurrent = copy->GetComponent<CalibrationPanel>();  // the template starts inactive
+    if (!gCurrent) {
+      eng::log::Error("calibration: {} carries no CalibrationPanel", kTemplate);
+      ui->world().DestroyImmediate(copy);
+      return nullptr;
+    }
+  }
+  if (gCurrent) {
+    // Over the settings panel it was opened from: the last child draws last.
+    eng::Transform& t = *gCurrent->transform();
+    if (eng::Transform* parent = t.parent()) t.SetSiblingIndex(parent->childCount() - 1);
+    gCurrent->OnShow(true);
+  }
+  return gCurrent;
+}
+
+CalibrationPanel* CalibrationPanel::Current() {
+  return gCurrent;
+}
+
+void CalibrationPanel::Fields(eng::FieldList& f) {
+  UIBase::Fields(f);
+  f("Status", Status)("Offset", Offset)("Dots", Dots);
+}
+
+void CalibrationPanel::Awake() {
+  gCurrent = this;
+  RegisterHandler("onStartClick", [this] { onStartClick(); });
+  RegisterHandler("onResetClick", [this] { onResetClick(); });
+  RegisterHandler("onCloseClick", [this] { onCloseClick(); });
+  RegisterHandler("HidePanel", [this] { onCloseClick(); });
+}
+
+void CalibrationPanel::OnDestroy() {
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+void CalibrationPanel::OnShow(bool animation) {
+  UIBase::OnShow(animation);
+  cal_ = OffsetCalibration{};
+  applied_ = false;
+  Refresh();
+}
+
+void CalibrationPanel::HidePanel() {
+  onCloseClick();
+}
+
+void CalibrationPanel::onStartClick() {
+  PanelKit::Tap();
+  if (!click_) {
+    click_ = std::make_unique<eng::AudioPlayer>(eng::VoiceKind::Effect);
+    click_->SetClip(eng::AudioClip::LoadResource("Audios/Effs/tap"));
+  }
+  cal_.Start(eng::Time::unscaledTime, HeardDelay());
+  applied_ = false;
+  eng::log::Info("calibration: started");
+  Refresh();
+}
+
+void CalibrationPanel::onResetClick() {
+  PanelKit::Tap();
+  cal_ = OffsetCalibration{};
+  TimingSettings::Reset();
+  Refresh();
+}
+
+void CalibrationPanel::onCloseClick() {
+  PanelKit::Tap();
+  cal_ = OffsetCalibration{};
+  gameObject()->SetActive(false);
+}
+
+void CalibrationPanel::Update() {
+  if (!cal_.running()) return;
+  // Taps carry their moment within the frame that just ran.
+  const double now = eng::Time::unscaledTime;
+  const double frameBegan = now - eng::Time::unscaledDeltaTime;
+  for (const eng::InputEvent& e : eng::Input::Main().events())
+    if (e.down) cal_.Tap(frameBegan + e.offset);
+  if (cal_.Update(now) && click_) click_->Play();
+  if (cal_.finished() && !applied_) {
+    applied_ = true;
+    if (auto m = cal_.medianMs()) {
+      const int ms = TimingSettings::SetAudioOffsetMs(TimingSettings::audioOffsetMs() +
+                                                      static_cast<int>(std::lround(*m)));
+      eng::log::Info("calibration: median tap error {:.1f} ms, audio offset {} ms", *m, ms);
+    }
+  }
+  Refresh();
+}
+
+void CalibrationPanel::Refresh() {
+  char line[64];
+  std::snprintf(line, sizeof line, "Audio offset %+d ms", TimingSettings::audioOffsetMs());
+  SetText(Offset.get(), line);
+  SetText(Status.get(), cal_.Status());
+  eng::Transform* dots = Dots.get();
+  if (!dots) return;
+  const auto& errors = cal_.errorsMs();
+  for (int i = 0; i < OffsetCalibration::kBeats; ++i) {
+    eng::Transform* dot = dots->Find("Dot" + std::to_string(i));
+    if (!dot) continue;
+    const bool shown = i < static_cast<int>(errors.size());
+    PanelKit::Show(dot, shown);
+    if (!shown) continue;
+    // Late taps above the line, early ones below; ±150 ms fills the plot.
+    const float y = static_cast<float>(std::clamp(errors[i], -150.0, 150.0) / 150.0 * 120.0);
+    if (auto* r = dot->gameObject().GetComponent<eng::RectTransform>())
+      r->SetAnchoredPosition({-330.0f + i * 44.0f, y});
+  }
+}
+
+}  // namespace vireon

@@ -1,0 +1,46 @@
+#pragma once
+// The timing calibration screen, opened from the settings panel's "Timing" button: Start plays
+// 16 clicks of the game's tap sound, the player taps along anywhere, and the median tap error
+// is added to the audio offset (saved at once). The screen shows the offset in milliseconds and
+// a plot of each tap's error; Reset sets both offsets back to 0, Close leaves.
+#include <memory>
+
+#include "engine/audio/AudioPlayer.h"
+#include "game/audio/OffsetCalibration.h"
+#include "game/ui/UIBase.h"
+
+namespace vireon {
+
+class CalibrationPanel : public UIBase {
+  ENG_COMPONENT(CalibrationPanel)
+ public:
+  eng::Handle<eng::Transform> Status;  ///< text: what to do, or the last result
+  eng::Handle<eng::Transform> Offset;  ///< text: "Audio offset +40 ms"
+  eng::Handle<eng::Transform> Dots;    ///< the plot's 16 dots "Dot0".."Dot15"
+
+  /// Opens the screen over the menu (made from "UIPanel/CalibrationPanel/CalibrationPanel" on
+  /// first use, under the panel manager). Null when there is no panel manager or template.
+  static CalibrationPanel* Open();
+  /// The open screen, if any.
+  static CalibrationPanel* Current();
+
+  void Fields(eng::FieldList& f) override;
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+  void OnShow(bool animation) override;
+  void HidePanel() override;
+
+  const OffsetCalibration& calibration() const { return cal_; }
+  void onStartClick();
+  void onResetClick();
+  void onCloseClick();
+
+ private:
+  void Refresh();
+  OffsetCalibration cal_;
+  std::unique_ptr<eng::AudioPlayer> click_;
+  bool applied_ = false;
+};
+
+}  // namespace vireon

@@ -56,12 +56,11 @@ void AdsPanel::Build() {
   AdUi::AddImage(endPic, glm::vec4(1.0f), "Ads/HouseEnd")->preserveAspect = true;
   AdUi::AddButton(endPic, [this] { LinkApp(); });
 
-  eng::GameObject* it = AdUi::Node(root, "imageTime", {1, 1}, {1, 1}, {-80, -70}, {110, 110});
+  eng::GameObject* it = AdUi::Node(root, "imageTime", {0, 1}, {0, 1}, {80, -70}, {110, 110});
   imageTime = AdUi::AddImage(it, glm::vec4(1.0f), "UI/circle");
   imageTime->raycastTarget = false;
-  eng::GameObject* tt = AdUi::Node(root, "textTime", {1, 1}, {1, 1}, {-80, -70}, {110, 110});
-  textTime = AdUi::AddText(tt, "", 36, {0.1f, 0.1f, 0.15f, 1});
-  textTime->outline = 0;
+  eng::GameObject* tt = AdUi::Node(root, "textTime", {0, 1}, {0, 1}, {80, -70}, {110, 110});
+  textTime = AdUi::AddText(tt, "", 36);
 
   closeBtn = AdUi::LabelButton(
                  root, "closeBtn", "X", {1, 1}, {-80, -70}, {96, 96}, [this] { OnCloseBtn(); },

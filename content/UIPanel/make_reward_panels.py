@@ -461,6 +461,9 @@ def achieve_panel():
     ids = {k: new_id() for k in ("root", "close", "taskc", "sv", "down", "rs", "rc", "tpl",
                                  "cur", "map", "rn", "rg")}
     tpl = stage_template(ids["tpl"])
+    # A stage's pieces (and the marker) are placed from the stage's top edge, where its score is.
+    for child in tpl["children"]:
+        child["components"][0].update({"anchorMin": [0.5, 1], "anchorMax": [0.5, 1]})
     # The stage's score text must be the TaskItem's RateText: give the label its id.
     rate_id = tpl["components"][1]["RateText"]
     tpl["children"][5]["children"][0]["id"] = rate_id
@@ -476,7 +479,7 @@ def achieve_panel():
                                                 button("onDownBtnClick")], oid=ids["down"])
     marker = node("curScore", (110, 0), (130, 64), [image("UI/score_marker", raycast=False)],
                   [label("Text", "0", (-8, 0), (100, 50), 30, WHITE, True, shadow=True)],
-                  oid=ids["cur"])
+                  oid=ids["cur"], anchor=(0.5, 1))
     ladder = node("RewardScroll", (0, -150), (680, 830),
                   [{"type": "RectMask2D"},
                    {"type": "ScrollRect", "content": ids["rc"], "horizontal": False},

@@ -242,20 +242,29 @@ eng::Coroutine AchievePanel::MoveMarker(eng::Handle<TaskItem> item, float fill, 
   eng::Transform* marker = curScore.get();
   TaskItem* it = item.get();
   if (!marker || !it) co_return;
-  marker->SetParent(it->transform(), true);
+  // Local positions only: the panel may still be popping in from scale 0.
   auto* rt = marker->gameObject().GetComponent<eng::RectTransform>();
-  const glm::vec2 from = rt ? rt->anchoredPosition() : to;
+  auto* itemRt = it->gameObject()->GetComponent<eng::RectTransform>();
+  const glm::vec2 itemTop = itemRt ? itemRt->anchoredPosition() : glm::vec2(0.0f);
+  glm::vec2 from = rt ? rt->anchoredPosition() - glm::vec2(0.0f, itemTop.y) : to;
+  if (!std::isfinite(from.x) || !std::isfinite(from.y)) from = to;
+  marker->SetParent(it->transform(), false);
+  marker->SetAsLastSibling();
   eng::Image* bar = it->progress.get();
   const float fill0 = bar ? bar->fillAmount : fill;
   const double start = eng::Time::time;
   for (float t = 0; t < 1.0f;) {
+    if (rt && curScore.get()) rt->SetAnchoredPosition(from + (to - from) * t);
     co_await eng::NextFrame{};
     t = std::min(1.0f, static_cast<float>((eng::Time::time - start) / 0.1));
-    if (rt && curScore.get()) rt->SetAnchoredPosition(from + (to - from) * t);
     if (bar && item.get()) bar->fillAmount = fill0 + (std::clamp(fill, 0.0f, 1.0f) - fill0) * t;
   }
-  // Back under the ladder, where it is drawn above every stage.
-  if (curScore.get() && RewardContent.get()) curScore->SetParent(RewardContent.get(), true);
+  // Back under the ladder, drawn above every stage, at the same place.
+  if (curScore.get() && RewardContent.get()) {
+    curScore->SetParent(RewardContent.get(), false);
+    curScore->SetAsLastSibling();
+    if (rt) rt->SetAnchoredPosition({to.x, itemTop.y + to.y});
+  }
 }
 
 void AchievePanel::ScrollLadder() {

@@ -72,6 +72,10 @@ void Input::QueueTapAt(float pressAt, float releaseAt) {
   });
 }
 
+void Input::QueueEvent(const SDL_Event& e) {
+  Queue(0, [this, e] { HandleEvent(e, glm::vec2(1.0f), glm::ivec2(1)); });
+}
+
 void Input::QueueFocus(bool focused) {
   Queue(0, [this, focused] { SetFocus(focused); });
 }
@@ -125,6 +129,25 @@ void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 dra
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      // A game controller: B and Back are the back key, the other face and shoulder buttons
+      // tap like Space.
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+          PressKey(Key::Escape, OffsetOf(e));
+          break;
+        case SDL_CONTROLLER_BUTTON_A:
+        case SDL_CONTROLLER_BUTTON_X:
+        case SDL_CONTROLLER_BUTTON_Y:
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+          PressKey(Key::Space, OffsetOf(e));
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);

@@ -64,6 +64,8 @@ class Input {
   void QueueTapAt(float pressAt, float releaseAt = -1);
   /// The key is down in the next frame.
   void QueueKey(Key key);
+  /// A device event (a controller button) handled at the start of the next frame.
+  void QueueEvent(const SDL_Event& e);
   /// The focus is lost or regained in the next frame.
   void QueueFocus(bool focused);
 

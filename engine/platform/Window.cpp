@@ -22,6 +22,9 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", desc.appId.c_str(), 0);
   }
   SDL_SetHint(SDL_HINT_APP_NAME, desc.title.c_str());
+  // Game controllers are optional: without the subsystem the keyboard and mouse still play.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    log::Warn("game controllers unavailable: {}", SDL_GetError());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     log::Error("video init failed: {}", SDL_GetError());
     return nullptr;
@@ -98,6 +101,12 @@ void Window::PollEvents(Input& input) {
   lastPoll_ = now;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_CONTROLLERDEVICEADDED) {
+      // Opened controllers report their buttons; SDL closes them when they are unplugged.
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+        log::Info("game controller: {}", SDL_GameControllerName(pad));
+      continue;
+    }
     if (HandleWindowEvent(e)) continue;
     input.HandleEvent(e, scale, pixels);
   }

@@ -9,6 +9,9 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
+#include "engine/platform/DesktopPrimaryAdNetwork.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -131,6 +134,12 @@ bool AdOverlay::Present(std::shared_ptr<eng::AdShowing> showing) {
 }
 
 void AdOverlay::Update() {
+  // The window losing and regaining the focus is the desktop's background and foreground.
+  const eng::Input& in = eng::Input::Main();
+  if (in.focusLost() || in.focusGained())
+    if (auto* net =
+            dynamic_cast<eng::DesktopPrimaryAdNetwork*>(eng::PlatformServices::primaryAds()))
+      net->NotifyAppState(in.focusGained());
   if (!showing_) return;
   const float dt = eng::Time::unscaledDeltaTime;
   if (showing_->autoOutcome != eng::AdOutcome::None && !autoDone_) {

@@ -285,3 +285,17 @@ TEST(AdsDriver, AppOpenExpiresAfterFourHoursAndNeverCoversAShowing) {
   // Nothing on screen: the app-open ad shows.
   EXPECT_EQ(ads[4]["overlay"]["showing"]["format"], "appopen");
 }
+
+TEST(AdsDriver, TheWindowRegainingTheFocusShowsTheAppOpenAd) {
+  auto server = nettest::StartContentServer(VIREON_BINARY_DIR "/server");
+  const std::string dir = FreshDataDir("ads_focus");
+  const std::string config = dir + "/../ads_focus.config.json";
+  std::ofstream(config) << R"({"promotionServer": ")" << server->base()
+                        << R"(/Promotion/", "desktop": {"adLoadDelayMs": 0}})";
+  auto run = RunDriver(
+      "prefs isAcceptProctol 1\nad await primary appopen 10\nfocus lost\nframes 2\nfocus "
+      "gained\nframes 3\ndump ads\n",
+      dir, "--level Minuet --config '" + config + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(Dumps(run, "requests").back()["overlay"]["showing"]["format"], "appopen");
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -168,6 +170,42 @@ TEST(desktop_timing, FocusLossPausesTheRunUntilATap) {
       << "the resuming tap turns nothing";
   EXPECT_GT(resumed["line"]["position"][2].get<double>(),
             held["line"]["position"][2].get<double>());
+}
+
+}  // namespace
+
+namespace {
+
+// A game controller's A button turns the line like a tap; in the window build the button
+// event goes through SDL's own event queue.
+TEST(desktop_timing, AControllerButtonTurnsTheLine) {
+  const std::string script = "start\nframes 30\npad a\nframes 1\ndump session\n";
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window ? "window" : "headless");
+    DriverRun run;
+    if (!window) {
+      run = RunDriver(script, FreshDataDir("timing-pad"), "--level Minuet");
+    } else {
+      const std::string dir = FreshDataDir("timing-pad-window");
+      std::ofstream(dir + ".script") << script;
+      const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                              std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon' --data-dir '" +
+                              dir + "' --level Minuet --script '" + dir + ".script' 2>/dev/null";
+      FILE* p = popen(cmd.c_str(), "r");
+      ASSERT_NE(p, nullptr);
+      char buf[65536];
+      std::string out;
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      run.exitCode = pclose(p) == 0 ? 0 : 1;
+      std::istringstream lines(out);
+      for (std::string l; std::getline(lines, l);) run.lines.push_back(l);
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto poses = Poses(run);
+    ASSERT_EQ(poses.size(), 1u);
+    EXPECT_NEAR(poses[0].heading, 90, 1e-3);
+  }
 }
 
 }  // namespace

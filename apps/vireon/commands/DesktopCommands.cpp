@@ -168,6 +168,32 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
         }
         return j.dump();
       });
+
+  // pad a|b|x|y|back: a game controller button goes down in the next frame (through SDL's queue
+  // in a window, as a real controller's would).
+  Driver::AddCommand("pad", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    static const std::pair<const char*, SDL_GameControllerButton> buttons[] = {
+        {"a", SDL_CONTROLLER_BUTTON_A},
+        {"b", SDL_CONTROLLER_BUTTON_B},
+        {"x", SDL_CONTROLLER_BUTTON_X},
+        {"y", SDL_CONTROLLER_BUTTON_Y},
+        {"back", SDL_CONTROLLER_BUTTON_BACK}};
+    for (const auto& [name, button] : buttons) {
+      if (a.size() != 1 || a[0] != name) continue;
+      SDL_Event e{};
+      e.type = SDL_CONTROLLERBUTTONDOWN;
+      e.cbutton.button = static_cast<Uint8>(button);
+      e.cbutton.state = SDL_PRESSED;
+      if (c.app.display().window()) {
+        SDL_PushEvent(&e);
+      } else {
+        eng::Input::Main().QueueEvent(e);
+      }
+      return true;
+    }
+    error = "usage: pad a|b|x|y|back";
+    return false;
+  });
 }
 
 }  // namespace vireon

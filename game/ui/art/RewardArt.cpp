@@ -265,8 +265,7 @@ Picture Tab(bool on) {
   Picture pic(W, H);
   pic.Fill([&](P p) { return RoundRect(p, 4, 4, W - 4, H + 40, 30); },
            on ? Hex(0xFFFFFF) : Hex(0xB9C3E6));
-  if (on)
-    pic.Fill([&](P p) { return RoundRect(p, 4, 4, W - 4, 16, 8); }, Hex(0xFFB300));
+  if (on) pic.Fill([&](P p) { return RoundRect(p, 4, 4, W - 4, 16, 8); }, Hex(0xFFB300));
   return pic;
 }
 

@@ -1,5 +1,8 @@
 #include "game/audio/AudioManager.h"
 
+#include "engine/audio/AudioSystem.h"
+#include "game/core/TimingSettings.h"
+
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -138,7 +141,24 @@ float AudioManager::GetMusicTime() const {
 }
 
 void AudioManager::SetMusicTime(float seconds) {
+  lastHeard_ = -1;
   if (BGM) BGM->SetTime(seconds);
+}
+
+double AudioManager::HeardDelay() {
+  auto backend = eng::AudioSystem::backend();
+  return (backend ? backend->outputLatency() : 0.0) + TimingSettings::audioOffsetMs() / 1000.0;
+}
+
+float AudioManager::GetHeardTime() {
+  const float heard = std::max(0.0f, GetMusicTime() - static_cast<float>(HeardDelay()));
+  // Backwards by more than a jitter is a seek, a loop or a restart: follow it.
+  if (lastHeard_ < 0 || heard > lastHeard_ || heard < lastHeard_ - 0.05f) lastHeard_ = heard;
+  return lastHeard_;
+}
+
+void AudioManager::SetHeardTime(float seconds) {
+  SetMusicTime(seconds + static_cast<float>(HeardDelay()));
 }
 
 void AudioManager::PlayAudition(std::string_view name) {

@@ -59,6 +59,14 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   float GetMusicTime() const;
   /// Moves the song's play position (seconds), if there is a song.
   void SetMusicTime(float seconds);
+  /// The position the listener hears now: the play position minus the device's output
+  /// latency and the player's audio offset, never going backwards between two reads (a jitter
+  /// ahead waits for the true position to catch up); a seek or a restart is followed at once.
+  float GetHeardTime();
+  /// Moves the song so that GetHeardTime() reads `seconds` from now on.
+  void SetHeardTime(float seconds);
+  /// Seconds between the play position and what is heard (latency + audio offset).
+  static double HeardDelay();
   /// Starts the preview "Audios/Audition/" + name from 0, unless the level song is playing.
   void PlayAudition(std::string_view name);
   /// Stops the first preview found playing.
@@ -82,6 +90,7 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   bool MusicOn() const;
   void EndFade();
   float songVolume_ = 1.0f;  // the song's volume before a fade
+  float lastHeard_ = -1;     ///< the last GetHeardTime, -1 after a seek
 };
 
 }  // namespace vireon

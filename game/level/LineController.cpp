@@ -263,8 +263,9 @@ void LineController::Tick(float dt) {
   AudioManager* audio = Audio();
   if (!audio) return;
   // A hair of tolerance so that a drift of exactly 0.1 s survives float rounding.
-  if (std::abs(timeCount - audio->GetMusicTime()) >= kResyncDrift - 1e-4f)
-    audio->SetMusicTime(timeCount);
+  // The song as heard (latency and the player's audio offset taken off) follows the clock.
+  if (std::abs(timeCount - audio->GetHeardTime()) >= kResyncDrift - 1e-4f)
+    audio->SetHeardTime(timeCount);
 }
 
 void LineController::Advance(float dt) {

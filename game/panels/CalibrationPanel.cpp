@@ -61,7 +61,10 @@ CalibrationPanel* CalibrationPanel::Open() {
     }
   }
   if (gCurrent) {
-    // Over the settings panel it was opened from: the last child draws last.
+    // In place of the settings panel it was opened from; Close brings that back.
+    UIManager* ui = UIManager::Instance();
+    gCurrent->returnToSettings_ = ui->IsActive(UIType::SETPANEL);
+    if (gCurrent->returnToSettings_) ui->HidePanel(UIType::SETPANEL, false);
     eng::Transform& t = *gCurrent->transform();
     if (eng::Transform* parent = t.parent()) t.SetSiblingIndex(parent->childCount() - 1);
     gCurrent->OnShow(true);
@@ -124,6 +127,9 @@ void CalibrationPanel::onCloseClick() {
   PanelKit::Tap();
   cal_ = OffsetCalibration{};
   gameObject()->SetActive(false);
+  if (returnToSettings_ && UIManager::HasInstance())
+    UIManager::Instance()->ShowPanel(UIType::SETPANEL, false);
+  returnToSettings_ = false;
 }
 
 void CalibrationPanel::Update() {

@@ -41,6 +41,7 @@ class CalibrationPanel : public UIBase {
   OffsetCalibration cal_;
   std::unique_ptr<eng::AudioPlayer> click_;
   bool applied_ = false;
+  bool returnToSettings_ = false;  ///< opened from the settings panel: Close shows it again
 };
 
 }  // namespace vireon

@@ -209,3 +209,24 @@ TEST(desktop_timing, AControllerButtonTurnsTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The song clock is the heard position: with a 150 ms audio offset the song plays 150 ms ahead
+// of the line's clock, so what the player hears matches the line; saved in the settings.
+TEST(desktop_timing, TheAudioOffsetMovesTheHeardSongOntoTheLine) {
+  const DriverRun run = RunDriver(
+      "offset audio 150\nstart\nwait 2\ndump session\ndump song\ndump window\ndump prefs\n",
+      FreshDataDir("timing-heard"), "--level Minuet");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_EQ(run.lines.size(), 4u);
+  const double clock = json::parse(run.lines[0])["line"]["timeCount"];
+  const double played = json::parse(run.lines[1])["time"];
+  const json window = json::parse(run.lines[2]);
+  EXPECT_NEAR(played - clock, 0.150, 0.002);
+  EXPECT_NEAR(window["heard"].get<double>(), clock, 0.002);
+  EXPECT_EQ(window["heardDelayMs"], 150.0);
+  EXPECT_EQ(json::parse(run.lines[3])["TimingAudioOffsetMs"], 150);
+}
+
+}  // namespace

@@ -139,7 +139,10 @@ TEST_F(RunEnd, ResultShowsTheRunAndPaysItsBonusAtItsTime) {
     EXPECT_EQ(Text(S, "root/stats/DiamondPercent"), c.gemPercent);
     EXPECT_EQ(p->crowns->currentState(),
               c.percent >= 1 ? "Crown" + std::to_string(c.crowns) : std::string("Crown0"));
-    Run(3.1f);
+    Run(2.9f);
+    EXPECT_FALSE(Shown(S, "root/CloseBtn"));
+    Run(0.2f);
+    EXPECT_TRUE(Shown(S, "root/CloseBtn"));  // 3 s after opening
     EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 0) << "paid early";
     Run(0.2f);
     EXPECT_EQ(PlayerLocalData::ModifDiamond(0), c.payout);
@@ -364,6 +367,24 @@ TEST_F(RunEnd, VideoRevivalIsOfferedOnlyWithoutLives) {
     if (manager->IsActive(UIType::REVIVEPANEL)) manager->HidePanel(UIType::REVIVEPANEL, false);
     gm->IsRevive = false;
   }
+}
+
+TEST_F(RunEnd, ReviveWatchForGemsPaysFiftyAfterItsFlyInOnceAShowing) {
+  Revive();
+  Click(UIType::REVIVEPANEL, "root/watchNode/watchBtn");
+  Run(1.0f);
+  EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 0);
+  Run(0.3f);
+  EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 50);
+  EXPECT_EQ(Text(UIType::REVIVEPANEL, "Top/diamond/Text"), "50");
+  EXPECT_EQ(PanelAds::requested().back(), "video_get_Diamond_revivePanel");
+  std::string error;
+  eng::GameObject& btn = manager->GetUiBase(UIType::REVIVEPANEL)
+                             ->transform()
+                             .Find("root/watchNode/watchBtn")
+                             ->gameObject();
+  EXPECT_FALSE(w.ui.Click(btn, error));
+  EXPECT_TRUE(manager->IsActive(UIType::REVIVEPANEL));  // the choice is still open
 }
 
 TEST_F(RunEnd, CountdownHoldsUnderTheGemsPanelAndResumes) {

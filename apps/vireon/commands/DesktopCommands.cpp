@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/Input.h"
 #include "engine/time/Time.h"
+#include "game/audio/AudioManager.h"
 #include "game/core/TimingSettings.h"
 #include "game/level/FocusPause.h"
 #include "game/panels/CalibrationPanel.h"
@@ -111,15 +112,19 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
       [](DriverContext& c, const DriverArgs&, std::string&) -> std::optional<std::string> {
         auto backend = eng::AudioSystem::backend();
         eng::Window* w = c.app.display().window();
-        nlohmann::json j = {{"paused", FocusPause::paused()},
-                            {"waitingForTap", FocusPause::waitingForTap()},
-                            {"muted", backend && backend->muted()},
-                            {"timeScale", eng::Time::timeScale},
-                            {"fullscreen", w && w->fullscreen()},
-                            {"audioOffsetMs", TimingSettings::audioOffsetMs()},
-                            {"visualOffsetMs", TimingSettings::visualOffsetMs()},
-                            {"outputLatencyMs", backend ? backend->outputLatency() * 1000 : 0.0},
-                            {"audioBackend", backend ? backend->name() : "none"}};
+        nlohmann::json j = {
+            {"paused", FocusPause::paused()},
+            {"waitingForTap", FocusPause::waitingForTap()},
+            {"muted", backend && backend->muted()},
+            {"timeScale", eng::Time::timeScale},
+            {"fullscreen", w && w->fullscreen()},
+            {"audioOffsetMs", TimingSettings::audioOffsetMs()},
+            {"visualOffsetMs", TimingSettings::visualOffsetMs()},
+            {"outputLatencyMs", backend ? backend->outputLatency() * 1000 : 0.0},
+            {"heardDelayMs", AudioManager::HeardDelay() * 1000},
+            {"heard",
+             AudioManager::HasInstance() ? AudioManager::Instance()->GetHeardTime() : 0.0f},
+            {"audioBackend", backend ? backend->name() : "none"}};
         return j.dump();
       });
 

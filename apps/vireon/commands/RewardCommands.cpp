@@ -82,24 +82,6 @@ nlohmann::json DialJson() {
 }  // namespace
 
 VIREON_DRIVER_COMMANDS(RegisterRewardCommands) {
-  Driver::AddCommand("panel", [](DriverContext&, const DriverArgs& a, std::string& error) {
-    UIType type;
-    if (a.size() != 2 || (a[0] != "show" && a[0] != "hide") || !UITypeFromName(a[1], type)) {
-      error = "usage: panel show|hide TYPE (a panel identifier such as SIGNPANEL)";
-      return false;
-    }
-    UIManager* m = UIManager::Instance();
-    if (a[0] == "hide") {
-      m->HidePanel(type, true);
-      return true;
-    }
-    if (!m->ShowPanel(type, false, UIType::MAINPANEL)) {
-      error = "panel show " + a[1] + ": the panel has no template";
-      return false;
-    }
-    return true;
-  });
-
   Driver::AddCommand("secure-seed", [](DriverContext&, const DriverArgs& a, std::string& error) {
     if (a.size() != 1) {
       error = "usage: secure-seed N|off";

@@ -51,6 +51,18 @@
 namespace vireon {
 namespace {
 
+// Keys rebound in the configuration file; a list with an unknown name keeps the default keys.
+void ApplyKeyBindings(const KeyBindingSettings& keys) {
+  for (auto [key, names, label] :
+       {std::tuple{eng::Key::Space, &keys.tap, "tap"},
+        std::tuple{eng::Key::Escape, &keys.back, "back"}, std::tuple{eng::Key::B, &keys.b, "b"}}) {
+    if (names->empty()) continue;
+    std::string error;
+    if (!eng::Input::Main().BindKeys(key, *names, error))
+      eng::log::Warn("config: \"keys\".\"{}\": {}, keeping the default keys", label, error);
+  }
+}
+
 // The small panels list the promotion's apps, and the terms notice starts the banner and the
 // preloads when the player accepts.
 void ConnectAdsToPanels() {
@@ -164,6 +176,7 @@ bool App::Boot() {
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
   NetworkTool::Init(GameConfig::hosts().documentHost);
   NetworkChecker::Init(GameConfig::hosts().probeSites);
+  ApplyKeyBindings(GameConfig::hosts().keys);
   // A plain start reads the player record in the boot scene, before the services start;
   // the developer's ways in read it here.
   const bool plainStart = options_.scene.empty() && options_.level.empty();

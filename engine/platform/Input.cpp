@@ -183,26 +183,51 @@ void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 dra
       if (!fingers_.empty() && fingers_.back() == e.tfinger.fingerId)
         MoveTo(glm::vec2(e.tfinger.x, e.tfinger.y) * size);
       break;
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
       if (e.key.repeat) break;
-      switch (e.key.keysym.scancode) {
-        case SDL_SCANCODE_ESCAPE:
-        case SDL_SCANCODE_AC_BACK:
-          PressKey(Key::Escape);
-          break;
-        case SDL_SCANCODE_SPACE:
-          PressKey(Key::Space, OffsetOf(e));
-          break;
-        case SDL_SCANCODE_B:
-          PressKey(Key::B);
-          break;
-        default:
-          break;
-      }
+      const auto it = Bindings().find(static_cast<int>(e.key.keysym.scancode));
+      if (it == Bindings().end()) break;
+      // Only Space-like keys carry their moment: a tap is timed, the back key is not.
+      PressKey(it->second, it->second == Key::Space ? OffsetOf(e) : 0.0f);
       break;
+    }
     default:
       break;
   }
+}
+
+std::map<int, Key>& Input::Bindings() const {
+  if (!bindingsReady_) {
+    bindingsReady_ = true;
+    bindings_ = {{SDL_SCANCODE_ESCAPE, Key::Escape},
+                 {SDL_SCANCODE_AC_BACK, Key::Escape},
+                 {SDL_SCANCODE_SPACE, Key::Space},
+                 {SDL_SCANCODE_B, Key::B}};
+  }
+  return bindings_;
+}
+
+bool Input::BindKeys(Key key, const std::vector<std::string>& names, std::string& error) {
+  std::vector<int> codes;
+  for (const std::string& name : names) {
+    const SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) {
+      error = "unknown key name '" + name + "'";
+      return false;
+    }
+    codes.push_back(code);
+  }
+  std::map<int, Key>& b = Bindings();
+  std::erase_if(b, [key](const auto& entry) { return entry.second == key; });
+  for (int code : codes) b[code] = key;  // a key taken from another action moves here
+  return true;
+}
+
+std::vector<std::string> Input::BoundKeys(Key key) const {
+  std::vector<std::string> names;
+  for (const auto& [code, bound] : Bindings())
+    if (bound == key) names.emplace_back(SDL_GetScancodeName(static_cast<SDL_Scancode>(code)));
+  return names;
 }
 
 }  // namespace eng

@@ -6,6 +6,9 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -95,6 +98,13 @@ class Input {
   bool quitRequested() const { return quit_; }
   void RequestQuit() { quit_ = true; }
 
+  /// Keyboard keys that press `key` (SDL key names: "Space", "Return", "Escape", "AC Back", "B").
+  /// Replaces that key's earlier bindings; false (nothing changed) when a name is unknown, with
+  /// the name in `error`. The defaults: Space; Escape and AC Back; B.
+  bool BindKeys(Key key, const std::vector<std::string>& names, std::string& error);
+  /// The key names bound to `key`, in SDL's spelling.
+  std::vector<std::string> BoundKeys(Key key) const;
+
   /// With multi-touch off only the first finger counts; further fingers are ignored until it
   /// lifts. With it on every finger that lands is a new press of the primary pointer.
   bool multiTouchEnabled() const { return multiTouch_; }
@@ -116,6 +126,9 @@ class Input {
   std::vector<InputEvent> events_;
   double intervalBegin_ = 0, intervalEnd_ = 0;
   std::deque<std::vector<std::function<void()>>> queued_;  // front: the next frame
+  std::map<int, Key>& Bindings() const;
+  mutable std::map<int, Key> bindings_;  // SDL scancode -> key, the defaults until rebound
+  mutable bool bindingsReady_ = false;
 };
 
 }  // namespace eng

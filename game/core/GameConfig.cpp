@@ -1,5 +1,6 @@
 #include "game/core/GameConfig.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <mutex>
@@ -149,6 +150,26 @@ HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::strin
       ReadString(*it, "videoGameId", a.videoGameId, source);
       ReadString(*it, "videoRewardedPlacementId", a.videoRewardedPlacementId, source);
       ReadString(*it, "videoInterstitialPlacementId", a.videoInterstitialPlacementId, source);
+    }
+  }
+  if (auto it = doc.find("keys"); it != doc.end()) {
+    if (!it->is_object()) {
+      eng::log::Warn("config {}: \"keys\" is not an object, using the default keys", source);
+    } else {
+      for (auto [name, list] : {std::pair{"tap", &h.keys.tap}, std::pair{"back", &h.keys.back},
+                                std::pair{"b", &h.keys.b}}) {
+        auto f = it->find(name);
+        if (f == it->end()) continue;
+        const bool strings =
+            f->is_array() && !f->empty() &&
+            std::all_of(f->begin(), f->end(), [](const auto& v) { return v.is_string(); });
+        if (!strings) {
+          eng::log::Warn("config {}: \"keys\".\"{}\" must list key names, using the default",
+                         source, name);
+          continue;
+        }
+        for (const auto& v : *f) list->push_back(v.get<std::string>());
+      }
     }
   }
   if (auto it = doc.find("desktop"); it != doc.end()) {

@@ -36,8 +36,16 @@ struct DesktopServiceSettings {
   std::string analyticsCollector;          ///< http(s) URL receiving analytics batches; empty: none
 };
 
-/// Hosts and identifiers from the configuration file. Every URL is scheme + host (+ port), and
-/// the base URLs end in "/".
+/// Keyboard keys for the game's three inputs (configuration "keys", SDL key names such as
+/// "Space", "Return", "Escape"). An empty list keeps the default keys.
+struct KeyBindingSettings {
+  std::vector<std::string> tap;   ///< turn the line / press (default Space)
+  std::vector<std::string> back;  ///< the back key (default Escape and AC Back)
+  std::vector<std::string> b;     ///< the B key (default B)
+};
+
+/// Hosts, identifiers and key bindings from the configuration file. Every URL is scheme + host (+
+/// port), and the base URLs end in "/".
 struct HostSettings {
   std::string contentServer = "http://127.0.0.1:8080/";              ///< level content base URL
   std::string promotionServer = "http://127.0.0.1:8080/Promotion/";  ///< promoted-app list base
@@ -48,6 +56,7 @@ struct HostSettings {
   std::string promoVideoPackage = "";  ///< store id of the app the house video promotes
   AdIdentifiers ads;
   DesktopServiceSettings desktop;
+  KeyBindingSettings keys;
 };
 
 /// Where this run's values come from. Empty members take their defaults.

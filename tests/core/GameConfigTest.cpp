@@ -78,5 +78,13 @@ TEST(GameConfigTest, LocalDefaultsWithoutAFile) {
   EXPECT_EQ(h.contentServer, HostSettings{}.contentServer);
 }
 
+TEST(GameConfigTest, KeyBindings) {
+  const HostSettings h = GameConfig::ParseHostSettings(
+      R"({"keys": {"tap": ["Space", "Return"], "back": "Escape", "b": [7]}})", "test");
+  EXPECT_EQ(h.keys.tap, (std::vector<std::string>{"Space", "Return"}));
+  EXPECT_TRUE(h.keys.back.empty()) << "not a list: the default stays";
+  EXPECT_TRUE(h.keys.b.empty()) << "not names: the default stays";
+}
+
 }  // namespace
 }  // namespace vireon

@@ -143,3 +143,32 @@ TEST(Input, QueuedTapPressesInTheNextFrameAndReleasesInTheOneAfter) {
 }
 
 }  // namespace
+
+TEST(Input, KeysRebound) {
+  eng::Input in;
+  std::string error;
+  ASSERT_TRUE(in.BindKeys(eng::Key::Space, {"Return", "Up"}, error));
+  in.BeginFrame();
+  in.HandleEvent(KeyEvent(SDL_SCANCODE_SPACE), kScale, kDrawable);
+  EXPECT_FALSE(in.keyDown(eng::Key::Space)) << "the old binding is gone";
+  in.HandleEvent(KeyEvent(SDL_SCANCODE_UP), kScale, kDrawable);
+  EXPECT_TRUE(in.keyDown(eng::Key::Space));
+  ASSERT_EQ(in.events().size(), 1u) << "a rebound tap key is still a timed tap";
+  EXPECT_TRUE(in.events()[0].key);
+  // Taking a key from another action moves it; the back key keeps its other key.
+  ASSERT_TRUE(in.BindKeys(eng::Key::Space, {"Return", "Escape"}, error));
+  in.BeginFrame();
+  in.HandleEvent(KeyEvent(SDL_SCANCODE_ESCAPE), kScale, kDrawable);
+  EXPECT_TRUE(in.keyDown(eng::Key::Space));
+  EXPECT_FALSE(in.keyDown(eng::Key::Escape));
+  in.HandleEvent(KeyEvent(SDL_SCANCODE_AC_BACK), kScale, kDrawable);
+  EXPECT_TRUE(in.keyDown(eng::Key::Escape));
+}
+
+TEST(Input, UnknownKeyNameChangesNothing) {
+  eng::Input in;
+  std::string error;
+  EXPECT_FALSE(in.BindKeys(eng::Key::Space, {"Return", "NoSuchKey"}, error));
+  EXPECT_NE(error.find("NoSuchKey"), std::string::npos);
+  EXPECT_EQ(in.BoundKeys(eng::Key::Space), std::vector<std::string>{"Space"});
+}

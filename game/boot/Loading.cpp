@@ -1,4 +1,4 @@
-#include "game/core/Loading.h"
+#include "game/boot/Loading.h"
 
 #include <cmath>
 #include <filesystem>

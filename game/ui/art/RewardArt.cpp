@@ -164,15 +164,6 @@ Picture Infinite() {
   return pic;
 }
 
-Picture Video() {
-  const int W = 128, H = 96;
-  Picture pic(W, H);
-  pic.Fill([&](P p) { return RoundRect(p, 6, 10, 92, 86, 14); }, Hex(0xFFFFFF));
-  pic.Fill([&](P p) { return Polygon(p, {{88, 48}, {122, 20}, {122, 76}}) - 2; }, Hex(0xFFFFFF));
-  pic.Fill([&](P p) { return Polygon(p, {{36, 28}, {68, 48}, {36, 68}}) - 2; }, Hex(0xE65100));
-  return pic;
-}
-
 Picture Close() {
   const int S = 96;
   Picture pic(S, S);
@@ -307,13 +298,11 @@ VIREON_ART(RewardArt) {
   Add("sign_check", [] { return Check(); });
   Add("sign_burst", [] { return Burst(); });
   Add("icon_infinite", [] { return Infinite(); });
-  Add("icon_video", [] { return Video(); });
   Add("icon_close", [] { return Close(); });
   Add("icon_map", [] { return Map(); });
   Add("icon_arrow", [] { return Arrow(); });
   Add("ribbon_blue", [] { return Ribbon(0x7C9BFF, 0x4A63D8); });
   Add("ribbon_orange", [] { return Ribbon(0xFFB74D, 0xF57C00); });
-  Add("bar_fill", [] { return Bar(true); });
   Add("bar_back", [] { return Bar(false); });
   Add("stage_locked", [] { return Stage(0xC9CED8, 0x979DAB, 0x646A78); });
   Add("stage_open", [] { return Stage(0xFFE082, 0xFFB300, 0xC77800); });

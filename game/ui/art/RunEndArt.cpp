@@ -7,12 +7,6 @@ using namespace uiart;
 
 namespace {
 
-float Segment(P p, P a, P b) {
-  const float ex = b.x - a.x, ey = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
-  const float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.f, 1.f);
-  return std::hypot(wx - ex * t, wy - ey * t);
-}
-
 Picture BarTrack() {
   const int W = 128, H = 48;
   Picture pic(W, H);
@@ -75,20 +69,6 @@ Picture Video() {
   return pic;
 }
 
-Picture Close() {
-  const int S = 96;
-  Picture pic(S, S);
-  pic.Fill([&](P p) { return Circle(p, 48, 50, 44); }, Hex(0x000000, 0.25f), 4);
-  pic.Fill([&](P p) { return Circle(p, 48, 46, 42); },
-           [&](P p) { return Mix(Hex(0xFF7A7A), Hex(0xD83A3A), p.y / S); });
-  pic.Fill(
-      [&](P p) {
-        return std::min(Segment(p, {30, 28}, {66, 64}), Segment(p, {66, 28}, {30, 64})) - 7;
-      },
-      Hex(0xFFFFFF));
-  return pic;
-}
-
 Picture TimerRing() {
   const int S = 256;
   Picture pic(S, S);
@@ -134,7 +114,6 @@ VIREON_ART(RunEndArt) {
   Add("icon_retry", [] { return Retry(); });
   Add("icon_next", [] { return Next(); });
   Add("icon_video", [] { return Video(); });
-  Add("btn_close", [] { return Close(); });
   Add("ring_timer", [] { return TimerRing(); });
   Add("ring_track", [] { return RingTrack(); });
   Add("ribbon", [] { return Ribbon(); });

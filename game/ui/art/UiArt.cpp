@@ -3,6 +3,8 @@
 // Usage: vireon_uiart OUTPUT_FOLDER
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "game/ui/art/ArtKit.h"
 
@@ -40,6 +42,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argv[1];
   std::filesystem::create_directories(out);
   int failed = 0;
+  // Two files drawing one name would leave whichever runs last: refuse it.
+  std::map<std::string, int> seen;
+  for (const ArtItem& item : ArtItems())
+    if (++seen[item.name] == 2) {
+      std::fprintf(stderr, "vireon_uiart: the sprite %s is drawn twice\n", item.name.c_str());
+      ++failed;
+    }
+  if (failed) return 1;
   for (const ArtItem& item : ArtItems())
     if (!item.draw().Save(out / (item.name + ".png"))) {
       std::fprintf(stderr, "vireon_uiart: could not write %s: %s\n", item.name.c_str(),

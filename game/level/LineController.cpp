@@ -244,7 +244,26 @@ float LineController::ReadTaps(float dt) {
   return moved;
 }
 
+void LineController::TurnAfterRun(float seconds) {
+  turnDueIn_ = std::max(0.0f, seconds);
+}
+
 void LineController::RunFor(float seconds) {
+  if (turnDueIn_ >= 0 && seconds > 0) {
+    if (turnDueIn_ > seconds) {
+      turnDueIn_ -= seconds;
+    } else {
+      const float at = turnDueIn_;
+      turnDueIn_ = -1;
+      RunStraight(at);
+      ChangeDirection();
+      seconds -= at;
+    }
+  }
+  RunStraight(seconds);
+}
+
+void LineController::RunStraight(float seconds) {
   runSinceTurn_ += seconds;
   if (seconds == 0) return;
   Advance(seconds);
@@ -444,6 +463,7 @@ void LineController::LineMove() {
 
 void LineController::LineRespawn() {
   Session().IsAuto = false;
+  turnDueIn_ = -1;
   transform()->SetEulerAngles(mainObjects.Forward);
   timeCount = respawnTime + 0.15f;
   if (AudioManager* audio = Audio()) audio->SetMusicTime(timeCount);

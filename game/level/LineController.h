@@ -91,6 +91,9 @@ class LineController : public eng::Component {
   void ChangeDirection();
   /// Heading (0, angle, 0) in degrees; a new tail segment starts.
   void ChangeDirectionByAngle(float angle);
+  /// Turns once the head has run `seconds` more, at that exact point of its run whatever the
+  /// frame rate (the auto run's turns; a delayed call would land up to a frame late each time).
+  void TurnAfterRun(float seconds);
   /// Shows every guide object when GameManager::OpenGuide is set, else hides them.
   void OpenGuide();
   /// A downward ray from the head's centre hits a collider within half its height + 0.15.
@@ -114,8 +117,10 @@ class LineController : public eng::Component {
   /// This frame's taps, each turning the line at its own moment; returns the seconds of the
   /// frame the head has already run (negative when a tap was moved back before the frame).
   float ReadTaps(float dt);
-  /// Advances the head and grows the tail for `seconds` (negative: back along the heading).
+  /// Advances the head and grows the tail for `seconds` (negative: back along the heading),
+  /// turning on the way where a turn is due.
   void RunFor(float seconds);
+  void RunStraight(float seconds);
   void Advance(float dt);
   void GrowTail(float dt, bool alignHeight);
   void Land();
@@ -130,6 +135,7 @@ class LineController : public eng::Component {
   /// Hides the pickup's model, bursts its effect, and hides the whole pickup 2 s later.
   static void CollectPickup(eng::GameObject& pickup);
   float runSinceTurn_ = 0;  ///< seconds the head has run since its last turn
+  float turnDueIn_ = -1;    ///< seconds of run before a scheduled turn; negative: none
 };
 
 /// The heading names of LineStatus ("Idle", "Move", ...).

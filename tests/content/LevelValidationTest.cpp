@@ -142,6 +142,20 @@ TEST_P(LevelValidation, AutoRunReachesTheGoalPassingEachCheckpointOnTime) {
   }
 }
 
+// A slow machine's frames: the auto run's turns land where they do at 60 fps, so it still reaches
+// the goal with a coarse step that divides none of the turn delays.
+TEST_P(LevelValidation, AutoRunReachesTheGoalAtFourteenFramesASecond) {
+  Session s = Prepare(c_, "coarse");
+  std::ostringstream script;
+  script << "level \"" << c_.name << "\"\nauto on\nstart\nwait 150\ndump session\nquit\n";
+  DriverRun run = RunDriver(script.str(), s.dataDir, s.flags + " --dt 0.07");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto d = Dumps(run);
+  ASSERT_EQ(d.size(), 1u) << run.errors;
+  EXPECT_FLOAT_EQ(d[0]["gamePercent"].get<float>(), 1.0f);
+  EXPECT_EQ(d[0]["line"]["respawnCount"], 3);
+}
+
 TEST_P(LevelValidation, DeathAndReviveFromEachCheckpointResumeWithTheSong) {
   Session s = Prepare(c_, "revive");
   // Run past checkpoint n, switch auto-play off so the next turn is missed, die, revive and

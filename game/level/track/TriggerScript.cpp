@@ -139,9 +139,7 @@ void TriggerScript::FireForLine(LineController& lineRef) {
     } else if (n == "taper_Auto2") {
       if (gm) gm->IsAuto = false;
     } else if (gm && gm->IsAuto && Moving(line)) {
-      StartCoroutine(eng::CallAfter(kTurnDelay, [line] {
-        if (line) line->ChangeDirection();
-      }));
+      lineRef.TurnAfterRun(kTurnDelay);
     }
   } else if (Contains(n, "_zero")) {
     // "_zero2" is the plain assembly; every other "_zero" springs into place.

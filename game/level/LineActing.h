@@ -38,9 +38,12 @@ class LineActing : public eng::Component {
   int tailCount() const;
   eng::GameObject* skinObject() const { return skin_.get(); }
 
+  /// The tail texture (0 to 3) a skin draws its tail with; -1 for the others. The playing line
+  /// and the demonstration line share it.
+  static int TextureIndex(int skin);
+
  private:
   void CreateLineTail();
-  static int TextureIndex(int skin);
 
   eng::Handle<eng::GameObject> skin_;
   float timeCount_ = 0;

@@ -24,6 +24,7 @@
 #include "game/core/TimingSettings.h"
 #include "game/level/BurstEffect.h"
 #include "game/level/GameManager.h"
+#include "game/level/LineActing.h"
 #include "game/level/PanelRequests.h"
 #include "game/progress/PlayerLocalData.h"
 
@@ -53,24 +54,8 @@ eng::Color ParseHtmlColor(std::string_view text) {
   return eng::colors::kWhite;
 }
 
-// Skins whose tails are drawn with one of the four tail textures, by texture index.
-int TailTextureIndex(int skin) {
-  switch (skin) {
-    case 3:
-      return 0;
-    case 8:
-      return 1;
-    case 9:
-      return 2;
-    case 11:
-      return 3;
-    default:
-      return -1;
-  }
-}
-
 bool HasTail(int skin) {
-  return skin == 0 || TailTextureIndex(skin) >= 0;
+  return skin == 0 || LineActing::TextureIndex(skin) >= 0;
 }
 
 eng::GameObject* Child(eng::GameObject& go, int i) {
@@ -421,7 +406,7 @@ void LineController::RefreshSkin() {
       if (eng::GameObject* old = mainObjects.CurSkin.get()) eng::Destroy(old);
       mainObjects.CurSkin = model;
     }
-    const int tex = TailTextureIndex(skin);
+    const int tex = LineActing::TextureIndex(skin);
     if (tex >= 0 && tex < int(mainObjects.TailTexture.size()))
       if (eng::GameObject* tail = mainObjects.Tail.get())
         if (auto* mr = tail->GetComponent<eng::MeshRenderer>())

@@ -260,12 +260,12 @@ Picture Render(const std::vector<Part>& parts) {
           if (bestT >= 1e29f) continue;
           if (Dot(n, fwd) > 0) n = n * -1;
           const float diff = std::max(0.f, Dot(n, light));
-          const float spec = std::pow(std::max(0.f, Dot(n, halfway)), 40.f) * 0.35f;
+          const float highlight = std::pow(std::max(0.f, Dot(n, halfway)), 40.f) * 0.35f;
           const float rim = std::pow(1 - std::abs(Dot(n, fwd)), 3.f) * 0.15f;
           const float k = 0.42f + 0.62f * diff;
-          acc.r += std::min(1.f, col.r * k + spec + rim);
-          acc.g += std::min(1.f, col.g * k + spec + rim);
-          acc.b += std::min(1.f, col.b * k + spec + rim);
+          acc.r += std::min(1.f, col.r * k + highlight + rim);
+          acc.g += std::min(1.f, col.g * k + highlight + rim);
+          acc.b += std::min(1.f, col.b * k + highlight + rim);
           acc.a += 1;
         }
       const float n = SS * SS;

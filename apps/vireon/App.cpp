@@ -119,8 +119,6 @@ App::App(Options options)
   vireon::RegisterPanelComponents();
   vireon::RegisterBootComponents();
   ui_.Install(loop_);
-  ui_.SetInput(&eng::Input::Main());
-  UIManager::SetInput(&eng::Input::Main());
   InstallGameUi();
   eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });

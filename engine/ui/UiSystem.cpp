@@ -261,7 +261,7 @@ void UiSystem::Tick() {
   }
   if (!world) return;
   Layout(*world);
-  if (input_) ProcessInput(*world, *input_);
+  ProcessInput(*world, Input::Main());
 }
 
 bool UiSystem::LayoutCurrent(const World& world) const {

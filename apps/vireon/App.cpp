@@ -3,15 +3,14 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Content.h"
 #include "engine/core/ContentPackage.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
@@ -121,8 +120,6 @@ App::App(Options options)
   vireon::RegisterPanelComponents();
   vireon::RegisterBootComponents();
   ui_.Install(loop_);
-  ui_.SetInput(&eng::Input::Main());
-  UIManager::SetInput(&eng::Input::Main());
   InstallGameUi();
   eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
@@ -164,10 +161,8 @@ bool App::Boot() {
 
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {
-    std::ifstream in(options_.seedPrefs, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in || !prefs_.Merge(text.str(), options_.seedPrefs)) {
+    const auto text = eng::Files::ReadFile(options_.seedPrefs);
+    if (!text || !prefs_.Merge(*text, options_.seedPrefs)) {
       eng::log::Error("--seed-prefs '{}' is not a JSON object of strings and integers",
                       options_.seedPrefs);
       return false;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include "engine/io/Ascii.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/PrefsStore.h"
@@ -27,12 +28,6 @@ std::string Field(const pugi::xml_node& gift, const char* child, bool& cut) {
   return s;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 bool PromoManager::SafePackageName(std::string_view pkg) {
@@ -44,7 +39,7 @@ bool PromoManager::SafePackageName(std::string_view pkg) {
   static const std::set<std::string> reserved = {
       "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",
       "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
-  const std::string stem = Lower(pkg.substr(0, pkg.find('.')));
+  const std::string stem = eng::Ascii::Lower(pkg.substr(0, pkg.find('.')));
   return reserved.count(stem) == 0;
 }
 

@@ -15,8 +15,11 @@ size_t Signature(const GameObject& go) {
 }
 }  // namespace
 
-void RectTransform::Fields(FieldList& f) {
+void RectTransform::SyncFields() {
   if (synced_) anchoredPosition_ = glm::vec2(transform()->localPosition()) - AnchorReference();
+}
+
+void RectTransform::Fields(FieldList& f) {
   f("anchorMin", anchorMin_)("anchorMax", anchorMax_)("pivot", pivot_);
   f("anchoredPosition", anchoredPosition_)("sizeDelta", sizeDelta_);
 }

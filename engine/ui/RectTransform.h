@@ -23,6 +23,7 @@ class RectTransform : public Component {
   ENG_COMPONENT(RectTransform)
  public:
   void Fields(FieldList& f) override;
+  void SyncFields() override;
   void Awake() override { Sync(); }
 
   glm::vec2 anchorMin() const { return anchorMin_; }

@@ -253,7 +253,7 @@ void UiSystem::Tick() {
   }
   if (!world) return;
   Layout(*world);
-  if (input_) ProcessInput(*world, *input_);
+  ProcessInput(*world, Input::Main());
 }
 
 void UiSystem::Layout(World& world) {

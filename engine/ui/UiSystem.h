@@ -86,10 +86,8 @@ class UiSystem : public CurrentInstance<UiSystem> {
   /// True while `r` is the renderer of the current render system (textures may be freed).
   static bool RendererAlive(const Renderer* r);
 
-  /// Reads pointer state from `input` each frame (null: only injected events).
-  void SetInput(const Input* input) { input_ = input; }
-  /// Hooks the frame: events after input, layout after LateUpdate, drawing in the 2D pass of
-  /// the current render system (if any).
+  /// Hooks the frame: events from `Input::Main()` after input, layout after LateUpdate, drawing in
+  /// the 2D pass of the current render system (if any).
   void Install(FrameLoop& loop);
 
   /// Places canvases and keeps anchored positions against changed parents.
@@ -120,7 +118,6 @@ class UiSystem : public CurrentInstance<UiSystem> {
   void UpdateHover(World& world, GameObject* hit);
   void Tick();
 
-  const Input* input_ = nullptr;
   FrameLoop* loop_ = nullptr;
   std::vector<int> hooks_;
   int overlay_ = 0;

@@ -12,8 +12,8 @@
 #include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
 #include "game/level/RegisterLevelComponents.h"
-#include "game/panels/RegisterPanelComponents.h"
 #include "game/panels/PanelAds.h"
+#include "game/panels/RegisterPanelComponents.h"
 #include "game/ui/UIManager.h"
 #include "tests/ui/UiTestWorld.h"
 

@@ -26,6 +26,7 @@
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/boot/Loading.h"
+#include "game/core/CentringSetting.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
 #include "game/core/TimingSettings.h"
@@ -119,8 +120,6 @@ App::App(Options options)
   vireon::RegisterPanelComponents();
   vireon::RegisterBootComponents();
   ui_.Install(loop_);
-  ui_.SetInput(&eng::Input::Main());
-  UIManager::SetInput(&eng::Input::Main());
   InstallGameUi();
   eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
@@ -130,6 +129,7 @@ App::App(Options options)
 App::~App() {
   FocusPause::Reset();
   TimingSettings::Attach(nullptr);
+  CentringSetting::Attach(nullptr);
   SDKManager::OnApplicationQuit();
   AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
@@ -170,6 +170,7 @@ bool App::Boot() {
     prefs_.Save();
   }
   TimingSettings::Attach(&prefs_);
+  CentringSetting::Attach(&prefs_);
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
   NetworkTool::Init(GameConfig::hosts().documentHost);
   NetworkChecker::Init(GameConfig::hosts().probeSites);

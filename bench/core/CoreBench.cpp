@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneFormat.h"
 #include "engine/core/World.h"
 
 namespace {
@@ -39,6 +40,49 @@ void BM_Instantiate10k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Instantiate10k)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A scene file of 1000 tiles (each with its declared fields) and a dump of every object: the
+// per-type field tables are read once per component in both.
+std::string TileScene() {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) text += ',';
+    text += R"({"name": "tile", "components": [{"type": "Spinner", "speed": )" + std::to_string(i) +
+            "}]}";
+  }
+  return text + "]}";
+}
+
+void BM_LoadScene1k(benchmark::State& state) {
+  eng::ComponentRegistry::Get().Register<Spinner>();
+  const std::string text = TileScene();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<eng::World>();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(eng::LoadObjectsFromText(*world, text, "bench"));
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadScene1k)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_DumpFields10k(benchmark::State& state) {
+  eng::World world;
+  std::vector<Spinner*> spinners;
+  for (int i = 0; i < 10000; ++i)
+    spinners.push_back(world.CreateObject("s")->AddComponent<Spinner>());
+  for (auto _ : state)
+    for (Spinner* s : spinners) benchmark::DoNotOptimize(eng::DumpFields(*s));
+}
+BENCHMARK(BM_DumpFields10k)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -284,35 +284,33 @@ class Builder {
       c = go.AddComponent(std::move(made));
     }
     if (auto e = j.find("enabled"); e != j.end()) c->SetEnabled(Bool(*e, "enabled"));
-    FieldList fields;
-    c->Fields(fields);
-    LoadFields(fields, j);
+    c->SyncFields();
+    LoadFields(c->fieldTable(), static_cast<Component*>(c), j);
   }
 
-  void LoadFields(const FieldList& fields, const json& j) {
-    for (const FieldInfo& f : fields.fields()) {
+  void LoadFields(const FieldTable& table, void* owner, const json& j) {
+    for (const FieldInfo& f : table.fields()) {
       auto it = j.find(f.name);
       if (it == j.end()) continue;
       Place p(*this, f.name);
+      void* at = f.At(owner);
       if (f.kind == FieldKind::List) {
         if (!it->is_array()) Fail("expected an array");
-        f.resize(it->size());
+        f.list->resize(at, it->size());
         for (size_t i = 0; i < it->size(); ++i) {
           Place q(*this, std::to_string(i));
-          LoadValue(f.elementKind, f.element(i), (*it)[i], f.ref);
+          LoadValue(f.elementKind, f.list->element(at, i), (*it)[i], f.ref);
         }
       } else if (f.kind == FieldKind::StructList) {
         if (!it->is_array()) Fail("expected an array");
-        f.resize(it->size());
+        f.list->resize(at, it->size());
         for (size_t i = 0; i < it->size(); ++i) {
           Place q(*this, std::to_string(i));
-          FieldList sub;
-          f.visit(i, sub);
           if (!(*it)[i].is_object()) Fail("expected an object");
-          LoadFields(sub, (*it)[i]);
+          LoadFields(*f.elementFields, f.list->element(at, i), (*it)[i]);
         }
       } else {
-        LoadValue(f.kind, f.ptr, *it, f.ref);
+        LoadValue(f.kind, at, *it, f.ref);
       }
     }
   }
@@ -446,26 +444,34 @@ json DumpValue(FieldKind kind, const void* ptr) {
   }
 }
 
-json DumpFields(const FieldList& fields) {
+json DumpFields(const FieldTable& table, const void* owner) {
   json out = json::object();
-  for (const FieldInfo& f : fields.fields()) {
+  for (const FieldInfo& f : table.fields()) {
+    // Reads only; the list access is shared with loading, which writes.
+    void* at = const_cast<void*>(f.At(owner));
     if (f.kind == FieldKind::List) {
       json arr = json::array();
-      for (size_t i = 0; i < f.size(); ++i) arr.push_back(DumpValue(f.elementKind, f.element(i)));
+      const size_t n = f.list->size(at);
+      for (size_t i = 0; i < n; ++i)
+        arr.push_back(DumpValue(f.elementKind, f.list->element(at, i)));
       out[f.name] = std::move(arr);
     } else if (f.kind == FieldKind::StructList) {
       json arr = json::array();
-      for (size_t i = 0; i < f.size(); ++i) {
-        FieldList sub;
-        f.visit(i, sub);
-        arr.push_back(DumpFields(sub));
-      }
+      const size_t n = f.list->size(at);
+      for (size_t i = 0; i < n; ++i)
+        arr.push_back(DumpFields(*f.elementFields, f.list->element(at, i)));
       out[f.name] = std::move(arr);
     } else {
-      out[f.name] = DumpValue(f.kind, f.ptr);
+      out[f.name] = DumpValue(f.kind, at);
     }
   }
   return out;
+}
+
+json DumpComponentFields(const Component& c) {
+  // Dumps show live state as it is now (SyncFields only refreshes mirrors of it).
+  const_cast<Component&>(c).SyncFields();
+  return DumpFields(c.fieldTable(), &c);
 }
 
 json Vec3Json(const glm::vec3& v) {
@@ -487,9 +493,7 @@ json DumpJson(const GameObject& go, bool recursive) {
   j["siblingIndex"] = t.GetSiblingIndex();
   json comps = json::array();
   for (auto& c : go.components()) {
-    FieldList fields;
-    c->Fields(fields);
-    json cj = DumpFields(fields);
+    json cj = DumpComponentFields(*c);
     cj["type"] = c->typeName();
     cj["enabled"] = c->enabled();
     comps.push_back(std::move(cj));
@@ -601,10 +605,7 @@ std::string DumpObject(const GameObject& go, bool recursive) {
 }
 
 std::string DumpFields(const Component& c) {
-  FieldList fields;
-  // Fields() hands out writable pointers for loading; a dump only reads through them.
-  const_cast<Component&>(c).Fields(fields);
-  return DumpFields(fields).dump();
+  return DumpComponentFields(c).dump();
 }
 
 }  // namespace eng

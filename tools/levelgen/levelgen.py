@@ -28,8 +28,8 @@ import sight
 
 DT = 1.0 / 60.0
 # Frames from the head's first overlap with a marker to the frame whose move ends at the
-# turn: the physics step reports it in the next frame, and the marker turns the line after
-# 0.05 s more of its run (three frames), at the end of the third.
+# turn: the physics step of the next frame reports it, and the line turns once it has run
+# 0.05 s from that frame's start (three frames, the reporting one included).
 TAPER_FRAMES = 3
 HEAD_HALF = 0.5  # the head is a unit box
 FLOOR_HALF_WIDTH = 1.0
@@ -42,6 +42,9 @@ YAW = [0.0, 90.0]
 
 CLEARANCE = 0.5  # world units kept free on each side of the floor for moving props
 MIN_COLOUR_DIFFERENCE = 20  # CIE76 between the line, the walls and the turn plates
+# A tap this early or late at a corner must keep the line on the track (a player's eye and hand
+# are off by about 40 ms; twice that is forgiven).
+MIN_TURN_WINDOW_MS = 80
 
 
 class ScriptError(Exception):
@@ -282,6 +285,7 @@ class Level:
         self.build_floor()
         self.build_kill_volume()
         self.build_turn_markers()
+        self.build_chart()
         self.build_checkpoints()
         self.build_pickups()
         self.build_end()
@@ -401,8 +405,23 @@ class Level:
                                       f"are too alike (difference {d:.0f}, at least "
                                       f"{MIN_COLOUR_DIFFERENCE} needed)")
 
+    def turn_window(self):
+        """Seconds a tap may come early or late at a corner with the line still on the track: an
+        early turn runs beside the new straight, a late one past the corner over the run-off,
+        both by the error times the speed; the head's centre must stay over the floor."""
+        return min(FLOOR_HALF_WIDTH, RUN_OFF) / self.path.v
+
+    def check_window(self):
+        ms = self.turn_window() * 1000
+        need = self.s.get("minWindowMs", MIN_TURN_WINDOW_MS)
+        self.report["windowMs"] = round(ms, 1)
+        if ms < need - 1e-9:
+            raise ScriptError(f"speed {self.speed} leaves a timing window of +-{ms:.0f} ms at the "
+                              f"corners; at least +-{need} ms needed (slow the level down)")
+
     def check_script(self):
         self.check_palette()
+        self.check_window()
         end_t = self.beat_time(self.s["endBeat"])
         if self.turn_frames and self.turn_frames[-1] * DT >= end_t - 0.5:
             raise ScriptError("the last turn must come at least 0.5 s before the end trigger")
@@ -484,9 +503,11 @@ class Level:
                 k += 1
                 if k > 100000:
                     break
-        # Corner plates, in the accent colour: the beat to turn on.
+        # Corner plates, in the accent colour: the beat to turn on. They show the timing window:
+        # a turn anywhere on the plate keeps the line on the track.
+        plate = round(2 * self.turn_window() * self.path.v, 4)
         for f, x, z, h in self.path.corners[1:]:
-            self.scene.obj("Corner", [x, -0.43, z], scale=[2.0, 0.9, 2.0], static=True,
+            self.scene.obj("Corner", [x, -0.43, z], scale=[plate, 0.9, plate], static=True,
                            components=[mesh("Cube", "Corner", corner_c)], parent=tiles)
         # Low kerbs along both sides, no colliders: they frame the path ahead.
         self.report["floorPieces"] = seg_index
@@ -559,6 +580,15 @@ class Level:
                 size = [3, 2, 0.4] if h == 0 else [0.4, 2, 3]
                 self.scene.obj(name, [x, 0.5, z], static=True, components=[
                     box(size, trigger=True), {"type": "TriggerScript"}], parent=markers)
+
+    def build_chart(self):
+        """The turns as written, for the player bots: each turn's song time (the beat a player
+        hears) and the path's point there (the corner a player sees)."""
+        corners = [[round(x, 5), 0.5, round(z, 5)] for _, x, z, _ in self.path.corners[1:]]
+        times = [round(self.beat_time(b), 5) for b in self.turn_beats]
+        self.scene.root(self.scene.obj("TurnChart", [0, 0, 0], static=True, components=[
+            {"type": "TurnChart", "times": times, "corners": corners,
+             "windowMs": round(self.turn_window() * 1000, 1)}]))
 
     def checkpoint_box(self, t, name, parent):
         # The head's front reaches the face half a frame before the frame whose physics step

@@ -16,6 +16,11 @@ struct Spinner : eng::Component {
   void Update() override { angle += speed * 0.016f; }
 };
 
+// Five runs, their median and spread in milliseconds.
+void FiveRunsInMs(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 // A small prefab: root with a child, two components, one inner reference.
 eng::GameObject* MakeTemplate(eng::World& world) {
   eng::GameObject* root = world.CreateObject("tile");
@@ -39,10 +44,7 @@ void BM_Instantiate10k(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Instantiate10k)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Instantiate10k)->Apply(FiveRunsInMs);
 
 // A scene file of 1000 tiles (each with its declared fields) and a dump of every object: the
 // per-type field tables are read once per component in both.
@@ -69,10 +71,7 @@ void BM_LoadScene1k(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LoadScene1k)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadScene1k)->Apply(FiveRunsInMs);
 
 void BM_DumpFields10k(benchmark::State& state) {
   eng::World world;
@@ -82,10 +81,7 @@ void BM_DumpFields10k(benchmark::State& state) {
   for (auto _ : state)
     for (Spinner* s : spinners) benchmark::DoNotOptimize(eng::DumpFields(*s));
 }
-BENCHMARK(BM_DumpFields10k)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DumpFields10k)->Apply(FiveRunsInMs);
 
 void BM_Update10k(benchmark::State& state) {
   eng::World world;

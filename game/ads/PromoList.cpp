@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/io/Ascii.h"
 #include "engine/io/Files.h"
 
 namespace vireon {
@@ -19,12 +20,6 @@ std::string Field(const pugi::xml_node& gift, const char* child, bool& cut) {
   return s;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 bool PromoList::SafePackageName(std::string_view pkg) {
@@ -36,7 +31,7 @@ bool PromoList::SafePackageName(std::string_view pkg) {
   static const std::set<std::string> reserved = {
       "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",
       "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
-  const std::string stem = Lower(pkg.substr(0, pkg.find('.')));
+  const std::string stem = eng::Ascii::Lower(pkg.substr(0, pkg.find('.')));
   return reserved.count(stem) == 0;
 }
 

@@ -15,6 +15,7 @@
 
 namespace vireon {
 namespace fs = std::filesystem;
+
 bool PromoManager::SafePackageName(std::string_view pkg) {
   return PromoList::SafePackageName(pkg);
 }

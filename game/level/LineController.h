@@ -122,6 +122,8 @@ class LineController : public eng::Component {
   void RunFor(float seconds);
   void RunStraight(float seconds);
   void Advance(float dt);
+  /// The gentle pull toward the middle of the straight (the player's setting, on by default).
+  void CentreOnStraight(float dt);
   void GrowTail(float dt, bool alignHeight);
   void Land();
   void ShowTips();

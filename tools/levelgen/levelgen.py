@@ -24,6 +24,8 @@ import random
 import subprocess
 import sys
 
+import sight
+
 DT = 1.0 / 60.0
 # Frames from the head's first overlap with a marker to the frame whose move ends at the
 # turn: the physics step of the next frame reports it, and the line turns once it has run
@@ -308,6 +310,10 @@ class Level:
         if "train" in self.s:
             self.build_train(self.s["train"])
         self.check_clearance()
+        # What the player sees: the track against every sky, the jump pads, orbits that end.
+        sight.check_contrast(self.s, delta_e)
+        sight.check_pads(self.s, delta_e)
+        sight.check_orbits(self.s.get("lenses", []), self.when)
         return {"objects": self.scene.objects}
 
     # Clearance -----------------------------------------------------------------------------
@@ -613,7 +619,8 @@ class Level:
             dx, dz = HEADINGS[h]
             for side in (-1.6, 1.6):
                 px, pz = x + dz * side, z - dx * side
-                self.scene.obj("CheckpointPost", [px, 1.0, pz], scale=[0.25, 2.0, 0.25],
+                # Knee-high: a post beside the head never stands in front of it.
+                self.scene.obj("CheckpointPost", [px, 0.7, pz], scale=[0.25, 0.7, 0.25],
                                static=True, components=[mesh("Cylinder", None, flag_c)],
                                parent=cps)
             self.report["checkpoints"].append({"index": n, "seconds": t, "name": name,
@@ -1056,6 +1063,12 @@ class Level:
                 a = self.place(t + self.rng.uniform(-0.3, 0.3), lateral=side * dist)
                 if not self.near_path(a[0], a[2], 3.5):
                     hgt = self.rng.uniform(2, 9) * sc.get("pillarScale", 1.0)
+                    # Far from one straight can still be in front of another, or of the head
+                    # in a jump: leave out a pillar that would cut the camera's view of it.
+                    if self.sight_lines().cut_by((a[0] - 0.6, -4, a[2] - 0.6), (a[0] + 0.6, hgt, a[2] + 0.6)):
+                        self.report.setdefault("pillarsLeftOut", 0)
+                        self.report["pillarsLeftOut"] += 1
+                        continue
                     S.obj("Pillar", [a[0], hgt / 2 - 2, a[2]], scale=[1.2, hgt + 4, 1.2], static=True,
                           components=[mesh(sc.get("pillarMesh", "Cube"), None,
                                            shade(pillar_c, self.rng.uniform(0.8, 1.1)))], parent=root)
@@ -1102,6 +1115,24 @@ class Level:
                      components=[{"type": "Animator",
                                   "controller": json.dumps(ctrl, separators=(",", ":")),
                                   "defaultState": "train1", "speed": 1}]))
+
+    def head_height(self, t):
+        """The head's centre height at song time t: 0.5 on the ground, the jump's arc above it."""
+        for jump in self.s.get("jumps", []):
+            t0 = self.when(jump)
+            tau = t - t0
+            if 0 < tau < 2 * jump["power"] / 9.81:
+                return 0.5 + jump["power"] * tau - 4.905 * tau * tau
+        return 0.5
+
+    def sight_lines(self):
+        if not hasattr(self, "_sight_lines"):
+            cam = self.s.get("camera", {})
+            seat = sight.Seat(cam, self.s.get("lenses", []), self.when)
+            self._sight_lines = sight.SightLines(
+                self.path.at_time, self.head_height, self.beat_time(self.s["goalBeat"]) + 1.0,
+                seat, cam.get("followSpeed", 2.5))
+        return self._sight_lines
 
     def near_path(self, x, z, r):
         for i in range(len(self.path.corners)):
@@ -1176,7 +1207,7 @@ def main(argv):
     try:
         level = Level(script, meta)
         scene = level.build()
-    except ScriptError as e:
+    except (ScriptError, sight.SightError) as e:
         print(f"levelgen: {argv[1]}: {e}", file=sys.stderr)
         return 1
     except KeyError as e:

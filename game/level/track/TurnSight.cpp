@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -323,6 +325,13 @@ float TurnSight::Contrast(const Frame& f, const glm::vec3& corner, const eng::Co
       worst = c, name = "head/track";
   }
   if (weakest) *weakest = name;
+  if (std::getenv("SIGHT_DEBUG") && worst < 10)
+    fprintf(stderr,
+            "t %.2f %s %.1f head %.2f %.2f %.2f track %.2f %.2f %.2f fog %.2f %.2f %.2f [%.1f "
+            "%.1f] sky %.2f %.2f %.2f depth %.1f\n",
+            f.time, name, worst, headColor_.r, headColor_.g, headColor_.b, f.trackColor.r,
+            f.trackColor.g, f.trackColor.b, f.fogColor.r, f.fogColor.g, f.fogColor.b, f.fogStart,
+            f.fogEnd, sky.r, sky.g, sky.b, glm::dot(f.head - f.camera.position, forward));
   return worst;
 }
 

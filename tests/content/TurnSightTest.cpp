@@ -92,11 +92,13 @@ TEST_P(LevelSight, EveryTurnFallsOnAnOnsetOfItsSong) {
   const double floor = kOnsetShare * median;
   std::ostringstream silent;
   int turns = 0, heard = 0;
+  double weakest = 1e9;
   for (const auto& m : sight["moments"]) {
     if (m["kind"] != "turn") continue;
     ++turns;
     const double t = m["time"];
     const double strength = onsets->StrengthAt(t);
+    weakest = std::min(weakest, strength / median);
     if (strength >= floor) {
       ++heard;
       continue;
@@ -106,6 +108,7 @@ TEST_P(LevelSight, EveryTurnFallsOnAnOnsetOfItsSong) {
   }
   RecordProperty("turns", turns);
   RecordProperty("heardTurns", heard);
+  RecordProperty("weakestTurnOfMedianBeat", std::to_string(weakest));
   EXPECT_GT(turns, 20);
   EXPECT_EQ(heard, turns) << song << ": " << turns - heard << " of " << turns
                           << " turns fall where the song has no onset (median beat onset " << median

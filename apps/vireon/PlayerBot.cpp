@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/time/Time.h"
+#include "game/audio/AudioManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
 #include "game/level/TurnChart.h"
@@ -41,7 +42,10 @@ float PlayerBot::TapTime(const LineController& line, const TurnChart& chart, flo
     error_ = settings_.fixedError ? settings_.errorSeconds : d(rng_);
     errorDrawn_ = true;
   }
-  if (settings_.kind == Kind::Ear) return chart.times[next_] + error_;
+  if (settings_.kind == Kind::Ear) {
+    // The song as heard runs a little apart from the line's clock; the ear follows the song.
+    return chart.times[next_] + error_ + (settings_.heard ? now - heard_ : 0.0f);
+  }
   // By eye: when the head's centre comes level with the corner, wherever it runs beside it.
   const eng::Transform& t = *line.transform();
   const float ahead = glm::dot(chart.corners[next_] - t.position(), t.forward());
@@ -62,6 +66,10 @@ void PlayerBot::OnFrame() {
   if (!chart || chart->times.size() != chart->corners.size()) return;
   if (line->lineStatus != Status::Move && line->lineStatus != Status::Fly) return;
   const float now = line->timeCount;  // the line's clock as this frame begins
+  AudioManager* audio = settings_.heard ? AudioManager::Instance() : nullptr;
+  heard_ = audio ? audio->GetHeardTime() : now;
+  if (line->lineStatus == Status::Move && now > 0.5f)
+    worstHeardGap_ = std::max(worstHeardGap_, std::abs(now - heard_));
   // A start or a revive puts the clock back: carry on from the turn after it.
   if (now < lastClock_ || lastClock_ < 0) {
     next_ = chart->NextAfter(now);
@@ -96,6 +104,8 @@ std::string PlayerBot::DumpJson() const {
   j["kind"] = settings_.kind == Kind::Ear ? "ear" : "eye";
   if (!settings_.fixedError) j["seed"] = settings_.seed;
   j["fixed"] = settings_.fixedError;
+  j["heard"] = settings_.heard;
+  if (settings_.heard) j["maxHeardGapMs"] = worstHeardGap_ * 1000.0f;
   j["errorMs"] = settings_.errorSeconds * 1000.0f;
   j["taps"] = taps_;
   const TurnChart* chart = chart_.get();

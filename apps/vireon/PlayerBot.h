@@ -5,7 +5,8 @@
 // - by eye: taps when the head reaches the corner, so the sideways error starts afresh at
 //   every turn.
 // It reads the level's TurnChart and plays whatever line the session holds; after a revive it
-// carries on from the next turn.
+// carries on from the next turn. By ear it counts on the line's clock (the song follows it within
+// the resync), or on the song as heard from the speakers (a window build's real output).
 #include <cstdint>
 #include <random>
 #include <string>
@@ -26,6 +27,7 @@ class PlayerBot {
     uint32_t seed = 1;
     float errorSeconds = 0.01f;  ///< each tap is off by a uniform error within +-this
     bool fixedError = false;     ///< every tap is off by exactly errorSeconds (late; < 0 early)
+    bool heard = false;          ///< by ear: listens to the song as heard, not to the line's clock
     float holdSeconds = 0.04f;   ///< how long a click stays down
   };
 
@@ -50,6 +52,8 @@ class PlayerBot {
   float error_ = 0;          ///< seconds, the next turn's error
   bool releaseDue_ = false;
   float lastClock_ = -1;
+  float heard_ = 0;          ///< the song as heard when this frame began, seconds
+  float worstHeardGap_ = 0;  ///< the largest gap between the song as heard and the clock, s
   int taps_ = 0;
   std::vector<float> errorsMs_;  ///< each tap against its aim, ms
   std::vector<float> drift_;     ///< at each turn: how far the turn point is from the corner

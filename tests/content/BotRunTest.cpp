@@ -155,6 +155,60 @@ TEST_P(BotRuns, MostRunsByEarFinish) {
   RecordProperty("byEarRateWithoutCentring", std::to_string(double(Finished(off)) / off.size()));
 }
 
+// Minuet's first turn (2.8 s, onto +X) tapped 60 ms late: the line runs 0.6 units beside the
+// middle of the next straight. With the centring on it drifts back at 0.3 units a second; off,
+// it stays there. Along the track, and on the clock, the two runs are the same.
+TEST(Centring, PullsTheLineBackSidewaysOnly) {
+  if (!fs::exists(fs::path(VIREON_BINARY_DIR) / "content" / "Scenes" / "Minuet.json"))
+    GTEST_SKIP() << "level scenes not generated";
+  auto play = [](const std::string& tag, const std::string& setting) {
+    const std::string dir = FreshDataDir("bots-centring-" + tag);
+    DriverRun run = RunDriver("centring " + setting +
+                                  "\nlevel Minuet\nbot eye at 60\nstart\nframes 180\ndump "
+                                  "session\ndump centring\nframes 60\ndump session\ndump "
+                                  "centring\nquit\n",
+                              dir);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<json> d;
+    for (const auto& l : run.lines)
+      if (!l.empty() && l[0] == '{') d.push_back(json::parse(l));
+    return d;
+  };
+  const auto on = play("on", "on"), off = play("off", "off");
+  ASSERT_EQ(on.size(), 4u);
+  ASSERT_EQ(off.size(), 4u);
+  const double turnedAt = 2.8 + 0.06;
+  for (int i = 0; i < 2; ++i) {
+    const json& a = on[2 * i]["line"];
+    const json& b = off[2 * i]["line"];
+    const double t = a["timeCount"].get<double>();
+    EXPECT_EQ(t, b["timeCount"].get<double>());
+    EXPECT_EQ(a["lineStatus"], "Move");
+    // Along +X the same; sideways (z) apart by what the centring took back.
+    EXPECT_NEAR(a["position"][0].get<double>(), b["position"][0].get<double>(), 1e-4) << t;
+    EXPECT_NEAR(off[2 * i + 1]["offset"].get<double>(), 0.6, 0.01) << t;
+    EXPECT_NEAR(on[2 * i + 1]["offset"].get<double>(), 0.6 - 0.3 * (t - turnedAt), 0.02) << t;
+    EXPECT_EQ(on[2 * i + 1]["on"], true);
+    EXPECT_EQ(off[2 * i + 1]["on"], false);
+  }
+}
+
+// The choice is kept in the settings file: off in one run, still off in the next.
+TEST(Centring, TheSettingIsKept) {
+  const std::string dir = FreshDataDir("bots-centring-kept");
+  DriverRun first = RunDriver("dump centring\ncentring off\nquit\n", dir);
+  DriverRun second = RunDriver("dump centring\nquit\n", dir);
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  ASSERT_EQ(second.exitCode, 0) << second.errors;
+  auto firstDump = [](const DriverRun& r) {
+    for (const auto& l : r.lines)
+      if (!l.empty() && l[0] == '{') return json::parse(l);
+    return json();
+  };
+  EXPECT_EQ(firstDump(first)["on"], true);  // on unless turned off
+  EXPECT_EQ(firstDump(second)["on"], false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, BotRuns, ::testing::Range(0, 6), [](const auto& info) {
   return std::string(vireon::GameConfig::AuditionNames[info.param]);
 });

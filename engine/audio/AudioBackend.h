@@ -29,6 +29,9 @@ class AudioVoice {
   /// The position the listener hears now (seconds within the clip): the mixer's position less
   /// the output latency, advancing between the device's buffers. Unsmoothed; see HeardClock.
   virtual double heardPosition() const { return position(); }
+  /// False while what is heard stands still although the voice plays: the device is late with
+  /// its next buffer (a stalled or paused device), so the heard position holds.
+  virtual bool heardAdvancing() const { return true; }
   /// Moves an active voice to `seconds` (0 ≤ seconds < length).
   virtual void Seek(double seconds) = 0;
   virtual void SetLoop(bool loop) = 0;

@@ -193,10 +193,15 @@ TEST(Centring, PullsTheLineBackSidewaysOnly) {
   }
 }
 
-// The choice is kept in the settings file: off in one run, still off in the next.
+// The settings panel's "Steady line" switch turns it off, and the settings file keeps the
+// choice: still off in the next run.
 TEST(Centring, TheSettingIsKept) {
   const std::string dir = FreshDataDir("bots-centring-kept");
-  DriverRun first = RunDriver("dump centring\ncentring off\nquit\n", dir);
+  DriverRun first = RunDriver(
+      "dump centring\npanel show SETPANEL\nframes 2\nclick "
+      "UIManager/SetPanel/root/CentringBtn\ndump object "
+      "UIManager/SetPanel/root/CentringBtn/Status\nquit\n",
+      dir, "--level Minuet");
   DriverRun second = RunDriver("dump centring\nquit\n", dir);
   ASSERT_EQ(first.exitCode, 0) << first.errors;
   ASSERT_EQ(second.exitCode, 0) << second.errors;
@@ -206,6 +211,7 @@ TEST(Centring, TheSettingIsKept) {
     return json();
   };
   EXPECT_EQ(firstDump(first)["on"], true);  // on unless turned off
+  EXPECT_NE(first.lines.back().find("\"OFF\""), std::string::npos) << first.lines.back();
   EXPECT_EQ(firstDump(second)["on"], false);
 }
 

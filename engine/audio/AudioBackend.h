@@ -53,6 +53,9 @@ class AudioBackend {
   /// Seconds from the end of what the mixer has mixed to the listener's ear, measured on the
   /// device's buffers (0 for the simulated backend, whose positions are what is heard).
   virtual double outputLatency() const { return 0; }
+  /// Seconds from starting a voice now to its first sample reaching the ear: the wait for the
+  /// device's next buffer plus the buffers it keeps queued (0 for the simulated backend).
+  virtual double startDelay() const { return outputLatency(); }
   /// The clock heard positions advance with, in seconds: the steady clock for a device, the
   /// sum of Update's steps for the simulated backend.
   virtual double clock() const = 0;

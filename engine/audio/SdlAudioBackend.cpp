@@ -459,6 +459,15 @@ double SdlAudioBackend::outputLatency() const {
   return state_->latency();
 }
 
+double SdlAudioBackend::startDelay() const {
+  DeviceLock lock(state_->device);
+  const double buffer = state_->bufferSeconds();
+  if (state_->lastMixAt < 0) return state_->latency();
+  // A voice started now is mixed into the next buffer (at once when the device is late).
+  const double since = SteadySeconds() - state_->lastMixAt;
+  return (since < buffer ? buffer - since : 0.0) + buffer * state_->queuedBuffers;
+}
+
 double SdlAudioBackend::clock() const {
   return SteadySeconds();
 }

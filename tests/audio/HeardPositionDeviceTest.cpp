@@ -209,6 +209,9 @@ TEST(HeardPositionDummy, AdvancesSteadilyAtTheDevicesPace) {
   ASSERT_NE(backend, nullptr) << error;
   std::this_thread::sleep_for(100ms);
   EXPECT_NEAR(backend->outputLatency(), 1024.0 / kRate, 1e-6);
+  // A sound started now waits for the next buffer at most.
+  EXPECT_GE(backend->startDelay(), 0.0);
+  EXPECT_LE(backend->startDelay(), 1024.0 / kRate + 1e-6);
   AudioPlayer song(backend, VoiceKind::Music);
   song.SetClip(AudioClip::Load(dir / "indexed.wav"));
   song.Play();

@@ -84,13 +84,17 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// RapidJSON 1.1 (Debian's) reads a zero with a large exponent wrongly at full precision ("0e39"
-// came out as -1.5e228: its DiyFp normalises a zero significand with clz(0)) and refuses
-// "0e400" as too big. Such a number is 0 whatever its exponent, so the exponent's digits are
-// zeroed before the parse; the text keeps its length, so error offsets stay true. Strings are
-// left as they are. Returns whether `fixed` holds a changed copy of `text`.
+// RapidJSON 1.1 (Debian's) reads some zeros wrongly at full precision: when the fast path does
+// not apply (an exponent, or more than 15 fraction digits) it normalises a zero significand with
+// clz(0), so "0e39" came out as -1.5e228 and "0.000...0" (26 zeros) as -2.1e-196; "0e400" it
+// refused as too big. Each such number is written "0.0" (still a double) before the parse, the
+// rest of its token turned into spaces: the text keeps its length, so error offsets stay true.
+// Strings and numbers that are not valid JSON are left as they are. Returns whether `fixed`
+// holds a changed copy of `text`.
 bool ZeroScaledZeros(std::string_view text, std::string& fixed) {
-  if (text.find("0e") == text.npos && text.find("0E") == text.npos) return false;
+  if (text.find("0e") == text.npos && text.find("0E") == text.npos &&
+      text.find("0000000000000000") == text.npos)
+    return false;
   bool changed = false;
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {
@@ -105,20 +109,35 @@ bool ZeroScaledZeros(std::string_view text, std::string& fixed) {
       ++i;
       continue;
     }
+    const size_t start = i;
     if (c == '-') ++i;
-    bool zero = true;
-    for (; i < n && (IsDigit(text[i]) || text[i] == '.'); ++i)
-      if (text[i] >= '1' && text[i] <= '9') zero = false;
+    const size_t whole = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    bool valid = i > whole;
+    bool zero = i - whole == 1 && text[whole] == '0';
+    size_t fraction = 0;
+    bool exponent = false;
+    if (i < n && text[i] == '.') {
+      const size_t from = ++i;
+      for (; i < n && IsDigit(text[i]); ++i)
+        if (text[i] != '0') zero = false;
+      fraction = i - from;
+      valid = valid && fraction > 0;
+    }
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
       ++i;
       if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-      for (; i < n && IsDigit(text[i]); ++i)
-        if (zero && text[i] != '0') {
-          if (!changed) fixed.assign(text);
-          changed = true;
-          fixed[i] = '0';
-        }
+      const size_t from = i;
+      while (i < n && IsDigit(text[i])) ++i;
+      exponent = true;
+      valid = valid && i > from;
     }
+    if (!valid || !zero || !(exponent || fraction > 15)) continue;
+    if (!changed) fixed.assign(text);
+    changed = true;
+    const std::string_view zeroText = text[start] == '-' ? "-0.0" : "0.0";
+    for (size_t k = start; k < i; ++k)
+      fixed[k] = k - start < zeroText.size() ? zeroText[k - start] : ' ';
   }
   return changed;
 }

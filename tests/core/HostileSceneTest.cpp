@@ -79,18 +79,20 @@ TEST_F(HostileScene, NumbersOutsideTheirTypeAreRefused) {
   }
 }
 
-// A zero is zero whatever its exponent: the reader once turned 0e39 into -1.5e228 and refused
-// 0e400 as too big. Digits inside strings are not numbers and stay as written.
-TEST_F(HostileScene, ZerosWithAnyExponentReadAsZero) {
-  eng::GameObject* root = eng::LoadObjectsFromText(
-      world,
-      R"({"objects": [{"name": "0e39 [0e39]", "position": [0e39, -0.000E+50, 0e400],
-          "scale": [1e0, 10e-1, 0.1e1]}]})",
-      "zeros.json");
+// A zero is zero however it is written: the reader once turned 0e39 into -1.5e228 and 26
+// zeros after the point into -2.1e-196, and refused 0e400 as too big. Digits inside strings
+// are not numbers and stay as written; a number that is not valid JSON stays refused.
+TEST_F(HostileScene, ZerosReadAsZeroHoweverWritten) {
+  const std::string zeros(26, '0');
+  const std::string text = R"({"objects": [{"name": "0e39 [0.)" + zeros +
+                           R"(]", "position": [0e39, -0.000E+50, 0e400], "scale": [1e0, 0.)" +
+                           zeros + R"(, -0.)" + zeros + "e-3]}]}";
+  eng::GameObject* root = eng::LoadObjectsFromText(world, text, "zeros.json");
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->name(), "0e39 [0e39]");
+  EXPECT_EQ(root->name(), "0e39 [0." + zeros + "]");
   EXPECT_EQ(root->transform().localPosition(), glm::vec3(0.0f));
-  EXPECT_EQ(root->transform().localScale(), glm::vec3(1.0f));
+  EXPECT_EQ(root->transform().localScale(), glm::vec3(1.0f, 0.0f, 0.0f));
+  ExpectRefused(R"({"objects": [{"position": [00.0e5, 0, 0]}]})", "bad.json: byte 29");
 }
 
 TEST_F(HostileScene, TransformsFarPastAnyLevelAreRefused) {

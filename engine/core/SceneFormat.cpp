@@ -89,7 +89,7 @@ bool IsDigit(char c) {
 // clz(0), so "0e39" came out as -1.5e228 and "0.000...0" (26 zeros) as -2.1e-196; "0e400" it
 // refused as too big. Each such number is written "0.0" (still a double) before the parse, the
 // rest of its token turned into spaces: the text keeps its length, so error offsets stay true.
-// Strings and numbers that are not valid JSON are left as they are. Returns whether `fixed`
+// Strings and tokens that are not valid JSON numbers are left as they are. Returns whether `fixed`
 // holds a changed copy of `text`.
 bool ZeroScaledZeros(std::string_view text, std::string& fixed) {
   if (text.find("0e") == text.npos && text.find("0E") == text.npos &&
@@ -135,7 +135,11 @@ bool ZeroScaledZeros(std::string_view text, std::string& fixed) {
     if (!valid || !zero || !(exponent || fraction > 15)) continue;
     if (!changed) fixed.assign(text);
     changed = true;
-    const std::string_view zeroText = text[start] == '-' ? "-0.0" : "0.0";
+    // A token glued to what follows ("0E1e90", never valid JSON) becomes a plain 0, so the
+    // rewrite never makes a new number with the next characters; the parse fails where it did.
+    const bool ends = i == n || (text[i] != '\0' && std::strchr(" \t\r\n,]}", text[i]));
+    const bool minus = text[start] == '-';
+    const std::string_view zeroText = ends ? (minus ? "-0.0" : "0.0") : (minus ? "-0" : "0");
     for (size_t k = start; k < i; ++k)
       fixed[k] = k - start < zeroText.size() ? zeroText[k - start] : ' ';
   }

@@ -93,6 +93,7 @@ TEST_F(HostileScene, ZerosReadAsZeroHoweverWritten) {
   EXPECT_EQ(root->transform().localPosition(), glm::vec3(0.0f));
   EXPECT_EQ(root->transform().localScale(), glm::vec3(1.0f, 0.0f, 0.0f));
   ExpectRefused(R"({"objects": [{"position": [00.0e5, 0, 0]}]})", "bad.json: byte 29");
+  ExpectRefused(R"({"objects": [{"position": [0E1e90, 0, 0]}]})", "bad.json: byte 31");
 }
 
 TEST_F(HostileScene, TransformsFarPastAnyLevelAreRefused) {

@@ -29,6 +29,9 @@ class AudioVoice {
   /// The position the listener hears now (seconds within the clip): the mixer's position less
   /// the output latency, advancing between the device's buffers. Unsmoothed; see HeardClock.
   virtual double heardPosition() const { return position(); }
+  /// False while what is heard stands still although the voice plays: the device is late with
+  /// its next buffer (a stalled or paused device), so the heard position holds.
+  virtual bool heardAdvancing() const { return true; }
   /// Moves an active voice to `seconds` (0 ≤ seconds < length).
   virtual void Seek(double seconds) = 0;
   virtual void SetLoop(bool loop) = 0;
@@ -50,6 +53,9 @@ class AudioBackend {
   /// Seconds from the end of what the mixer has mixed to the listener's ear, measured on the
   /// device's buffers (0 for the simulated backend, whose positions are what is heard).
   virtual double outputLatency() const { return 0; }
+  /// Seconds from starting a voice now to its first sample reaching the ear: the wait for the
+  /// device's next buffer plus the buffers it keeps queued (0 for the simulated backend).
+  virtual double startDelay() const { return outputLatency(); }
   /// The clock heard positions advance with, in seconds: the steady clock for a device, the
   /// sum of Update's steps for the simulated backend.
   virtual double clock() const = 0;

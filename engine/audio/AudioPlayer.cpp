@@ -91,7 +91,9 @@ double AudioPlayer::heardTime() const {
     heard_.Reset();
     return pending_;
   }
-  return heard_.Update(backend_->clock(), voice_->heardPosition(), state_ == State::Playing);
+  // A device late with its buffer holds what is heard: no prediction runs ahead of it then.
+  const bool advancing = state_ == State::Playing && voice_->heardAdvancing();
+  return heard_.Update(backend_->clock(), voice_->heardPosition(), advancing);
 }
 
 void AudioPlayer::SetLoop(bool loop) {

@@ -15,6 +15,8 @@ namespace eng {
 namespace {
 using Clock = std::chrono::steady_clock;
 bool g_deviceOpen = false;  // SDL_mixer keeps one mixer per process
+// More than this between the decoder and the mixed output is not read-ahead (a loop, a restart).
+constexpr double kMaxDecodeAhead = 0.5;
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -185,14 +187,22 @@ class SdlAudioBackend::MusicVoice final : public AudioVoice {
     if (wrapped && heard < 0) heard += length;  // the end of the last pass is still sounding
     return heard;
   }
+  bool heardAdvancing() const override {
+    if (!active() || paused_) return false;
+    DeviceLock lock(s_->device);
+    return s_->lastMixAt < 0 || SteadySeconds() - s_->lastMixAt < s_->bufferSeconds();
+  }
   void Seek(double seconds) override {
     if (!active()) return;
     DeviceLock lock(s_->device);
+    // The decoder runs ahead of what was mixed, and SDL_mixer mixes what it had decoded before
+    // the seek first: the song reaches `seconds` that much later.
+    const double ahead = DecodedAhead();
     if (Mix_SetMusicPosition(seconds) != 0) {
       log::Debug("Audio: seek failed: {}", Mix_GetError());
       return;
     }
-    CountFrom(seconds);
+    CountFrom(seconds - ahead);
   }
   void SetLoop(bool loop) override {
     if (loop == loop_) return;
@@ -212,6 +222,16 @@ class SdlAudioBackend::MusicVoice final : public AudioVoice {
  private:
   bool owns() const { return s_->music == this; }
   Mix_Music* Raw() const { return static_cast<Mix_Music*>(clip_->native().music.get()); }
+  // Under the device lock: seconds decoded but not yet mixed (0 when the decoder cannot tell).
+  double DecodedAhead() const {
+    const double decoded = Mix_GetMusicPosition(Raw());
+    if (decoded < 0) return 0;
+    double mixed = s_->mixedMusicPosition();
+    const double length = clip_ ? clip_->length() : 0;
+    if (loop_ && length > 0) mixed = std::fmod(mixed, length);
+    const double ahead = decoded - mixed;
+    return ahead > 0 && ahead < kMaxDecodeAhead ? ahead : 0;
+  }
   // Under the device lock: the next buffer mixes the song from `seconds`.
   void CountFrom(double seconds) {
     s_->musicBase = seconds;
@@ -437,6 +457,15 @@ void SdlAudioBackend::Update(double) {
 double SdlAudioBackend::outputLatency() const {
   DeviceLock lock(state_->device);
   return state_->latency();
+}
+
+double SdlAudioBackend::startDelay() const {
+  DeviceLock lock(state_->device);
+  const double buffer = state_->bufferSeconds();
+  if (state_->lastMixAt < 0) return state_->latency();
+  // A voice started now is mixed into the next buffer (at once when the device is late).
+  const double since = SteadySeconds() - state_->lastMixAt;
+  return (since < buffer ? buffer - since : 0.0) + buffer * state_->queuedBuffers;
 }
 
 double SdlAudioBackend::clock() const {

@@ -35,6 +35,7 @@ class SdlAudioBackend final : public AudioBackend {
   /// The device buffer sounding while the next is mixed, plus the buffers the device asked
   /// for back to back when it started (its queue).
   double outputLatency() const override;
+  double startDelay() const override;
   double clock() const override;
 
   struct State;

@@ -40,9 +40,11 @@ void SetText(eng::Transform* t, const std::string& value) {
   if (auto* text = t->gameObject().GetComponent<eng::Text>()) text->text = value;
 }
 
+// From starting a click now to hearing it: the device's wait for its next buffer and queue,
+// and the player's offset.
 double HeardDelay() {
   auto backend = eng::AudioSystem::backend();
-  return (backend ? backend->outputLatency() : 0.0) + TimingSettings::audioOffsetMs() / 1000.0;
+  return (backend ? backend->startDelay() : 0.0) + TimingSettings::audioOffsetMs() / 1000.0;
 }
 
 }  // namespace
@@ -154,6 +156,7 @@ void CalibrationPanel::Update() {
   const double frameBegan = now - eng::Time::unscaledDeltaTime;
   for (const eng::InputEvent& e : eng::Input::Main().events())
     if (e.down) cal_.Tap(frameBegan + e.offset);
+  cal_.SetHeardDelay(HeardDelay());
   if (cal_.Update(now) && click_) click_->Play();
   if (cal_.finished() && !applied_) {
     applied_ = true;

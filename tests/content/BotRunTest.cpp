@@ -193,10 +193,15 @@ TEST(Centring, PullsTheLineBackSidewaysOnly) {
   }
 }
 
-// The choice is kept in the settings file: off in one run, still off in the next.
+// The settings panel's "Steady line" switch turns it off, and the settings file keeps the
+// choice: still off in the next run.
 TEST(Centring, TheSettingIsKept) {
   const std::string dir = FreshDataDir("bots-centring-kept");
-  DriverRun first = RunDriver("dump centring\ncentring off\nquit\n", dir);
+  DriverRun first = RunDriver(
+      "dump centring\npanel show SETPANEL\nframes 2\nclick "
+      "UIManager/SetPanel/root/CentringBtn\ndump object "
+      "UIManager/SetPanel/root/CentringBtn/Status\nquit\n",
+      dir, "--level Minuet");
   DriverRun second = RunDriver("dump centring\nquit\n", dir);
   ASSERT_EQ(first.exitCode, 0) << first.errors;
   ASSERT_EQ(second.exitCode, 0) << second.errors;
@@ -206,7 +211,28 @@ TEST(Centring, TheSettingIsKept) {
     return json();
   };
   EXPECT_EQ(firstDump(first)["on"], true);  // on unless turned off
+  EXPECT_NE(first.lines.back().find("\"OFF\""), std::string::npos) << first.lines.back();
   EXPECT_EQ(firstDump(second)["on"], false);
+}
+
+// What the bot cannot play is refused with its usage line, and the run fails.
+TEST(BotCommand, RefusesWhatItCannotPlay) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"bot", "usage: bot"},
+      {"bot walk 1", "usage: bot"},
+      {"bot ear", "usage: bot"},
+      {"bot ear seven", "usage: bot"},
+      {"bot eye 1 -5", "usage: bot"},
+      {"bot eye at 900", "usage: bot"},
+      {"bot wait", "usage: bot wait"},
+      {"dump bot", "no bot is playing"},
+      {"centring maybe", "usage: centring"}};
+  const std::string dir = FreshDataDir("bots-refused");
+  for (const auto& [line, why] : cases) {
+    DriverRun run = RunDriver(line + "\nquit\n", dir);
+    EXPECT_NE(run.exitCode, 0) << line;
+    EXPECT_NE(run.errors.find(why), std::string::npos) << line << ": " << run.errors;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotRuns, ::testing::Range(0, 6), [](const auto& info) {

@@ -56,4 +56,14 @@ glm::vec3 LineCentring::Step(eng::PhysicsSystem& physics, const eng::Transform& 
   return glm::vec3(forward.z, 0, -forward.x) * step;
 }
 
+void LineCentring::KeepJoined(eng::Transform& segment, const glm::vec3& step) {
+  const glm::vec3 forward = segment.forward();
+  const float along = glm::dot(step, forward);
+  glm::vec3 scale = segment.localScale();
+  if (along == 0 || scale.z + along <= 0) return;
+  scale.z += along;
+  segment.SetLocalScale(scale);
+  segment.Translate(forward * (along * 0.5f));
+}
+
 }  // namespace vireon

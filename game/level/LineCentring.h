@@ -26,6 +26,10 @@ class LineCentring {
   /// it over `seconds` of run; zero off the track or in the middle. `rayLength` reaches the floor.
   static glm::vec3 Step(eng::PhysicsSystem& physics, const eng::Transform& head, float seconds,
                         float rayLength);
+  /// Lengthens or shortens `segment` (a tail segment: a box along its forward, as long as its
+  /// z scale, the front at the corner) at its front by the part of `step` along it, so that it
+  /// still meets the segment after the corner when that one moves sideways by `step`.
+  static void KeepJoined(eng::Transform& segment, const glm::vec3& step);
   /// How far (world units, signed along the head's right) the middle of the straight under
   /// `head` lies; false when no straight is under it.
   static bool Offset(eng::PhysicsSystem& physics, const eng::Transform& head, float rayLength,

@@ -203,8 +203,10 @@ void LineController::CentreOnStraight(float dt) {
   const glm::vec3 step = LineCentring::Step(*physics, *transform(), dt, GroundRayLength());
   if (step == glm::vec3(0.0f)) return;
   transform()->Translate(step);
-  // The growing tail keeps under the head.
+  // The growing tail keeps under the head, and the one before it still meets it at the corner.
   if (eng::GameObject* body = LineBody.get()) body->transform().Translate(step);
+  if (eng::GameObject* before = joinedTail_.get())
+    LineCentring::KeepJoined(before->transform(), step);
 }
 
 float LineController::ReadTaps(float dt) {
@@ -407,6 +409,7 @@ void LineController::CreateLineTail() {
   tail->transform().SetPosition(transform()->position());
   tail->transform().SetRotation(transform()->rotation());
   tail->SetActive(true);
+  joinedTail_ = LineBody;
   LineBody = tail;
 }
 

@@ -138,6 +138,7 @@ class LineController : public eng::Component {
   static void CollectPickup(eng::GameObject& pickup);
   float runSinceTurn_ = 0;  ///< seconds the head has run since its last turn
   float turnDueIn_ = -1;    ///< seconds of run before a scheduled turn; negative: none
+  eng::Handle<eng::GameObject> joinedTail_;  ///< the segment the growing one starts from
 };
 
 /// The heading names of LineStatus ("Idle", "Move", ...).

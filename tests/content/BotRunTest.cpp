@@ -215,6 +215,26 @@ TEST(Centring, TheSettingIsKept) {
   EXPECT_EQ(firstDump(second)["on"], false);
 }
 
+// What the bot cannot play is refused with its usage line, and the run fails.
+TEST(BotCommand, RefusesWhatItCannotPlay) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"bot", "usage: bot"},
+      {"bot walk 1", "usage: bot"},
+      {"bot ear", "usage: bot"},
+      {"bot ear seven", "usage: bot"},
+      {"bot eye 1 -5", "usage: bot"},
+      {"bot eye at 900", "usage: bot"},
+      {"bot wait", "usage: bot wait"},
+      {"dump bot", "no bot is playing"},
+      {"centring maybe", "usage: centring"}};
+  const std::string dir = FreshDataDir("bots-refused");
+  for (const auto& [line, why] : cases) {
+    DriverRun run = RunDriver(line + "\nquit\n", dir);
+    EXPECT_NE(run.exitCode, 0) << line;
+    EXPECT_NE(run.errors.find(why), std::string::npos) << line << ": " << run.errors;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, BotRuns, ::testing::Range(0, 6), [](const auto& info) {
   return std::string(vireon::GameConfig::AuditionNames[info.param]);
 });

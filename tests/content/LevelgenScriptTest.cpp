@@ -92,6 +92,11 @@ TEST(Levelgen, UnplayableScriptsAreRefusedWithOneLine) {
          s["jumps"] = json::array({{{"beat", 60}, {"power", 5}, {"color", "#FFA020"}}});
        },
        "the jump pad at beat 60 (#FFA020) is too close to the line colour"},
+      {"line-turned-like-walls",
+       [](json& s) {
+         s["props"].push_back({{"beat", 60}, {"kind", "TailColor"}, {"color", "#C8574F"}});
+       },
+       "the line colour #C8574F set at beat 60 is too close to the wall colour"},
       {"window-too-narrow", [](json& s) { s["speed"] = 2.8; },
        "speed 2.8 leaves a timing window of +-71 ms at the corners; at least +-80 ms needed"},
       {"orbit-cut-short",

@@ -38,16 +38,17 @@ std::string LevelName(int id) {
   return std::string(vireon::GameConfig::LevelNames[id]);
 }
 
-// The `dump sight` of an auto run of the level, or a null json with the reason in `why`.
-json Sight(int id, const std::string& flags, std::string& why) {
+// The `dump sight` of an auto run of the level, or a null json with the reason in `why`. Each
+// test names its own data folder (`tag`): ctest runs them side by side.
+json Sight(int id, const std::string& tag, std::string& why) {
   const std::string name = LevelName(id);
-  const std::string dir = FreshDataDir("sight-" + Lower(name));
+  const std::string dir = FreshDataDir("sight-" + tag + "-" + Lower(name));
   if (id > 0) {
     fs::create_directories(fs::path(dir) / "SaveData");
     fs::copy_file(PackageDir() / Lower(name), fs::path(dir) / "SaveData" / Lower(name));
   }
-  DriverRun run = RunDriver(
-      "level " + name + "\nsight on\nauto on\nstart\nwait 150\ndump sight\nquit\n", dir, flags);
+  DriverRun run =
+      RunDriver("level " + name + "\nsight on\nauto on\nstart\nwait 150\ndump sight\nquit\n", dir);
   if (run.exitCode != 0) {
     why = run.errors;
     return {};
@@ -71,7 +72,7 @@ class LevelSight : public ::testing::TestWithParam<int> {
 
 TEST_P(LevelSight, EveryTurnFallsOnAnOnsetOfItsSong) {
   std::string why;
-  const json sight = Sight(GetParam(), "", why);
+  const json sight = Sight(GetParam(), "onset", why);
   ASSERT_FALSE(sight.is_null()) << why;
   const std::string song(vireon::GameConfig::AuditionNames[GetParam()]);
   const fs::path music = fs::path(VIREON_BINARY_DIR) / "content" / "Audios" / "Music";
@@ -92,11 +93,13 @@ TEST_P(LevelSight, EveryTurnFallsOnAnOnsetOfItsSong) {
   const double floor = kOnsetShare * median;
   std::ostringstream silent;
   int turns = 0, heard = 0;
+  double weakest = 1e9;
   for (const auto& m : sight["moments"]) {
     if (m["kind"] != "turn") continue;
     ++turns;
     const double t = m["time"];
     const double strength = onsets->StrengthAt(t);
+    weakest = std::min(weakest, strength / median);
     if (strength >= floor) {
       ++heard;
       continue;
@@ -106,6 +109,7 @@ TEST_P(LevelSight, EveryTurnFallsOnAnOnsetOfItsSong) {
   }
   RecordProperty("turns", turns);
   RecordProperty("heardTurns", heard);
+  RecordProperty("weakestTurnOfMedianBeat", std::to_string(weakest));
   EXPECT_GT(turns, 20);
   EXPECT_EQ(heard, turns) << song << ": " << turns - heard << " of " << turns
                           << " turns fall where the song has no onset (median beat onset " << median
@@ -114,7 +118,7 @@ TEST_P(LevelSight, EveryTurnFallsOnAnOnsetOfItsSong) {
 
 TEST_P(LevelSight, HeadOnScreenInFrontAndReadableAtEveryTurn) {
   std::string why;
-  const json sight = Sight(GetParam(), "", why);
+  const json sight = Sight(GetParam(), "view", why);
   ASSERT_FALSE(sight.is_null()) << why;
   int turns = 0;
   for (const auto& m : sight["moments"]) turns += m["kind"] == "turn";

@@ -310,9 +310,11 @@ class Level:
         if "train" in self.s:
             self.build_train(self.s["train"])
         self.check_clearance()
-        # What the player sees: the track against every sky, the jump pads, orbits that end.
+        # What the player sees: the track against every sky, jump pads and line colours that
+        # stand out, orbits that end.
         sight.check_contrast(self.s, delta_e)
         sight.check_pads(self.s, delta_e)
+        sight.check_line_colours(self.s, delta_e)
         sight.check_orbits(self.s.get("lenses", []), self.when)
         return {"objects": self.scene.objects}
 

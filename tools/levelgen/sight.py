@@ -58,6 +58,23 @@ def check_pads(script, delta_e):
                                  f"{MIN_TRACK_CONTRAST} needed)")
 
 
+def check_line_colours(script, delta_e):
+    """A colour changer turns the line: the new colour must still stand apart from the walls,
+    the turn plates and the track."""
+    theme = script.get("theme", {})
+    against = {"wall": theme.get("wall", "#C0504D"), "corner": theme.get("corner", "#4DB6AC"),
+               "tileA": theme.get("tileA", "#E9E4D8"), "tileB": theme.get("tileB", "#D8D0BE")}
+    for prop in script.get("props", []):
+        if prop.get("kind") != "TailColor":
+            continue
+        for what, c in against.items():
+            d = delta_e(prop["color"], c)
+            if d < MIN_TRACK_CONTRAST:
+                raise SightError(f"the line colour {prop['color']} set at beat {prop.get('beat')} "
+                                 f"is too close to the {what} colour {c} (difference {d:.0f}, at "
+                                 f"least {MIN_TRACK_CONTRAST} needed)")
+
+
 def check_orbits(lenses, when):
     """An orbit interrupted by another camera lens leaves the camera turned away from the line
     for the rest of the level: each must end, and settle, before the next camera lens."""

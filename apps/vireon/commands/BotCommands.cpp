@@ -2,6 +2,7 @@
 // SECONDS`, `dump bot`) and of the line's centring on straights (`centring on|off`,
 // `dump centring`).
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -65,7 +66,10 @@ VIREON_DRIVER_COMMANDS(RegisterBotCommands) {
       }
       const double until = eng::Time::time + seconds;
       using Status = LineController::LineStatus;
-      while (eng::Time::time < until) {
+      // Bounded as `wait` is, so that a paused game (time scale 0) cannot hang the run.
+      const long limit = static_cast<long>(std::ceil(seconds / c.app.options().dt)) * 4 + 10;
+      for (long i = 0; i < limit && eng::Time::time < until && !c.app.display().quitRequested();
+           ++i) {
         c.app.Frame();
         GameManager* gm = GameManager::Instance();
         const LineController* line = gm ? gm->lineController.get() : nullptr;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -196,8 +194,6 @@ void TurnSight::Watch(LineController& line) {
     auto corners = sink.lock();
     if (corners && h.get()) corners->push_back(h->transform()->position());
   });
-  if (auto* r = line.gameObject()->GetComponent<eng::MeshRenderer>(); r && r->sharedMaterial())
-    headColor_ = Lit(r->sharedMaterial()->color());
 }
 
 void TurnSight::Sample(eng::World& world) {
@@ -223,6 +219,9 @@ void TurnSight::Sample(eng::World& world) {
   f.fogStart = rs.fogStartDistance;
   f.fogEnd = rs.fogEndDistance;
   f.fogColor = rs.fogColor;
+  // The head's colour as it is now: a colour changer on the track may have turned it.
+  if (auto* r = line->gameObject()->GetComponent<eng::MeshRenderer>(); r && r->sharedMaterial())
+    f.headColor = Lit(r->sharedMaterial()->color());
   const glm::vec4 clip =
       f.camera.ProjectionMatrix(settings_.aspect) * f.camera.ViewMatrix() * glm::vec4(f.head, 1.0f);
   f.inFront = clip.w > 1e-4f;
@@ -321,17 +320,10 @@ float TurnSight::Contrast(const Frame& f, const glm::vec3& corner, const eng::Co
   if (f.overTrack) {
     const eng::Color track = seen(f.trackColor, f.head - glm::vec3(0, 0.5f, 0));
     if (const float c = DeltaE(track, sky); c < worst) worst = c, name = "track/sky";
-    if (const float c = DeltaE(seen(headColor_, f.head), track); c < worst)
+    if (const float c = DeltaE(seen(f.headColor, f.head), track); c < worst)
       worst = c, name = "head/track";
   }
   if (weakest) *weakest = name;
-  if (std::getenv("SIGHT_DEBUG") && worst < 10)
-    fprintf(stderr,
-            "t %.2f %s %.1f head %.2f %.2f %.2f track %.2f %.2f %.2f fog %.2f %.2f %.2f [%.1f "
-            "%.1f] sky %.2f %.2f %.2f depth %.1f\n",
-            f.time, name, worst, headColor_.r, headColor_.g, headColor_.b, f.trackColor.r,
-            f.trackColor.g, f.trackColor.b, f.fogColor.r, f.fogColor.g, f.fogColor.b, f.fogStart,
-            f.fogEnd, sky.r, sky.g, sky.b, glm::dot(f.head - f.camera.position, forward));
   return worst;
 }
 
@@ -339,7 +331,7 @@ void TurnSight::Judge(Moment moment, float from, const glm::vec3& corner, eng::W
   moment.worstContrast = std::numeric_limits<float>::max();
   const eng::Transform* head = watched_ ? watched_->transform() : nullptr;
   const eng::Transform* tails = watched_ ? watched_->LineTails.get() : nullptr;
-  eng::Color cornerColor = headColor_;
+  eng::Color cornerColor = recent_.empty() ? eng::Color(1.0f) : recent_.back().headColor;
   if (const eng::MeshRenderer* g = Ground(world, corner, head, tails))
     cornerColor = Lit(const_cast<eng::MeshRenderer*>(g)->sharedMaterial()->color());
 

@@ -86,6 +86,7 @@ class TurnSight {
     glm::vec2 screen{0.0f};
     bool inFront = true;
     std::string hiddenBy;
+    eng::Color headColor{1.0f};   ///< lit head, before fog
     eng::Color trackColor{0.0f};  ///< lit surface under the head, before fog
     bool overTrack = false;
   };
@@ -105,7 +106,6 @@ class TurnSight {
   std::deque<Frame> recent_;
   std::vector<Moment> moments_;
   std::vector<Hidden> hidden_;
-  eng::Color headColor_{1.0f};
   bool flying_ = false;
   Moment jump_;  // the jump under way while flying_
   int frames_ = 0;

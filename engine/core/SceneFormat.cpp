@@ -80,6 +80,49 @@ class Node {
   const rapidjson::Value* v_;
 };
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// RapidJSON 1.1 (Debian's) reads a zero with a large exponent wrongly at full precision ("0e39"
+// came out as -1.5e228: its DiyFp normalises a zero significand with clz(0)) and refuses
+// "0e400" as too big. Such a number is 0 whatever its exponent, so the exponent's digits are
+// zeroed before the parse; the text keeps its length, so error offsets stay true. Strings are
+// left as they are. Returns whether `fixed` holds a changed copy of `text`.
+bool ZeroScaledZeros(std::string_view text, std::string& fixed) {
+  if (text.find("0e") == text.npos && text.find("0E") == text.npos) return false;
+  bool changed = false;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < n && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      ++i;
+      continue;
+    }
+    if (c != '-' && !IsDigit(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '-') ++i;
+    bool zero = true;
+    for (; i < n && (IsDigit(text[i]) || text[i] == '.'); ++i)
+      if (text[i] >= '1' && text[i] <= '9') zero = false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+      ++i;
+      if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+      for (; i < n && IsDigit(text[i]); ++i)
+        if (zero && text[i] != '0') {
+          if (!changed) fixed.assign(text);
+          changed = true;
+          fixed[i] = '0';
+        }
+    }
+  }
+  return changed;
+}
+
 }  // namespace
 
 namespace {
@@ -576,6 +619,8 @@ SceneParseResult ParseScene(std::string_view text, std::string_view source) {
   // exactly as strtod reads them, so the floats built are the same on every reader.
   constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag |
                               rapidjson::kParseValidateEncodingFlag;
+  std::string fixed;
+  if (ZeroScaledZeros(text, fixed)) text = fixed;
   parsed->doc.Parse<kFlags>(text.data(), text.size());
   if (parsed->doc.HasParseError()) {
     const rapidjson::ParseErrorCode code = parsed->doc.GetParseError();

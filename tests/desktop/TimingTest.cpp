@@ -263,6 +263,14 @@ TEST(desktop_timing, TheAudioOffsetMovesTheHeardSongOntoTheLine) {
   const json window = json::parse(run.lines[2]);
   EXPECT_NEAR(played - clock, 0.150, 0.002);
   EXPECT_NEAR(window["heard"].get<double>(), clock, 0.002);
+  // The song's own dump carries the figures: the simulated backend hears what it plays.
+  const json song = json::parse(run.lines[1]);
+  EXPECT_NEAR(song["heard"].get<double>(), clock, 0.002);
+  EXPECT_NEAR(song["heardEstimate"].get<double>(), played, 1e-6);
+  EXPECT_EQ(song["outputLatencyMs"], 0.0);
+  EXPECT_EQ(song["audioOffsetMs"], 150);
+  EXPECT_NEAR(song["smoothingErrorMs"].get<double>(), 0.0, 1e-3);
+  EXPECT_EQ(song["audioBackend"], "simulated");
   EXPECT_EQ(window["heardDelayMs"], 150.0);
   EXPECT_EQ(json::parse(run.lines[3])["TimingAudioOffsetMs"], 150);
 }

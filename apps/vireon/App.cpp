@@ -3,15 +3,14 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Content.h"
 #include "engine/core/ContentPackage.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
@@ -27,6 +26,7 @@
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/boot/Loading.h"
+#include "game/core/CentringSetting.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
 #include "game/core/TimingSettings.h"
@@ -120,8 +120,6 @@ App::App(Options options)
   vireon::RegisterPanelComponents();
   vireon::RegisterBootComponents();
   ui_.Install(loop_);
-  ui_.SetInput(&eng::Input::Main());
-  UIManager::SetInput(&eng::Input::Main());
   InstallGameUi();
   eng::AudioSystem::AttachTo(loop_);
   loop_.Add(Phase::LateUpdate, [this] { world_.LateUpdate(); });
@@ -131,6 +129,7 @@ App::App(Options options)
 App::~App() {
   FocusPause::Reset();
   TimingSettings::Attach(nullptr);
+  CentringSetting::Attach(nullptr);
   SDKManager::OnApplicationQuit();
   AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
@@ -162,10 +161,8 @@ bool App::Boot() {
 
   prefs_.Load();
   if (!options_.seedPrefs.empty()) {
-    std::ifstream in(options_.seedPrefs, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in || !prefs_.Merge(text.str(), options_.seedPrefs)) {
+    const auto text = eng::Files::ReadFile(options_.seedPrefs);
+    if (!text || !prefs_.Merge(*text, options_.seedPrefs)) {
       eng::log::Error("--seed-prefs '{}' is not a JSON object of strings and integers",
                       options_.seedPrefs);
       return false;
@@ -173,6 +170,7 @@ bool App::Boot() {
     prefs_.Save();
   }
   TimingSettings::Attach(&prefs_);
+  CentringSetting::Attach(&prefs_);
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
   NetworkTool::Init(GameConfig::hosts().documentHost);
   NetworkChecker::Init(GameConfig::hosts().probeSites);

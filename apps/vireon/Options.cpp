@@ -47,6 +47,9 @@ ParsedOptions ParseOptions(int argc, char** argv, std::ostream& out, std::ostrea
   app.add_option("--fps", o.maxFps, "Window build: frame cap, 0 for none (vsync off too)")
       ->type_name("N")
       ->check(CLI::Range(0, 1000));
+  app.add_flag("--latency", o.latency,
+               "Measure and print the audio output latency, the frame time and the delay from "
+               "a tap to the frame that shows the turn (window build; about 10 s)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -22,6 +22,7 @@ struct Options {
   std::string screenshot;  ///< --screenshot FILE (window build: save the first frames' picture)
   int maxFrames = 0;       ///< --frames N: window build quits after N frames (0 = never)
   int maxFps = 60;         ///< --fps N: window build frame cap, 0 for none (vsync off too)
+  bool latency = false;    ///< --latency: measure and print this machine's timing, then quit
 };
 
 /// The outcome of reading the command line: options to run with, or an exit code (0 after

@@ -5,6 +5,7 @@
 
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
+#include "apps/vireon/LatencyProbe.h"
 #include "engine/io/Log.h"
 #include "engine/platform/Input.h"
 #include "game/level/TapToPlay.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   auto parsed = vireon::ParseOptions(argc, argv, std::cout, std::cerr);
   if (!parsed.options) return parsed.exitCode;
   const auto& options = parsed.options;
+  if (options->latency) return vireon::RunLatencyReport(*options, std::cout);
   vireon::App app(*options);
   if (!app.Boot()) return 1;
   return options->headless ? RunHeadless(app) : RunWindow(app);

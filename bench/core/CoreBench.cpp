@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneFormat.h"
 #include "engine/core/World.h"
 
 namespace {
@@ -14,6 +15,11 @@ struct Spinner : eng::Component {
   void Fields(eng::FieldList& f) override { f("speed", speed)("target", target); }
   void Update() override { angle += speed * 0.016f; }
 };
+
+// Five runs, their median and spread in milliseconds.
+void FiveRunsInMs(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
 
 // A small prefab: root with a child, two components, one inner reference.
 eng::GameObject* MakeTemplate(eng::World& world) {
@@ -38,10 +44,44 @@ void BM_Instantiate10k(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Instantiate10k)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Instantiate10k)->Apply(FiveRunsInMs);
+
+// A scene file of 1000 tiles (each with its declared fields) and a dump of every object: the
+// per-type field tables are read once per component in both.
+std::string TileScene() {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < 1000; ++i) {
+    if (i) text += ',';
+    text += R"({"name": "tile", "components": [{"type": "Spinner", "speed": )" + std::to_string(i) +
+            "}]}";
+  }
+  return text + "]}";
+}
+
+void BM_LoadScene1k(benchmark::State& state) {
+  eng::ComponentRegistry::Get().Register<Spinner>();
+  const std::string text = TileScene();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<eng::World>();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(eng::LoadObjectsFromText(*world, text, "bench"));
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadScene1k)->Apply(FiveRunsInMs);
+
+void BM_DumpFields10k(benchmark::State& state) {
+  eng::World world;
+  std::vector<Spinner*> spinners;
+  for (int i = 0; i < 10000; ++i)
+    spinners.push_back(world.CreateObject("s")->AddComponent<Spinner>());
+  for (auto _ : state)
+    for (Spinner* s : spinners) benchmark::DoNotOptimize(eng::DumpFields(*s));
+}
+BENCHMARK(BM_DumpFields10k)->Apply(FiveRunsInMs);
 
 void BM_Update10k(benchmark::State& state) {
   eng::World world;

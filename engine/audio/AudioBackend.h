@@ -24,8 +24,14 @@ class AudioVoice {
   /// True from Start until the clip ends (not looping), Halt, or another music voice takes
   /// over the stream. A paused voice is still active.
   virtual bool active() const = 0;
-  /// Play position in seconds within the clip.
+  /// Play position in seconds within the clip, as the mixer reports it.
   virtual double position() const = 0;
+  /// The position the listener hears now (seconds within the clip): the mixer's position less
+  /// the output latency, advancing between the device's buffers. Unsmoothed; see HeardClock.
+  virtual double heardPosition() const { return position(); }
+  /// False while what is heard stands still although the voice plays: the device is late with
+  /// its next buffer (a stalled or paused device), so the heard position holds.
+  virtual bool heardAdvancing() const { return true; }
   /// Moves an active voice to `seconds` (0 ≤ seconds < length).
   virtual void Seek(double seconds) = 0;
   virtual void SetLoop(bool loop) = 0;
@@ -44,9 +50,15 @@ class AudioBackend {
   virtual bool simulated() const = 0;
   /// "sdl" or "simulated", for logs and dumps.
   virtual const char* name() const = 0;
-  /// Seconds from a voice's reported position to the listener's ear: the device's buffer
-  /// (0 for the simulated backend, whose positions are what is heard).
+  /// Seconds from the end of what the mixer has mixed to the listener's ear, measured on the
+  /// device's buffers (0 for the simulated backend, whose positions are what is heard).
   virtual double outputLatency() const { return 0; }
+  /// Seconds from starting a voice now to its first sample reaching the ear: the wait for the
+  /// device's next buffer plus the buffers it keeps queued (0 for the simulated backend).
+  virtual double startDelay() const { return outputLatency(); }
+  /// The clock heard positions advance with, in seconds: the steady clock for a device, the
+  /// sum of Update's steps for the simulated backend.
+  virtual double clock() const = 0;
   /// Silences the whole output (the window lost the focus) or lets it sound again.
   virtual void SetMuted(bool muted) { muted_ = muted; }
   bool muted() const { return muted_; }

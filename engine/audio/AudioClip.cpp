@@ -3,11 +3,10 @@
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
-#include <array>
 #include <cstring>
-#include <fstream>
 #include <map>
 
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Resources.h"
 
@@ -113,26 +112,23 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file) {
     log::Warn("AudioClip: {} is not a regular file", file.string());
     return nullptr;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const auto head = Files::ReadRange(file, 0, 12);
+  if (!head) {
     log::Warn("AudioClip: cannot open {}", file.string());
     return nullptr;
   }
-  std::array<char, 12> head{};
-  in.read(head.data(), head.size());
-  const auto got = in.gcount();
-  in.close();
+  const size_t got = head->size();
 
   std::shared_ptr<AudioClip> clip(new AudioClip());
   clip->path_ = file;
   clip->name_ = file.stem().string();
   bool ok = false;
   // Judge by content, not by extension: downloaded levels may name their song freely.
-  if (got >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 &&
-      std::memcmp(head.data() + 8, "WAVE", 4) == 0) {
+  if (got >= 12 && std::memcmp(head->data(), "RIFF", 4) == 0 &&
+      std::memcmp(head->data() + 8, "WAVE", 4) == 0) {
     clip->format_ = AudioFormat::Wav;
     ok = ReadWav(file, clip->length_, clip->frequency_, clip->channels_);
-  } else if (got >= 4 && std::memcmp(head.data(), "OggS", 4) == 0) {
+  } else if (got >= 4 && std::memcmp(head->data(), "OggS", 4) == 0) {
     clip->format_ = AudioFormat::Ogg;
     ok = ReadOgg(file, clip->length_, clip->frequency_, clip->channels_);
   }

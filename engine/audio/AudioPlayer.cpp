@@ -19,6 +19,7 @@ void AudioPlayer::SetClip(std::shared_ptr<AudioClip> clip) {
   if (clip == clip_) return;
   Stop();
   clip_ = std::move(clip);
+  heard_.Reset();
 }
 
 void AudioPlayer::Play() {
@@ -28,6 +29,7 @@ void AudioPlayer::Play() {
   pending_ = 0;
   voice_->SetGain(mute_ ? 0.f : volume_);
   voice_->Start(clip_, from, loop_);
+  heard_.Reset();
   state_ = voice_->active() ? State::Playing : State::Stopped;
 }
 
@@ -35,6 +37,7 @@ void AudioPlayer::Stop() {
   voice_->Halt();
   state_ = State::Stopped;
   pending_ = 0;
+  heard_.Reset();
 }
 
 void AudioPlayer::Pause() {
@@ -74,6 +77,23 @@ void AudioPlayer::SetTime(double seconds) {
   } else {
     voice_->Seek(t);
   }
+  heard_.Reset();
+}
+
+double AudioPlayer::heardEstimate() const {
+  Sync();
+  return state_ == State::Stopped ? pending_ : voice_->heardPosition();
+}
+
+double AudioPlayer::heardTime() const {
+  Sync();
+  if (state_ == State::Stopped) {
+    heard_.Reset();
+    return pending_;
+  }
+  // A device late with its buffer holds what is heard: no prediction runs ahead of it then.
+  const bool advancing = state_ == State::Playing && voice_->heardAdvancing();
+  return heard_.Update(backend_->clock(), voice_->heardPosition(), advancing);
 }
 
 void AudioPlayer::SetLoop(bool loop) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/HeardClock.h"
 
 namespace eng {
 
@@ -41,6 +42,14 @@ class AudioPlayer {
   /// Moves the play position (seconds, clamped into the clip). While stopped, the next Play
   /// starts there.
   void SetTime(double seconds);
+  /// The position the listener hears now (seconds; the device's latency taken off), smoothed:
+  /// it never steps back between reads and drifts toward the device's estimate. A start or a
+  /// seek is followed at once. Stopped: as time().
+  double heardTime() const;
+  /// The device's unsmoothed estimate of the heard position (seconds).
+  double heardEstimate() const;
+  /// The estimate minus the smoothed position at the last heardTime (seconds).
+  double heardError() const { return heard_.error(); }
 
   bool loop() const { return loop_; }
   void SetLoop(bool loop);
@@ -66,6 +75,7 @@ class AudioPlayer {
   bool loop_ = false;
   float volume_ = 1;
   bool mute_ = false;
+  mutable HeardClock heard_;
 };
 
 }  // namespace eng

@@ -15,9 +15,14 @@ namespace eng {
 namespace {
 using Clock = std::chrono::steady_clock;
 bool g_deviceOpen = false;  // SDL_mixer keeps one mixer per process
+// More than this between the decoder and the mixed output is not read-ahead (a loop, a restart).
+constexpr double kMaxDecodeAhead = 0.5;
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
+}
+double SteadySeconds() {
+  return Seconds(Clock::now().time_since_epoch());
 }
 int ToMixVolume(float gain) {
   return int(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME));
@@ -33,12 +38,65 @@ struct SdlAudioBackend::State {
   std::vector<ChunkVoice*> channels;              // owner of each mixer channel
   std::vector<ChunkVoice*> chunkVoices;           // every effect voice, for Update
   std::vector<std::weak_ptr<AudioClip>> decoded;  // clips we attached data to
+  SDL_AudioDeviceID device = 0;                   // the device SDL_mixer opened
+
+  // What the mixer's thread writes after each buffer; read and set under the device lock.
+  bool musicRunning = false;  // the song is mixed (started, not paused or halted)
+  double musicBase = 0;       // song position where the count of mixed frames began (s)
+  uint64_t musicFrames = 0;   // song frames mixed since then
+  double lastMixAt = -1;      // steady seconds when the last buffer was mixed
+  int bufferCount = 0;        // buffers mixed since the device opened
+  int queuedBuffers = 0;      // buffers the device asked for at once when it started
 
   void Remember(const std::shared_ptr<AudioClip>& clip) {
     std::erase_if(decoded, [](const auto& w) { return w.expired(); });
     decoded.push_back(clip);
   }
+  double bufferSeconds() const { return double(bufferFrames) / std::max(1, frequency); }
+  /// From the end of the mixed output to the ear: the buffer that sounds while the next is
+  /// mixed, and the buffers the device keeps queued beyond it.
+  double latency() const { return bufferSeconds() * (1 + queuedBuffers); }
+  /// The song position at the end of what was mixed (s).
+  double mixedMusicPosition() const { return musicBase + double(musicFrames) / frequency; }
 };
+
+namespace {
+// After every buffer, on the mixer's thread with the device locked.
+void AfterMix(void* udata, Uint8*, int bytes) {
+  auto* s = static_cast<SdlAudioBackend::State*>(udata);
+  const double now = SteadySeconds();
+  // A device that keeps buffers queued asks for them back to back when it starts; after
+  // that it asks one per buffer played. The first ones tell how deep its queue is.
+  if (s->bufferCount > 0 && s->bufferCount <= 8 && s->queuedBuffers == s->bufferCount - 1 &&
+      now - s->lastMixAt < s->bufferSeconds() / 4)
+    s->queuedBuffers = s->bufferCount;
+  ++s->bufferCount;
+  if (s->musicRunning && Mix_PlayingMusic()) s->musicFrames += uint64_t(bytes / s->frameBytes);
+  s->lastMixAt = now;
+}
+
+class DeviceLock {
+ public:
+  explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) {
+    if (device_) SDL_LockAudioDevice(device_);
+  }
+  ~DeviceLock() {
+    if (device_) SDL_UnlockAudioDevice(device_);
+  }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID device_;
+};
+
+// SDL_mixer does not say which device it opened: the one open output device is ours.
+SDL_AudioDeviceID FindMixerDevice() {
+  for (SDL_AudioDeviceID id = 2; id < 64; ++id)
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+  return 0;
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -64,26 +122,40 @@ class SdlAudioBackend::MusicVoice final : public AudioVoice {
     paused_ = false;
     s_->music = this;
     Mix_VolumeMusic(ToMixVolume(gain_));
+    // Start and offset in one lock: no buffer is mixed from 0 before the seek.
+    DeviceLock lock(s_->device);
     if (Mix_PlayMusic(Raw(), loop ? -1 : 0) != 0) {
       log::Warn("Audio: cannot play {}: {}", clip->path().string(), Mix_GetError());
       s_->music = nullptr;
+      s_->musicRunning = false;
       return;
     }
     if (from > 0) Mix_SetMusicPosition(from);
+    CountFrom(from);
+    s_->musicRunning = true;
   }
   void Halt() override {
-    if (s_->open && owns()) Mix_HaltMusic();
+    if (s_->open && owns()) {
+      DeviceLock lock(s_->device);
+      Mix_HaltMusic();
+      s_->musicRunning = false;
+    }
     if (owns()) s_->music = nullptr;
     paused_ = false;
   }
   void Pause() override {
-    if (!active()) return;
+    if (!active() || paused_) return;
+    heardAtPause_ = heardPosition();
+    DeviceLock lock(s_->device);
     Mix_PauseMusic();
+    s_->musicRunning = false;
     paused_ = true;
   }
   void Resume() override {
     if (!active() || !paused_) return;
+    DeviceLock lock(s_->device);
     Mix_ResumeMusic();
+    s_->musicRunning = true;
     paused_ = false;
   }
   bool active() const override {
@@ -94,9 +166,43 @@ class SdlAudioBackend::MusicVoice final : public AudioVoice {
     const double p = Mix_GetMusicPosition(Raw());
     return p < 0 ? 0 : p;
   }
+  double heardPosition() const override {
+    if (!active()) return 0;
+    if (paused_) return heardAtPause_;
+    double mixed = 0, sinceMix = 0;
+    double latency = 0;
+    {
+      DeviceLock lock(s_->device);
+      mixed = s_->mixedMusicPosition();
+      latency = s_->latency();
+      // The buffer mixed last sounds for one buffer's time after it was mixed; no further
+      // (a stalled device holds what is heard).
+      if (s_->lastMixAt >= 0)
+        sinceMix = std::clamp(SteadySeconds() - s_->lastMixAt, 0.0, s_->bufferSeconds());
+    }
+    const double length = clip_ ? clip_->length() : 0;
+    const bool wrapped = loop_ && length > 0 && mixed >= length;
+    if (wrapped) mixed = std::fmod(mixed, length);
+    double heard = mixed - latency + sinceMix;
+    if (wrapped && heard < 0) heard += length;  // the end of the last pass is still sounding
+    return heard;
+  }
+  bool heardAdvancing() const override {
+    if (!active() || paused_) return false;
+    DeviceLock lock(s_->device);
+    return s_->lastMixAt < 0 || SteadySeconds() - s_->lastMixAt < s_->bufferSeconds();
+  }
   void Seek(double seconds) override {
-    if (active() && Mix_SetMusicPosition(seconds) != 0)
+    if (!active()) return;
+    DeviceLock lock(s_->device);
+    // The decoder runs ahead of what was mixed, and SDL_mixer mixes what it had decoded before
+    // the seek first: the song reaches `seconds` that much later.
+    const double ahead = DecodedAhead();
+    if (Mix_SetMusicPosition(seconds) != 0) {
       log::Debug("Audio: seek failed: {}", Mix_GetError());
+      return;
+    }
+    CountFrom(seconds - ahead);
   }
   void SetLoop(bool loop) override {
     if (loop == loop_) return;
@@ -116,12 +222,28 @@ class SdlAudioBackend::MusicVoice final : public AudioVoice {
  private:
   bool owns() const { return s_->music == this; }
   Mix_Music* Raw() const { return static_cast<Mix_Music*>(clip_->native().music.get()); }
+  // Under the device lock: seconds decoded but not yet mixed (0 when the decoder cannot tell).
+  double DecodedAhead() const {
+    const double decoded = Mix_GetMusicPosition(Raw());
+    if (decoded < 0) return 0;
+    double mixed = s_->mixedMusicPosition();
+    const double length = clip_ ? clip_->length() : 0;
+    if (loop_ && length > 0) mixed = std::fmod(mixed, length);
+    const double ahead = decoded - mixed;
+    return ahead > 0 && ahead < kMaxDecodeAhead ? ahead : 0;
+  }
+  // Under the device lock: the next buffer mixes the song from `seconds`.
+  void CountFrom(double seconds) {
+    s_->musicBase = seconds;
+    s_->musicFrames = 0;
+  }
 
   std::shared_ptr<State> s_;
   std::shared_ptr<AudioClip> clip_;
   bool loop_ = false;
   bool paused_ = false;
   float gain_ = 1;
+  double heardAtPause_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -295,6 +417,8 @@ std::shared_ptr<SdlAudioBackend> SdlAudioBackend::Open(const AudioDeviceSettings
   state->frameBytes = std::max(1, int(SDL_AUDIO_BITSIZE(format) / 8) * channels);
   state->bufferFrames = settings.chunkSize;
   state->channels.assign(Mix_AllocateChannels(settings.mixChannels), nullptr);
+  state->device = FindMixerDevice();
+  Mix_SetPostMix(AfterMix, state.get());
   const char* driver = SDL_GetCurrentAudioDriver();
   log::Info("Audio: SDL_mixer on the {} driver, {} Hz, {} channels", driver ? driver : "?",
             state->frequency, settings.mixChannels);
@@ -304,6 +428,7 @@ std::shared_ptr<SdlAudioBackend> SdlAudioBackend::Open(const AudioDeviceSettings
 SdlAudioBackend::SdlAudioBackend(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 SdlAudioBackend::~SdlAudioBackend() {
+  Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltMusic();
   Mix_HaltChannel(-1);
   state_->music = nullptr;
@@ -330,15 +455,30 @@ void SdlAudioBackend::Update(double) {
 }
 
 double SdlAudioBackend::outputLatency() const {
-  // The mixer fills one device buffer ahead of the one sounding: a position read now is heard
-  // about two buffers later.
-  return 2.0 * state_->bufferFrames / std::max(1, state_->frequency);
+  DeviceLock lock(state_->device);
+  return state_->latency();
+}
+
+double SdlAudioBackend::startDelay() const {
+  DeviceLock lock(state_->device);
+  const double buffer = state_->bufferSeconds();
+  if (state_->lastMixAt < 0) return state_->latency();
+  // A voice started now is mixed into the next buffer (at once when the device is late).
+  const double since = SteadySeconds() - state_->lastMixAt;
+  return (since < buffer ? buffer - since : 0.0) + buffer * state_->queuedBuffers;
+}
+
+double SdlAudioBackend::clock() const {
+  return SteadySeconds();
 }
 
 void SdlAudioBackend::SetMuted(bool muted) {
   muted_ = muted;
-  // SDL_mixer plays on the legacy device: pausing it silences every channel and the music.
-  SDL_PauseAudio(muted ? 1 : 0);
+  // Pausing the mixer's device silences every channel and the music.
+  if (state_->device)
+    SDL_PauseAudioDevice(state_->device, muted ? 1 : 0);
+  else
+    SDL_PauseAudio(muted ? 1 : 0);
 }
 
 }  // namespace eng

@@ -11,7 +11,7 @@ namespace eng {
 
 struct AudioDeviceSettings {
   int frequency = 44100;  ///< output sample rate (Hz)
-  int chunkSize = 1024;   ///< device buffer in sample frames; also the latency of positions
+  int chunkSize = 1024;   ///< device buffer in sample frames; the latency is counted in these
   int mixChannels = 32;   ///< effect channels
 };
 
@@ -32,7 +32,11 @@ class SdlAudioBackend final : public AudioBackend {
   bool simulated() const override { return false; }
   const char* name() const override { return "sdl"; }
   void SetMuted(bool muted) override;
+  /// The device buffer sounding while the next is mixed, plus the buffers the device asked
+  /// for back to back when it started (its queue).
   double outputLatency() const override;
+  double startDelay() const override;
+  double clock() const override;
 
   struct State;
   class MusicVoice;

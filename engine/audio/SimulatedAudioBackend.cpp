@@ -10,6 +10,7 @@ namespace eng {
 struct SimulatedAudioBackend::State {
   std::vector<Voice*> voices;
   Voice* music = nullptr;  // the one music voice that owns the song stream
+  double clock = 0;        // seconds of Update steps
 };
 
 class SimulatedAudioBackend::Voice final : public AudioVoice {
@@ -80,8 +81,13 @@ std::unique_ptr<AudioVoice> SimulatedAudioBackend::CreateVoice(VoiceKind kind) {
   return std::make_unique<Voice>(state_, kind);
 }
 
+double SimulatedAudioBackend::clock() const {
+  return state_->clock;
+}
+
 void SimulatedAudioBackend::Update(double dt) {
   if (dt <= 0) return;
+  state_->clock += dt;
   // A voice that ends may halt itself but never adds or removes voices, so walking the list
   // directly is safe.
   for (Voice* v : state_->voices) v->Advance(dt);

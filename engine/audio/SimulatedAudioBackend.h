@@ -18,6 +18,7 @@ class SimulatedAudioBackend final : public AudioBackend {
   void Update(double dt) override;
   bool simulated() const override { return true; }
   const char* name() const override { return "simulated"; }
+  double clock() const override;
 
   class Voice;
 

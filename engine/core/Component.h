@@ -21,8 +21,14 @@ class Component : public Object {
   ~Component() override;
 
   virtual const char* typeName() const = 0;
-  /// Declares the fields that scenes load, Instantiate copies and the driver dumps.
+  /// Declares the fields that scenes load, Instantiate copies and the driver dumps. Called
+  /// once per type, to build its FieldTable: declare members only, unconditionally.
   virtual void Fields(FieldList& f) {}
+  /// The type's fields, read at this Component's address (see FieldInfo::At).
+  virtual const FieldTable& fieldTable() const = 0;
+  /// Brings declared fields that mirror live state up to date before they are read or loaded
+  /// into (a dump or a copy shows the state as it is now).
+  virtual void SyncFields() {}
 
   GameObject* gameObject() const { return gameObject_; }
   Transform* transform() const;
@@ -74,9 +80,12 @@ class Component : public Object {
 }  // namespace eng
 
 /// Declares a component type's name (the name scene files use).
-#define ENG_COMPONENT(T)                       \
- public:                                       \
-  static constexpr const char* kTypeName = #T; \
-  const char* typeName() const override {      \
-    return kTypeName;                          \
+#define ENG_COMPONENT(T)                                 \
+ public:                                                 \
+  static constexpr const char* kTypeName = #T;           \
+  const char* typeName() const override {                \
+    return kTypeName;                                    \
+  }                                                      \
+  const ::eng::FieldTable& fieldTable() const override { \
+    return ::eng::FieldTable::Of<T>(*this);              \
   }

@@ -1,9 +1,7 @@
 #include "engine/core/ContentPackage.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "engine/core/SceneManager.h"
+#include "engine/io/Ascii.h"
 #include "engine/io/Log.h"
 #include "engine/io/Resources.h"
 #include "engine/io/ZipPackage.h"
@@ -12,12 +10,6 @@
 
 namespace eng {
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 constexpr std::string_view kScenePrefix = "Scenes/";
 constexpr std::string_view kSceneSuffix = ".json";
@@ -42,7 +34,7 @@ std::shared_ptr<ContentPackage> ContentPackage::Open(const std::string& name,
         e.substr(kScenePrefix.size(), e.size() - kScenePrefix.size() - kSceneSuffix.size()));
     if (scene.find('/') != std::string::npos) continue;
     // Only the package's own scene: a download never replaces another level or a built-in.
-    if (Lower(scene) != Lower(name)) continue;
+    if (Ascii::Lower(scene) != Ascii::Lower(name)) continue;
     hasOwnScene = true;
     p->sceneNames_.push_back(std::move(scene));
   }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/io/Log.h"
+
 namespace eng {
 namespace {
 
@@ -54,41 +56,39 @@ void CopyValue(FieldKind kind, const void* from, void* to, const RefTarget& ref,
   }
 }
 
-void CopyList(const FieldList& from, const FieldList& to, const Remap& remap);
-
-void CopyField(const FieldInfo& a, const FieldInfo& b, const Remap& remap) {
-  if (a.kind == FieldKind::List) {
-    const size_t n = a.size();
-    b.resize(n);
-    for (size_t i = 0; i < n; ++i)
-      CopyValue(a.elementKind, a.element(i), b.element(i), a.ref, remap);
-  } else if (a.kind == FieldKind::StructList) {
-    const size_t n = a.size();
-    b.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      FieldList fa, fb;
-      a.visit(i, fa);
-      b.visit(i, fb);
-      CopyList(fa, fb, remap);
+void CopyTable(const FieldTable& table, const void* from, void* to, const Remap& remap) {
+  for (const FieldInfo& f : table.fields()) {
+    // The source is only read; the list access is shared with writers.
+    void* a = const_cast<void*>(f.At(from));
+    void* b = f.At(to);
+    if (f.kind == FieldKind::List) {
+      const size_t n = f.list->size(a);
+      f.list->resize(b, n);
+      for (size_t i = 0; i < n; ++i)
+        CopyValue(f.elementKind, f.list->element(a, i), f.list->element(b, i), f.ref, remap);
+    } else if (f.kind == FieldKind::StructList) {
+      const size_t n = f.list->size(a);
+      f.list->resize(b, n);
+      for (size_t i = 0; i < n; ++i)
+        CopyTable(*f.elementFields, f.list->element(a, i), f.list->element(b, i), remap);
+    } else {
+      CopyValue(f.kind, a, b, f.ref, remap);
     }
-  } else {
-    CopyValue(a.kind, a.ptr, b.ptr, a.ref, remap);
   }
-}
-
-void CopyList(const FieldList& from, const FieldList& to, const Remap& remap) {
-  const auto& fa = from.fields();
-  const auto& fb = to.fields();
-  for (size_t i = 0; i < fa.size() && i < fb.size(); ++i) CopyField(fa[i], fb[i], remap);
 }
 
 }  // namespace
 
 void CopyFields(Component& from, Component& to, const Remap& remap) {
-  FieldList a, b;
-  from.Fields(a);
-  to.Fields(b);
-  CopyList(a, b, remap);
+  const FieldTable& table = from.fieldTable();
+  if (&table != &to.fieldTable()) {
+    log::Error("CopyFields: {} and {} are different types; nothing copied", from.typeName(),
+               to.typeName());
+    return;
+  }
+  from.SyncFields();
+  to.SyncFields();
+  CopyTable(table, &from, &to, remap);
 }
 
 }  // namespace eng

@@ -1,8 +1,10 @@
 #pragma once
-// A component declares its fields once, in Fields(FieldList&); that one list serves loading
-// from JSON, copying in Instantiate and dumping for the driver.
+// A component declares its fields once, in Fields(FieldList&); that declaration is recorded
+// once per type into a FieldTable, which serves loading from JSON, copying in Instantiate and
+// dumping for the driver for every instance.
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -10,53 +12,13 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/FieldTable.h"
 #include "engine/core/Object.h"
 
 namespace eng {
 
 class GameObject;
 class Transform;
-class Component;
-
-enum class FieldKind {
-  Bool,
-  Int,
-  Int64,
-  Float,
-  Double,
-  String,
-  Vec2,
-  Vec3,
-  Vec4,
-  Quat,
-  Ref,         // a Handle<T>
-  List,        // a std::vector of any of the above
-  StructList,  // a std::vector of small structs with their own field lists
-};
-
-class FieldList;
-
-/// How a Ref field finds its target on the object a scene file names.
-struct RefTarget {
-  /// Returns the object of the handle's type on `go` (the object itself, its transform or a
-  /// component), or nullptr if `go` carries none.
-  Object* (*resolve)(GameObject& go) = nullptr;
-  /// True if `o` is of the handle's type (used when copying).
-  bool (*accepts)(Object* o) = nullptr;
-};
-
-struct FieldInfo {
-  const char* name = "";
-  FieldKind kind = FieldKind::Int;
-  void* ptr = nullptr;
-  FieldKind elementKind = FieldKind::Int;  // List: the element kind
-  RefTarget ref;                           // Ref, or List of Ref
-  // List / StructList access, type-erased.
-  std::function<size_t()> size;
-  std::function<void(size_t)> resize;
-  std::function<void*(size_t)> element;
-  std::function<void(size_t, FieldList&)> visit;  // StructList
-};
 
 Object* ResolveGameObject(GameObject& go);
 Object* ResolveTransform(GameObject& go);
@@ -98,40 +60,61 @@ concept HasFieldTraits = requires {
   FieldTraits<T>::kind;
 };
 
+template <class V>
+inline constexpr ListAccess kListAccess = {
+    [](const void* v) { return static_cast<const V*>(v)->size(); },
+    [](void* v, size_t n) { static_cast<V*>(v)->resize(n); },
+    [](void* v, size_t i) -> void* { return &(*static_cast<V*>(v))[i]; },
+};
+
+/// What a type's Fields() declares into: each field is recorded by its place in the instance
+/// being described, so the table serves every instance of the type.
 class FieldList {
  public:
-  /// Declares one field. Supported: bool, int, int64_t, float, double, std::string, glm vec2/3/4
-  /// (colours are vec4 RGBA), glm::quat, enums with an int underlying type, Handle<T>, and
-  /// std::vector of any of these.
+  /// Records into `table` the fields of the object at `owner`, which spans [begin, begin+size).
+  FieldList(FieldTable& table, const void* owner, const void* begin, size_t size)
+      : table_(table),
+        owner_(static_cast<const char*>(owner)),
+        begin_(static_cast<const char*>(begin)),
+        size_(size) {}
+
+  /// Declares one field, a member of the object described. Supported: bool, int, int64_t,
+  /// float, double, std::string, glm vec2/3/4 (colours are vec4 RGBA), glm::quat, enums with an
+  /// int underlying type, Handle<T>, and std::vector of any of these.
   template <class T>
   FieldList& operator()(const char* name, T& value) {
     FieldInfo f;
     f.name = name;
-    f.ptr = &value;
-    Describe<T>(f, value);
-    fields_.push_back(std::move(f));
+    if (!Place(f, &value, sizeof(T))) return *this;
+    Describe<T>(f);
+    table_.fields_.push_back(std::move(f));
     return *this;
   }
 
-  /// Declares a list of structs; `fields` declares one element's fields.
+  /// Declares a list of structs; `fields(list, element)` declares one element's fields.
   template <class S, class F>
   FieldList& List(const char* name, std::vector<S>& v, F fields) {
     FieldInfo f;
     f.name = name;
+    if (!Place(f, &v, sizeof(v))) return *this;
     f.kind = FieldKind::StructList;
-    f.ptr = &v;
-    f.size = [&v] { return v.size(); };
-    f.resize = [&v](size_t n) { v.resize(n); };
-    f.visit = [&v, fields](size_t i, FieldList& list) { fields(list, v[i]); };
-    fields_.push_back(std::move(f));
+    f.list = &kListAccess<std::vector<S>>;
+    auto element = std::make_shared<FieldTable>();
+    S sample{};
+    FieldList sub(*element, &sample, &sample, sizeof(S));
+    fields(sub, sample);
+    f.elementFields = std::move(element);
+    table_.fields_.push_back(std::move(f));
     return *this;
   }
 
-  const std::vector<FieldInfo>& fields() const { return fields_; }
-
  private:
+  // Sets f.offset; false (after a log line) when `field` is not inside the object described,
+  // which a per-type table cannot follow.
+  bool Place(FieldInfo& f, const void* field, size_t bytes);
+
   template <class T>
-  static void Describe(FieldInfo& f, T& value) {
+  static void Describe(FieldInfo& f) {
     if constexpr (std::is_enum_v<T>) {
       static_assert(sizeof(T) == sizeof(int), "enum fields need an int-sized type");
       f.kind = FieldKind::Int;
@@ -143,9 +126,7 @@ class FieldList {
     } else {
       using E = typename T::value_type;
       f.kind = FieldKind::List;
-      f.size = [&value] { return value.size(); };
-      f.resize = [&value](size_t n) { value.resize(n); };
-      f.element = [&value](size_t i) -> void* { return &value[i]; };
+      f.list = &kListAccess<T>;
       if constexpr (std::is_enum_v<E>) {
         f.elementKind = FieldKind::Int;
       } else if constexpr (IsHandle<E>::value) {
@@ -157,7 +138,10 @@ class FieldList {
     }
   }
 
-  std::vector<FieldInfo> fields_;
+  FieldTable& table_;
+  const char* owner_;
+  const char* begin_;
+  size_t size_;
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "engine/core/GameObject.h"
 
+#include <atomic>
+
 #include "engine/core/World.h"
 
 namespace eng {
@@ -17,10 +19,33 @@ bool AcceptsTransform(Object* o) {
   return dynamic_cast<Transform*>(o) != nullptr;
 }
 
-GameObject::GameObject(World& world, std::string name)
-    : world_(&world), name_(std::move(name)), transform_(*this) {}
+namespace {
+// One counter for every object (main thread and loader threads alike).
+std::atomic<uint64_t> gComponentStamps{0};
+std::atomic<uint64_t> gTreeVersion{0};
+}  // namespace
 
-GameObject::~GameObject() = default;
+uint64_t GameObject::treeVersion() {
+  return gTreeVersion.load(std::memory_order_relaxed);
+}
+
+void GameObject::TreeChanged() {
+  gTreeVersion.fetch_add(1, std::memory_order_relaxed);
+}
+
+GameObject::GameObject(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), transform_(*this) {
+  ComponentsChanged();
+}
+
+void GameObject::ComponentsChanged() {
+  componentStamp_ = gComponentStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+  TreeChanged();
+}
+
+GameObject::~GameObject() {
+  TreeChanged();
+}
 
 std::string GameObject::path() const {
   std::string out = name_;
@@ -51,6 +76,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
+  ComponentsChanged();
   world_->OnComponentAdded(*this, *raw);
   return raw;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,15 @@ class GameObject : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// Changes whenever a component is added to or removed from this object, and differs between
+  /// any two objects: caches keyed on it never see a stale list.
+  uint64_t componentStamp() const { return componentStamp_; }
+  /// Changes whenever any object anywhere is created, destroyed, activated, deactivated,
+  /// reparented, moved among its siblings, or gains or loses a component: a walk of the tree
+  /// cached at one value still holds while it stays.
+  static uint64_t treeVersion();
+  /// Called by the places that change the tree (World, Transform).
+  static void TreeChanged();
 
   /// Physics messages, delivered to live components only.
   void SendTriggerEnter(GameObject& other);
@@ -102,6 +112,7 @@ class GameObject : public Object {
       c->gameObject().CollectInChildren<T>(out, includeInactive);
   }
   void UpdateActiveInHierarchy();
+  void ComponentsChanged();
 
   World* world_;
   std::string name_;
@@ -113,6 +124,7 @@ class GameObject : public Object {
   int sceneId_ = 0;        // meaningful on roots
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint64_t componentStamp_ = 0;
 };
 
 template <class T>

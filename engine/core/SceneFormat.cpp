@@ -1,13 +1,17 @@
 #include "engine/core/SceneFormat.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ComponentRegistry.h"
@@ -19,11 +23,107 @@ namespace eng {
 
 using json = nlohmann::json;
 
+// Scene text is read with RapidJSON: its document lives in a few pooled blocks, so a large level
+// is parsed several times faster than into a tree of separately allocated nodes and is freed at
+// once. The loader reads it through Node, which keeps the reading rules the format had: the last
+// of duplicate keys wins, non-negative integers are unsigned, a number too large for a double
+// is unreadable.
 struct ParsedScene {
-  json doc;
+  rapidjson::Document doc;
   std::string source;
   size_t bytes = 0;  // length of the text, for the object budget
 };
+
+namespace {
+
+class Node {
+ public:
+  explicit Node(const rapidjson::Value& v) : v_(&v) {}
+  bool is_object() const { return v_->IsObject(); }
+  bool is_array() const { return v_->IsArray(); }
+  bool is_string() const { return v_->IsString(); }
+  bool is_boolean() const { return v_->IsBool(); }
+  bool is_null() const { return v_->IsNull(); }
+  bool is_number() const { return v_->IsNumber(); }
+  bool is_number_integer() const { return v_->IsInt64() || v_->IsUint64(); }
+  bool is_number_unsigned() const { return v_->IsUint64(); }
+  size_t size() const { return v_->Size(); }
+  Node operator[](size_t i) const { return Node((*v_)[rapidjson::SizeType(i)]); }
+  /// The member named `key` (the last one, should the key repeat).
+  std::optional<Node> find(std::string_view key) const {
+    for (auto m = v_->MemberEnd(); m != v_->MemberBegin();) {
+      --m;
+      if (m->name.GetStringLength() == key.size() &&
+          std::memcmp(m->name.GetString(), key.data(), key.size()) == 0)
+        return Node(m->value);
+    }
+    return std::nullopt;
+  }
+  template <class T>
+  T get() const {
+    if constexpr (std::is_same_v<T, std::string>) {
+      return std::string(v_->GetString(), v_->GetStringLength());
+    } else if constexpr (std::is_same_v<T, bool>) {
+      return v_->GetBool();
+    } else if constexpr (std::is_same_v<T, uint64_t>) {
+      return v_->GetUint64();
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+      return v_->GetInt64();
+    } else {
+      static_assert(std::is_same_v<T, double>);
+      return v_->GetDouble();
+    }
+  }
+  const Node* operator->() const { return this; }
+
+ private:
+  const rapidjson::Value* v_;
+};
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// RapidJSON 1.1 (Debian's) reads a zero with a large exponent wrongly at full precision ("0e39"
+// came out as -1.5e228: its DiyFp normalises a zero significand with clz(0)) and refuses
+// "0e400" as too big. Such a number is 0 whatever its exponent, so the exponent's digits are
+// zeroed before the parse; the text keeps its length, so error offsets stay true. Strings are
+// left as they are. Returns whether `fixed` holds a changed copy of `text`.
+bool ZeroScaledZeros(std::string_view text, std::string& fixed) {
+  if (text.find("0e") == text.npos && text.find("0E") == text.npos) return false;
+  bool changed = false;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < n && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      ++i;
+      continue;
+    }
+    if (c != '-' && !IsDigit(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '-') ++i;
+    bool zero = true;
+    for (; i < n && (IsDigit(text[i]) || text[i] == '.'); ++i)
+      if (text[i] >= '1' && text[i] <= '9') zero = false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+      ++i;
+      if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+      for (; i < n && IsDigit(text[i]); ++i)
+        if (zero && text[i] != '0') {
+          if (!changed) fixed.assign(text);
+          changed = true;
+          fixed[i] = '0';
+        }
+    }
+  }
+  return changed;
+}
+
+}  // namespace
 
 namespace {
 
@@ -66,7 +166,7 @@ size_t CountObjects(const GameObject& go) {
 
 // Integers: whole numbers inside the field's type only (no wrap-around, no truncation).
 template <class I>
-bool AsInt(const json& v, I& out) {
+bool AsInt(const Node& v, I& out) {
   if (v.is_number_unsigned()) {
     const uint64_t u = v.get<uint64_t>();
     if (u > static_cast<uint64_t>(std::numeric_limits<I>::max())) return false;
@@ -84,7 +184,7 @@ bool AsInt(const json& v, I& out) {
 
 // Floating point: finite and inside the type (a double beyond FLT_MAX made float is undefined).
 template <class F>
-bool AsReal(const json& v, F& out) {
+bool AsReal(const Node& v, F& out) {
   if (!v.is_number()) return false;
   const double d = v.get<double>();
   if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<F>::max()))
@@ -125,11 +225,11 @@ class Builder {
     Fail(what);
   }
 
-  GameObject* BuildObject(const json& j, GameObject* parent, int depth) {
+  GameObject* BuildObject(const Node& j, GameObject* parent, int depth) {
     if (!j.is_object()) Fail("expected an object");
     if (depth > kMaxDepth) Fail("objects nested more than " + std::to_string(kMaxDepth) + " deep");
     GameObject* go = nullptr;
-    if (auto it = j.find("prefab"); it != j.end()) {
+    if (auto it = j.find("prefab")) {
       if (!it->is_string()) FailAt("prefab", "expected a resource path");
       const std::string path = it->get<std::string>();
       GameObject* tpl = nullptr;
@@ -148,40 +248,40 @@ class Builder {
     }
     if (!parent) roots_.push_back(go);
     if (parent) go->transform().SetParent(&parent->transform(), false);
-    if (auto it = j.find("id"); it != j.end()) {
+    if (auto it = j.find("id")) {
       int64_t id = 0;
       if (!AsInt(*it, id)) FailAt("id", "expected an integer");
       ids_[id] = go;
     }
-    if (auto it = j.find("name"); it != j.end()) go->SetName(String(*it, "name"));
-    if (auto it = j.find("tag"); it != j.end()) go->SetTag(String(*it, "tag"));
-    if (auto it = j.find("active"); it != j.end()) go->SetActive(Bool(*it, "active"));
-    if (auto it = j.find("static"); it != j.end()) go->isStatic = Bool(*it, "static");
-    if (auto it = j.find("layer"); it != j.end()) {
+    if (auto it = j.find("name")) go->SetName(String(*it, "name"));
+    if (auto it = j.find("tag")) go->SetTag(String(*it, "tag"));
+    if (auto it = j.find("active")) go->SetActive(Bool(*it, "active"));
+    if (auto it = j.find("static")) go->isStatic = Bool(*it, "static");
+    if (auto it = j.find("layer")) {
       if (!it->is_number_integer()) FailAt("layer", "expected an integer");
       if (!AsInt(*it, go->layer)) FailAt("layer", "number out of range");
     }
     Transform& t = go->transform();
-    if (auto it = j.find("position"); it != j.end()) {
+    if (auto it = j.find("position")) {
       Place p(*this, "position");
       t.SetLocalPosition(Bounded(Vec<glm::vec3>(*it), kMaxPosition, "position"));
     }
-    if (auto it = j.find("rotation"); it != j.end()) {
+    if (auto it = j.find("rotation")) {
       Place p(*this, "rotation");
       t.SetLocalRotation(Rotation(*it));
     }
-    if (auto it = j.find("scale"); it != j.end()) {
+    if (auto it = j.find("scale")) {
       Place p(*this, "scale");
       t.SetLocalScale(Bounded(Vec<glm::vec3>(*it), kMaxScale, "scale"));
     }
-    if (auto it = j.find("components"); it != j.end()) {
+    if (auto it = j.find("components")) {
       if (!it->is_array()) FailAt("components", "expected an array");
       for (size_t i = 0; i < it->size(); ++i) {
         Place p(*this, "components", i);
         BuildComponent(*go, (*it)[i]);
       }
     }
-    if (auto it = j.find("children"); it != j.end()) {
+    if (auto it = j.find("children")) {
       if (!it->is_array()) FailAt("children", "expected an array");
       for (size_t i = 0; i < it->size(); ++i) {
         Place p(*this, "children", i);
@@ -230,11 +330,11 @@ class Builder {
     if (!inside) Fail("number out of range");
   }
 
-  std::string String(const json& v, std::string_view key) {
+  std::string String(const Node& v, std::string_view key) {
     if (!v.is_string()) FailAt(key, "expected a string");
     return v.get<std::string>();
   }
-  bool Bool(const json& v, std::string_view key) {
+  bool Bool(const Node& v, std::string_view key) {
     if (!v.is_boolean()) FailAt(key, "expected true or false");
     return v.get<bool>();
   }
@@ -247,7 +347,7 @@ class Builder {
   }
 
   template <class V>
-  V Vec(const json& j) {
+  V Vec(const Node& j) {
     constexpr int n = V::length();
     if (!j.is_array() || static_cast<int>(j.size()) != n)
       Fail("expected an array of " + std::to_string(n) + " numbers");
@@ -259,7 +359,7 @@ class Builder {
     return v;
   }
 
-  glm::quat Rotation(const json& j) {
+  glm::quat Rotation(const Node& j) {
     if (j.is_array() && j.size() == 4) {
       glm::vec4 v = Vec<glm::vec4>(j);
       glm::quat q(v.w, v.x, v.y, v.z);
@@ -271,10 +371,10 @@ class Builder {
     return EulerToQuat(Vec<glm::vec3>(j));
   }
 
-  void BuildComponent(GameObject& go, const json& j) {
+  void BuildComponent(GameObject& go, const Node& j) {
     if (!j.is_object()) Fail("expected an object");
     auto t = j.find("type");
-    if (t == j.end() || !t->is_string()) FailAt("type", "missing component type");
+    if (!t || !t->is_string()) FailAt("type", "missing component type");
     const std::string type = t->get<std::string>();
     // A prefab instance may override fields of a component it already has.
     Component* c = go.GetComponentByType(type);
@@ -283,41 +383,39 @@ class Builder {
       if (!made) FailAt("type", "unknown component '" + type + "'");
       c = go.AddComponent(std::move(made));
     }
-    if (auto e = j.find("enabled"); e != j.end()) c->SetEnabled(Bool(*e, "enabled"));
-    FieldList fields;
-    c->Fields(fields);
-    LoadFields(fields, j);
+    if (auto e = j.find("enabled")) c->SetEnabled(Bool(*e, "enabled"));
+    c->SyncFields();
+    LoadFields(c->fieldTable(), static_cast<Component*>(c), j);
   }
 
-  void LoadFields(const FieldList& fields, const json& j) {
-    for (const FieldInfo& f : fields.fields()) {
+  void LoadFields(const FieldTable& table, void* owner, const Node& j) {
+    for (const FieldInfo& f : table.fields()) {
       auto it = j.find(f.name);
-      if (it == j.end()) continue;
+      if (!it) continue;
       Place p(*this, f.name);
+      void* at = f.At(owner);
       if (f.kind == FieldKind::List) {
         if (!it->is_array()) Fail("expected an array");
-        f.resize(it->size());
+        f.list->resize(at, it->size());
         for (size_t i = 0; i < it->size(); ++i) {
           Place q(*this, std::to_string(i));
-          LoadValue(f.elementKind, f.element(i), (*it)[i], f.ref);
+          LoadValue(f.elementKind, f.list->element(at, i), (*it)[i], f.ref);
         }
       } else if (f.kind == FieldKind::StructList) {
         if (!it->is_array()) Fail("expected an array");
-        f.resize(it->size());
+        f.list->resize(at, it->size());
         for (size_t i = 0; i < it->size(); ++i) {
           Place q(*this, std::to_string(i));
-          FieldList sub;
-          f.visit(i, sub);
           if (!(*it)[i].is_object()) Fail("expected an object");
-          LoadFields(sub, (*it)[i]);
+          LoadFields(*f.elementFields, f.list->element(at, i), (*it)[i]);
         }
       } else {
-        LoadValue(f.kind, f.ptr, *it, f.ref);
+        LoadValue(f.kind, at, *it, f.ref);
       }
     }
   }
 
-  void LoadValue(FieldKind kind, void* ptr, const json& v, const RefTarget& ref) {
+  void LoadValue(FieldKind kind, void* ptr, const Node& v, const RefTarget& ref) {
     auto need = [&](bool ok, const char* what) {
       if (!ok) Fail(std::string("expected ") + what);
     };
@@ -387,7 +485,7 @@ class Builder {
 void BuildAll(World& world, const ParsedScene& scene, std::vector<GameObject*>& roots) {
   Builder b(world, scene);
   try {
-    const json& objects = scene.doc["objects"];
+    const Node objects = *Node(scene.doc).find("objects");
     for (size_t i = 0; i < objects.size(); ++i) {
       Builder::Place p(b, "objects", i);
       b.BuildObject(objects[i], nullptr, 1);
@@ -446,26 +544,34 @@ json DumpValue(FieldKind kind, const void* ptr) {
   }
 }
 
-json DumpFields(const FieldList& fields) {
+json DumpFields(const FieldTable& table, const void* owner) {
   json out = json::object();
-  for (const FieldInfo& f : fields.fields()) {
+  for (const FieldInfo& f : table.fields()) {
+    // Reads only; the list access is shared with loading, which writes.
+    void* at = const_cast<void*>(f.At(owner));
     if (f.kind == FieldKind::List) {
       json arr = json::array();
-      for (size_t i = 0; i < f.size(); ++i) arr.push_back(DumpValue(f.elementKind, f.element(i)));
+      const size_t n = f.list->size(at);
+      for (size_t i = 0; i < n; ++i)
+        arr.push_back(DumpValue(f.elementKind, f.list->element(at, i)));
       out[f.name] = std::move(arr);
     } else if (f.kind == FieldKind::StructList) {
       json arr = json::array();
-      for (size_t i = 0; i < f.size(); ++i) {
-        FieldList sub;
-        f.visit(i, sub);
-        arr.push_back(DumpFields(sub));
-      }
+      const size_t n = f.list->size(at);
+      for (size_t i = 0; i < n; ++i)
+        arr.push_back(DumpFields(*f.elementFields, f.list->element(at, i)));
       out[f.name] = std::move(arr);
     } else {
-      out[f.name] = DumpValue(f.kind, f.ptr);
+      out[f.name] = DumpValue(f.kind, at);
     }
   }
   return out;
+}
+
+json DumpComponentFields(const Component& c) {
+  // Dumps show live state as it is now (SyncFields only refreshes mirrors of it).
+  const_cast<Component&>(c).SyncFields();
+  return DumpFields(c.fieldTable(), &c);
 }
 
 json Vec3Json(const glm::vec3& v) {
@@ -487,9 +593,7 @@ json DumpJson(const GameObject& go, bool recursive) {
   j["siblingIndex"] = t.GetSiblingIndex();
   json comps = json::array();
   for (auto& c : go.components()) {
-    FieldList fields;
-    c->Fields(fields);
-    json cj = DumpFields(fields);
+    json cj = DumpComponentFields(*c);
     cj["type"] = c->typeName();
     cj["enabled"] = c->enabled();
     comps.push_back(std::move(cj));
@@ -509,18 +613,30 @@ SceneParseResult ParseScene(std::string_view text, std::string_view source) {
   auto parsed = std::make_shared<ParsedScene>();
   parsed->source = std::string(source);
   parsed->bytes = text.size();
-  try {
-    parsed->doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    r.error = std::string(source) + ": byte " + std::to_string(e.byte) + ": not valid JSON";
-    return r;
-  } catch (const json::exception& e) {
-    // Numbers beyond a double (1e400) and the like: refused, never an abort.
-    r.error = std::string(source) + ": not readable JSON (" + e.what() + ")";
+  // A byte-order mark is no JSON, but editors write one; the reader took it before.
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Iterative: no recursion however deep a hostile file nests; full precision: numbers read
+  // exactly as strtod reads them, so the floats built are the same on every reader.
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag |
+                              rapidjson::kParseValidateEncodingFlag;
+  std::string fixed;
+  if (ZeroScaledZeros(text, fixed)) text = fixed;
+  parsed->doc.Parse<kFlags>(text.data(), text.size());
+  if (parsed->doc.HasParseError()) {
+    const rapidjson::ParseErrorCode code = parsed->doc.GetParseError();
+    if (code == rapidjson::kParseErrorNumberTooBig) {
+      // Numbers beyond a double (1e400): refused, never an abort.
+      r.error =
+          std::string(source) + ": not readable JSON (" + rapidjson::GetParseError_En(code) + ")";
+    } else {
+      r.error = std::string(source) + ": byte " + std::to_string(parsed->doc.GetErrorOffset() + 1) +
+                ": not valid JSON";
+    }
     return r;
   }
-  if (!parsed->doc.is_object() || !parsed->doc.contains("objects") ||
-      !parsed->doc["objects"].is_array()) {
+  const Node root(parsed->doc);
+  const std::optional<Node> objects = root.is_object() ? root.find("objects") : std::nullopt;
+  if (!objects || !objects->is_array()) {
     r.error = std::string(source) + ": /objects: expected an array of objects";
     return r;
   }
@@ -601,10 +717,7 @@ std::string DumpObject(const GameObject& go, bool recursive) {
 }
 
 std::string DumpFields(const Component& c) {
-  FieldList fields;
-  // Fields() hands out writable pointers for loading; a dump only reads through them.
-  const_cast<Component&>(c).Fields(fields);
-  return DumpFields(fields).dump();
+  return DumpComponentFields(c).dump();
 }
 
 }  // namespace eng

@@ -57,6 +57,7 @@ void Transform::MarkDirty() {
   if (gameObject_->isStatic) ++gStaticMoves;
   hasChanged = true;
   dirty_ = true;
+  ++version_;
   for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -173,6 +174,7 @@ void Transform::DetachFromParent() {
   auto& sib = parent_->children_;
   sib.erase(std::find(sib.begin(), sib.end(), this));
   parent_ = nullptr;
+  GameObject::TreeChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -187,6 +189,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     parent_ = parent;
     parent->children_.push_back(this);
   }
+  GameObject::TreeChanged();
   gameObject_->world().OnReparented(*gameObject_, wasRoot);
   if (worldPositionStays) {
     SetPosition(pos);
@@ -216,6 +219,7 @@ void Transform::SetSiblingIndex(int index) {
   sib.erase(std::find(sib.begin(), sib.end(), this));
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
+  GameObject::TreeChanged();
 }
 
 void Transform::SetAsLastSibling() {

@@ -39,6 +39,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     SceneById(activeScene_)->roots.push_back(go);
     go->activeInHierarchy_ = true;
   }
+  GameObject::TreeChanged();
   return go;
 }
 
@@ -61,6 +62,7 @@ void World::Attach(GameObject* root, int sceneId) {
   if (!scene) scene = SceneById(activeScene_);
   root->sceneId_ = scene->id;
   scene->roots.push_back(root);
+  GameObject::TreeChanged();
   MarkAttached(*root);
   if (root->activeSelf_) Activate(*root);
 }
@@ -139,6 +141,7 @@ void World::Destroy(GameObject* go) {
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_ || c->gameObject_->pendingDestroy_) return;
   c->destroyed_ = true;
+  c->gameObject_->ComponentsChanged();  // GetComponent no longer returns it
   StopCoroutines(*c);
   componentDestroyQueue_.emplace_back(c);
 }
@@ -201,6 +204,7 @@ void World::FlushDestroys() {
       RemoveFrom(lateUpdating_, c->lateSlot_);
       auto& list = go->components_;
       list.erase(std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
+      go->ComponentsChanged();
     }
     auto objects = std::move(destroyQueue_);
     destroyQueue_.clear();
@@ -332,11 +336,13 @@ std::vector<int> World::SceneIds() const {
 }
 
 void World::RemoveRoot(GameObject& go) {
+  GameObject::TreeChanged();
   if (SceneInfo* s = SceneById(go.sceneId_)) std::erase(s->roots, &go);
 }
 
 void World::OnReparented(GameObject& go, bool wasRoot) {
   if (!go.attached_) return;
+  GameObject::TreeChanged();
   if (wasRoot) RemoveRoot(go);
   if (!go.transform_.parent_) {
     if (go.sceneId_ == 0 || !SceneById(go.sceneId_)) go.sceneId_ = activeScene_;
@@ -358,6 +364,7 @@ void World::SetRootSiblingIndex(GameObject& go, int index) {
   std::erase(s->roots, &go);
   index = std::clamp(index, 0, static_cast<int>(s->roots.size()));
   s->roots.insert(s->roots.begin() + index, &go);
+  GameObject::TreeChanged();
 }
 
 // Lifecycle --------------------------------------------------------------------------------------
@@ -415,6 +422,7 @@ void World::ApplyActiveChange(GameObject& go) {
 void World::Activate(GameObject& go) {
   if (go.pendingDestroy_) return;
   go.activeInHierarchy_ = true;
+  GameObject::TreeChanged();
   // Callbacks may add components or children; walk copies.
   std::vector<Component*> comps;
   for (auto& c : go.components_) comps.push_back(c.get());
@@ -436,6 +444,7 @@ void World::Activate(GameObject& go) {
 
 void World::Deactivate(GameObject& go) {
   go.activeInHierarchy_ = false;
+  GameObject::TreeChanged();
   for (auto& c : go.components_)
     if (c->live_) DisableComponent(*c);
   auto children = go.transform_.children_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -86,31 +87,34 @@ bool FsyncFolder(const fs::path& folder) {
   return fsyncFolder(folder);
 }
 
-std::optional<std::string> ReadFile(const fs::path& path, size_t maxBytes) {
+namespace {
+
+// An open descriptor of a regular file and its size, or -1 after saying why not.
+int OpenRegular(const fs::path& path, off_t& size) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR)
       log::Warn("Files: cannot open {}: {}", path.string(), std::strerror(errno));
-    return std::nullopt;
+    return -1;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     log::Warn("Files: {} is not a regular file; not read", path.string());
-    return std::nullopt;
+    return -1;
   }
-  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
-    ::close(fd);
-    log::Warn("Files: {} holds {} bytes, more than the {} allowed; not read", path.string(),
-              static_cast<long long>(st.st_size), maxBytes);
-    return std::nullopt;
-  }
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size = st.st_size;
+  return fd;
+}
+
+// `count` bytes from `offset` into a string (fewer if the file ends first); closes `fd`.
+std::optional<std::string> ReadAt(int fd, const fs::path& path, off_t offset, size_t count) {
+  std::string bytes(count, '\0');
   size_t got = 0;
   bool ok = true;
   while (got < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, offset + off_t(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ok = false;
@@ -119,13 +123,38 @@ std::optional<std::string> ReadFile(const fs::path& path, size_t maxBytes) {
     if (n == 0) break;  // shrank while read: keep what is there
     got += size_t(n);
   }
+  const int err = errno;
   ::close(fd);
   if (!ok) {
-    log::Warn("Files: cannot read {}: {}", path.string(), std::strerror(errno));
+    log::Warn("Files: cannot read {}: {}", path.string(), std::strerror(err));
     return std::nullopt;
   }
   bytes.resize(got);
   return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFile(const fs::path& path, size_t maxBytes) {
+  off_t size = 0;
+  const int fd = OpenRegular(path, size);
+  if (fd < 0) return std::nullopt;
+  if (static_cast<unsigned long long>(size) > maxBytes) {
+    ::close(fd);
+    log::Warn("Files: {} holds {} bytes, more than the {} allowed; not read", path.string(),
+              static_cast<long long>(size), maxBytes);
+    return std::nullopt;
+  }
+  return ReadAt(fd, path, 0, static_cast<size_t>(size));
+}
+
+std::optional<std::string> ReadRange(const fs::path& path, uint64_t offset, size_t count) {
+  off_t size = 0;
+  const int fd = OpenRegular(path, size);
+  if (fd < 0) return std::nullopt;
+  const uint64_t end = static_cast<uint64_t>(size);
+  const size_t n = offset >= end ? 0 : static_cast<size_t>(std::min<uint64_t>(count, end - offset));
+  return ReadAt(fd, path, static_cast<off_t>(std::min(offset, end)), n);
 }
 
 std::string TempPrefix(const fs::path& path) {

@@ -2,6 +2,7 @@
 // Whole-file reads, durable atomic replacement, MD5 and a path join that stays inside its base.
 // Shared by the preferences store, the download manager and level packages.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,12 @@ inline constexpr size_t kMaxReadBytes = size_t(512) << 20;
 /// blocking, as is a file larger than `maxBytes` (before anything is read).
 std::optional<std::string> ReadFile(const std::filesystem::path& path,
                                     size_t maxBytes = kMaxReadBytes);
+
+/// Up to `count` bytes of a regular file from byte `offset` (fewer at its end, none past it),
+/// for files read piece by piece such as an append-only queue. nullopt and log lines as
+/// ReadFile: missing, not a regular file, or unreadable.
+std::optional<std::string> ReadRange(const std::filesystem::path& path, uint64_t offset,
+                                     size_t count);
 
 /// Replaces `path` with `bytes` so that a crash at any moment leaves either the old file or the
 /// new one, and a crash after this returned true keeps the new one: a temporary file in the

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/io/Ascii.h"
 #include "engine/io/Log.h"
 
 namespace eng {
@@ -114,9 +115,7 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
   }
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return len;
-  std::string name(line.substr(0, colon));
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string name = Ascii::Lower(line.substr(0, colon));
   std::string value = Trim(line.substr(colon + 1));
   if (name == "content-length") {
     char* end = nullptr;

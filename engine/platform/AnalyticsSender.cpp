@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
@@ -10,6 +11,12 @@
 
 namespace eng {
 namespace fs = std::filesystem;
+namespace {
+
+// How much of the unsent queue one batch reads first: far more than a batch of events.
+constexpr int64_t kReadPiece = int64_t(1) << 20;
+
+}  // namespace
 
 AnalyticsSender::AnalyticsSender(AnalyticsSenderSettings settings)
     : settings_(std::move(settings)) {
@@ -97,19 +104,27 @@ bool AnalyticsSender::SendOnce() {
     upTo = written_;
     if (from >= upTo) return true;
     // Appends happen under this lock, so the file holds whole lines up to written_.
-    std::ifstream in(settings_.file, std::ios::binary);
-    in.seekg(from);
-    std::string line;
-    size_t lines = 0;
-    while (lines < settings_.batchLines && in.tellg() < upTo && std::getline(in, line)) {
-      body += line;
-      body += '\n';
-      ++lines;
+    // Whole lines only, at most batchLines of them; a piece that ends inside its first line is
+    // read again twice as long.
+    const int64_t unsent = upTo - from;
+    size_t end = 0, lines = 0;
+    std::optional<std::string> pending;
+    for (int64_t want = std::min<int64_t>(unsent, kReadPiece); lines == 0; want *= 2) {
+      pending = Files::ReadRange(settings_.file, static_cast<uint64_t>(from),
+                                 static_cast<size_t>(std::min(want, unsent)));
+      while (pending && lines < settings_.batchLines) {
+        const size_t nl = pending->find('\n', end);
+        if (nl == std::string::npos) break;
+        end = nl + 1;
+        ++lines;
+      }
+      if (!pending || want >= unsent) break;
     }
-    if (!in && lines == 0) {
+    if (lines == 0) {
       log::Warn("analytics: cannot read {}", settings_.file.string());
       return false;
     }
+    body = pending->substr(0, end);
   }
   HttpRequest req;
   req.url = settings_.collectorUrl;

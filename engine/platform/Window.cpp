@@ -146,6 +146,7 @@ bool Window::SetIcon(const std::string& pngFile) {
 
 void Window::Present() {
   SDL_GL_SwapWindow(window_);
+  lastSwap_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
   limiter_.Wait([] { SDL_PumpEvents(); });
 }
 

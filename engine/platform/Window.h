@@ -47,6 +47,9 @@ class Window {
   void PollEvents(Input& input);
   /// Shows the frame and waits out the frame cap.
   void Present();
+  /// When the last frame was handed to the display: seconds of SDL's performance counter,
+  /// taken as the buffer swap returned (0 before the first).
+  double lastSwapSeconds() const { return lastSwap_; }
 
   /// Framebuffer size in pixels (what the renderer draws).
   glm::ivec2 drawableSize() const;
@@ -68,6 +71,7 @@ class Window {
   void* context_ = nullptr;
   FrameLimiter limiter_;
   double lastPoll_ = 0;  ///< SDL tick seconds of the previous PollEvents
+  double lastSwap_ = 0;  ///< performance-counter seconds of the last swap
 };
 
 }  // namespace eng

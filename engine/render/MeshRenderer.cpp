@@ -50,13 +50,16 @@ uint64_t MeshRenderer::drawVersion() {
   return DrawVersion();
 }
 
-void MeshRenderer::Fields(FieldList& f) {
+void MeshRenderer::SyncFields() {
   // Dumps and copies show the material as it is now, not as the scene first set it.
   if (resolved_ && slot_.sharedMaterial()) {
     const Material& m = *slot_.sharedMaterial();
     color_ = m.color();
     texture_ = m.mainTexture();
   }
+}
+
+void MeshRenderer::Fields(FieldList& f) {
   f("mesh", mesh_)("material", materialName_)("color", color_)("texture", texture_)("transparent",
                                                                                     transparent_);
 }

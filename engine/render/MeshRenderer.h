@@ -17,6 +17,7 @@ class MeshRenderer : public Component {
  public:
   ~MeshRenderer() override { OnDisable(); }
   void Fields(FieldList& f) override;
+  void SyncFields() override;
 
   /// The material drawn with; changing it changes every object that shares it.
   const MaterialPtr& sharedMaterial();

@@ -29,8 +29,14 @@ Graphic* Button::graphic() const {
 
 bool Button::IsInteractable() const {
   if (!interactable) return false;
-  for (const Transform* t = transform(); t; t = t->parent())
-    if (auto* g = t->gameObject().GetComponent<CanvasGroup>(); g && !g->interactable) return false;
+  if (groupsTree_ != GameObject::treeVersion()) {
+    groupsTree_ = GameObject::treeVersion();
+    groups_.clear();
+    for (const Transform* t = transform(); t; t = t->parent())
+      if (auto* g = t->gameObject().GetComponent<CanvasGroup>()) groups_.push_back(g);
+  }
+  for (const CanvasGroup* g : groups_)
+    if (!g->interactable) return false;
   return true;
 }
 

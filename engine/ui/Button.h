@@ -1,6 +1,7 @@
 #pragma once
 // A pressable control: tints its target graphic (normal, highlighted, pressed, disabled) and
 // on a click calls its C++ listeners and the handlers named in "onClick" (see UiHandlerHost).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "engine/ui/PointerEvents.h"
 
 namespace eng {
+
+class CanvasGroup;
 
 class Button : public Component,
                public IPointerDownHandler,
@@ -58,6 +61,10 @@ class Button : public Component,
   bool pressed_ = false, hovered_ = false;
   glm::vec4 tint_{1.0f};
   std::vector<std::string> warned_;
+  // The canvas groups on this object and above (the first of each object), asked every frame:
+  // found again only when the tree changes.
+  mutable std::vector<const CanvasGroup*> groups_;
+  mutable uint64_t groupsTree_ = ~uint64_t(0);
 };
 
 }  // namespace eng

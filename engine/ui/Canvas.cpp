@@ -12,7 +12,12 @@ std::vector<Canvas*>& LiveList() {
   static std::vector<Canvas*> live;
   return live;
 }
+uint64_t gLiveVersion = 0;
 }  // namespace
+
+uint64_t Canvas::liveVersion() {
+  return gLiveVersion;
+}
 
 const std::vector<Canvas*>& Canvas::Live() {
   return LiveList();
@@ -21,10 +26,11 @@ const std::vector<Canvas*>& Canvas::Live() {
 void Canvas::OnEnable() {
   auto& l = LiveList();
   if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
+  ++gLiveVersion;
 }
 
 void Canvas::OnDisable() {
-  std::erase(LiveList(), this);
+  if (std::erase(LiveList(), this) > 0) ++gLiveVersion;
 }
 
 void Canvas::Fields(FieldList& f) {

@@ -3,6 +3,7 @@
 // width or height, or between them) and places its object so that world x, y are framebuffer
 // pixels with the origin at the bottom left. Everything under it is laid out by RectTransform,
 // hit by pointers and drawn in the renderer's 2D pass, in sibling order.
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -44,6 +45,8 @@ class Canvas : public Component {
   ~Canvas() override { OnDisable(); }
   /// Enabled canvases of every world, in enable order.
   static const std::vector<Canvas*>& Live();
+  /// Changes whenever a canvas joins or leaves Live().
+  static uint64_t liveVersion();
 };
 
 }  // namespace eng

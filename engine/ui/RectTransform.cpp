@@ -7,16 +7,16 @@
 
 namespace eng {
 namespace {
-/// Changes whenever a component is added or removed (the count alone could stay the same).
 size_t Signature(const GameObject& go) {
-  size_t sig = go.components().size();
-  for (auto& c : go.components()) sig = sig * 31 + reinterpret_cast<size_t>(c.get());
-  return sig;
+  return size_t(go.componentStamp());
 }
 }  // namespace
 
-void RectTransform::Fields(FieldList& f) {
+void RectTransform::SyncFields() {
   if (synced_) anchoredPosition_ = glm::vec2(transform()->localPosition()) - AnchorReference();
+}
+
+void RectTransform::Fields(FieldList& f) {
   f("anchorMin", anchorMin_)("anchorMax", anchorMax_)("pivot", pivot_);
   f("anchoredPosition", anchoredPosition_)("sizeDelta", sizeDelta_);
 }
@@ -82,17 +82,47 @@ UiRect RectTransform::ResolvedParentRect() const {
 }
 
 glm::vec2 RectTransform::AnchorReference() const {
-  const UiRect p = ParentRect();
+  return ReferenceIn(ParentRect());
+}
+
+glm::vec2 RectTransform::ReferenceIn(const UiRect& p) const {
   const glm::vec2 lo = glm::vec2(p.x, p.y) + anchorMin_ * glm::vec2(p.z, p.w);
   const glm::vec2 hi = glm::vec2(p.x, p.y) + anchorMax_ * glm::vec2(p.z, p.w);
   return lo + (hi - lo) * pivot_;
+}
+
+UiRect RectTransform::RectIn(const UiRect& p) const {
+  const glm::vec2 size = (anchorMax_ - anchorMin_) * glm::vec2(p.z, p.w) + sizeDelta_;
+  return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
 void RectTransform::Sync() {
   // A canvas places itself; its rectangle is the screen's.
   Resolve();
   if (canvas_) return;
-  const glm::vec2 ref = AnchorReference();
+  MoveTo(AnchorReference());
+}
+
+UiRect RectTransform::SyncWithin(const UiRect& parent) {
+  Resolve();
+  if (canvas_) {
+    const glm::vec2 s = canvas_->size();
+    return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
+  }
+  MoveTo(ReferenceIn(parent));
+  return RectIn(parent);
+}
+
+UiRect RectTransform::RectWithin(const UiRect& parent) {
+  Resolve();
+  if (canvas_) {
+    const glm::vec2 s = canvas_->size();
+    return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
+  }
+  return RectIn(parent);
+}
+
+void RectTransform::MoveTo(glm::vec2 ref) {
   glm::vec3 lp = transform()->localPosition();
   if (!synced_) {
     synced_ = true;
@@ -128,9 +158,7 @@ UiRect RectTransform::rect() {
     const glm::vec2 s = canvas->size();
     return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
   }
-  const UiRect p = ResolvedParentRect();
-  const glm::vec2 size = (anchorMax_ - anchorMin_) * glm::vec2(p.z, p.w) + sizeDelta_;
-  return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+  return RectIn(ResolvedParentRect());
 }
 
 }  // namespace eng

@@ -23,6 +23,7 @@ class RectTransform : public Component {
   ENG_COMPONENT(RectTransform)
  public:
   void Fields(FieldList& f) override;
+  void SyncFields() override;
   void Awake() override { Sync(); }
 
   glm::vec2 anchorMin() const { return anchorMin_; }
@@ -47,6 +48,11 @@ class RectTransform : public Component {
 
   /// Keeps the anchored position when the parent's rectangle changed (the layout pass).
   void Sync();
+  /// Sync for a walk from the canvas down, given the parent's rectangle (zero when the parent
+  /// has no RectTransform): no climb to the canvas per object. Returns this rectangle.
+  UiRect SyncWithin(const UiRect& parent);
+  /// rect() given the parent's rectangle, as SyncWithin takes it.
+  UiRect RectWithin(const UiRect& parent);
   /// The parent's rectangle in its local space: a RectTransform parent's, or the canvas's.
   UiRect ParentRect() const;
 
@@ -60,6 +66,10 @@ class RectTransform : public Component {
 
  private:
   glm::vec2 AnchorReference() const;
+  glm::vec2 ReferenceIn(const UiRect& parent) const;
+  UiRect RectIn(const UiRect& parent) const;
+  /// Follows a new anchor reference point, keeping the anchored position.
+  void MoveTo(glm::vec2 ref);
   /// This object's canvas, if any, and the parent's RectTransform, looked up again only when
   /// the parent or a component list changes (layout asks many times a frame).
   void Resolve() const;

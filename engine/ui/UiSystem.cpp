@@ -33,6 +33,9 @@ struct WalkState {
   bool blocks = true;
   bool clip = false;
   glm::ivec4 clipRect{0};
+  // Rectangles carried down the walk, so no object climbs to its canvas for its own.
+  UiRect parent{0.0f};  // the parent's (zero when it has no RectTransform)
+  UiRect self{0.0f};    // the visited object's
 };
 
 glm::ivec4 Intersect(glm::ivec4 a, glm::ivec4 b) {
@@ -50,13 +53,18 @@ void Walk(GameObject& go, WalkState st, F& visit) {
     st.alpha *= parts->group->alpha;
     st.blocks = st.blocks && parts->group->blocksRaycasts;
   }
-  if (rt) visit(go, *rt, st);
+  if (rt) {
+    st.self = rt->RectWithin(st.parent);
+    visit(go, *rt, st);
+  }
   if (parts && parts->mask) {
-    const glm::vec4 r = UiSystem::ScreenRect(*rt);
+    const glm::vec4 r = UiSystem::ScreenRect(*rt, st.self);
     const glm::ivec4 ir(int(r.x), int(r.y), int(r.z + 0.5f), int(r.w + 0.5f));
     st.clipRect = st.clip ? Intersect(st.clipRect, ir) : ir;
     st.clip = true;
   }
+  // The visit may have changed the rectangle (a layout pass, a text sizing itself).
+  st.parent = rt ? rt->RectWithin(st.parent) : UiRect(0.0f);
   // Visits (layout, drawing, hit tests) leave the tree as it is, so no copy is taken on this
   // per-frame walk; the index walk stays in bounds should one ever change it.
   const std::vector<Transform*>& children = go.transform().children();
@@ -253,19 +261,58 @@ void UiSystem::Tick() {
   }
   if (!world) return;
   Layout(*world);
-  if (input_) ProcessInput(*world, *input_);
+  ProcessInput(*world, Input::Main());
+}
+
+bool UiSystem::LayoutCurrent(const World& world) const {
+  if (layoutWorld_ != &world || layoutTree_ != GameObject::treeVersion() ||
+      layoutCanvases_ != Canvas::liveVersion())
+    return false;
+  for (const LayoutRoot& r : layoutRoots_)
+    if (r.canvas->sortingOrder != r.sortingOrder) return false;
+  return true;
+}
+
+void UiSystem::CollectLayout(GameObject& go, int parent) {
+  if (!go.activeInHierarchy()) return;
+  int self = -1;
+  if (RectTransform* rt = go.GetComponent<RectTransform>()) {
+    self = int(layoutNodes_.size());
+    layoutNodes_.push_back({rt, parent});
+  }
+  for (Transform* c : go.transform().children()) CollectLayout(c->gameObject(), self);
 }
 
 void UiSystem::Layout(World& world) {
-  auto visit = [](GameObject&, RectTransform& rt, WalkState&) { rt.Sync(); };
-  for (Canvas* c : RootCanvases(world)) {
-    c->Place();
-    Walk(*c->gameObject(), WalkState{}, visit);
+  if (!LayoutCurrent(world)) {
+    layoutWorld_ = &world;
+    layoutTree_ = GameObject::treeVersion();
+    layoutCanvases_ = Canvas::liveVersion();
+    layoutRoots_.clear();
+    layoutNodes_.clear();
+    for (Canvas* c : RootCanvases(world)) {
+      const size_t first = layoutNodes_.size();
+      CollectLayout(*c->gameObject(), -1);
+      layoutRoots_.push_back({c, c->sortingOrder, first, layoutNodes_.size() - first});
+    }
+    layoutRects_.resize(layoutNodes_.size());
+  }
+  // Parents come before their children, so each rectangle is known when its children ask.
+  for (const LayoutRoot& r : layoutRoots_) {
+    r.canvas->Place();
+    for (size_t i = r.first; i < r.first + r.count; ++i) {
+      const LayoutNode& n = layoutNodes_[i];
+      layoutRects_[i] =
+          n.rect->SyncWithin(n.parent < 0 ? glm::vec4(0.0f) : layoutRects_[size_t(n.parent)]);
+    }
   }
 }
 
 glm::vec4 UiSystem::ScreenRect(RectTransform& rt) {
-  const UiRect r = rt.rect();
+  return ScreenRect(rt, rt.rect());
+}
+
+glm::vec4 UiSystem::ScreenRect(RectTransform& rt, const glm::vec4& r) {
   const glm::mat4& m = rt.transform()->localToWorldMatrix();
   glm::vec2 lo(1e30f), hi(-1e30f);
   for (int i = 0; i < 4; ++i) {
@@ -291,7 +338,7 @@ void UiSystem::Draw(World& world, DrawList& list) {
     bool any = false;
     for (Graphic* g : graphics) any = any || g->isActiveAndEnabled();
     if (!any || st.alpha <= 0.0f) return;
-    const glm::vec4 rect = ScreenRect(rt);
+    const glm::vec4 rect = ScreenRect(rt, st.self);
     ctx.alpha = st.alpha;
     ctx.clip = st.clip;
     ctx.clipRect = st.clipRect;
@@ -313,7 +360,7 @@ GameObject* UiSystem::Raycast(World& world, glm::vec2 screen) {
     if (!st.blocks) return;
     if (st.clip && !Inside(glm::vec4(st.clipRect), screen)) return;
     for (Graphic* g : rt.parts().graphics)
-      if (g->raycastTarget && g->isActiveAndEnabled() && Inside(ScreenRect(rt), screen)) {
+      if (g->raycastTarget && g->isActiveAndEnabled() && Inside(ScreenRect(rt, st.self), screen)) {
         hit = &go;
         return;
       }

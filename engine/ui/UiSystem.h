@@ -86,10 +86,8 @@ class UiSystem : public CurrentInstance<UiSystem> {
   /// True while `r` is the renderer of the current render system (textures may be freed).
   static bool RendererAlive(const Renderer* r);
 
-  /// Reads pointer state from `input` each frame (null: only injected events).
-  void SetInput(const Input* input) { input_ = input; }
-  /// Hooks the frame: events after input, layout after LateUpdate, drawing in the 2D pass of
-  /// the current render system (if any).
+  /// Hooks the frame: events from `Input::Main()` after input, layout after LateUpdate, drawing in
+  /// the 2D pass of the current render system (if any).
   void Install(FrameLoop& loop);
 
   /// Places canvases and keeps anchored positions against changed parents.
@@ -100,6 +98,8 @@ class UiSystem : public CurrentInstance<UiSystem> {
   GameObject* Raycast(World& world, glm::vec2 screen);
   /// The object's rectangle on screen: x, y (top left), width, height in pixels.
   static glm::vec4 ScreenRect(RectTransform& rt);
+  /// The same for `rect`, the object's rectangle in its local space (already known).
+  static glm::vec4 ScreenRect(RectTransform& rt, const glm::vec4& rect);
   /// Screen pixel (top-left origin) to a point in `rt`'s local space (canvas units).
   static glm::vec2 ScreenToLocal(RectTransform& rt, glm::vec2 screen);
 
@@ -119,8 +119,27 @@ class UiSystem : public CurrentInstance<UiSystem> {
  private:
   void UpdateHover(World& world, GameObject* hit);
   void Tick();
+  bool LayoutCurrent(const World& world) const;
+  void CollectLayout(GameObject& go, int parent);
 
-  const Input* input_ = nullptr;
+  // The layout pass runs twice a frame over a tree that rarely changes: the walk (active objects
+  // with a RectTransform, under each root canvas in order) is kept until the tree, the live
+  // canvases or their order change.
+  struct LayoutNode {
+    RectTransform* rect;
+    int parent;  ///< index of the parent's node; -1: the parent has no RectTransform
+  };
+  struct LayoutRoot {
+    Canvas* canvas;
+    int sortingOrder;
+    size_t first, count;  ///< into layoutNodes_
+  };
+  const World* layoutWorld_ = nullptr;
+  uint64_t layoutTree_ = 0, layoutCanvases_ = 0;
+  std::vector<LayoutRoot> layoutRoots_;
+  std::vector<LayoutNode> layoutNodes_;
+  std::vector<glm::vec4> layoutRects_;
+
   FrameLoop* loop_ = nullptr;
   std::vector<int> hooks_;
   int overlay_ = 0;

@@ -1,58 +1,27 @@
 #include "game/ads/PromoManager.h"
 
 #include <algorithm>
-#include <cctype>
-#include <set>
+#include <optional>
 
 #include <nlohmann/json.hpp>
-#include <pugixml.hpp>
 
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/PrefsStore.h"
 #include "game/ads/AdsBoot.h"
 #include "game/ads/PlatformTool.h"
+#include "game/ads/PromoList.h"
 #include "game/core/GameConfig.h"
 
 namespace vireon {
 namespace fs = std::filesystem;
-namespace {
-
-std::string Field(const pugi::xml_node& gift, const char* child, bool& cut) {
-  std::string s = gift.child(child).text().as_string();
-  if (s.size() > PromoManager::kMaxField) {
-    s.resize(PromoManager::kMaxField);
-    cut = true;
-  }
-  return s;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
 
 bool PromoManager::SafePackageName(std::string_view pkg) {
-  if (pkg.empty() || pkg.size() > 100 || pkg == "." || pkg == "..") return false;
-  if (pkg.front() == '.' || pkg.find("..") != std::string_view::npos) return false;
-  for (unsigned char c : pkg)
-    if (!(std::isalnum(c) || c == '.' || c == '_' || c == '-')) return false;
-  // Device names some file systems reserve, whatever follows the first dot.
-  static const std::set<std::string> reserved = {
-      "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6", "com7",
-      "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
-  const std::string stem = Lower(pkg.substr(0, pkg.find('.')));
-  return reserved.count(stem) == 0;
+  return PromoList::SafePackageName(pkg);
 }
 
 bool PromoManager::SafeServerPath(std::string_view path) {
-  if (path.empty() || path.size() > 512 || path.find(':') != std::string_view::npos) return false;
-  for (unsigned char c : path)
-    if (c < 0x21 || c == 0x7f || c == '?' || c == '#' || c == '%') return false;
-  return eng::Files::NormalizeRelative(path).has_value();
+  return PromoList::SafeServerPath(path);
 }
 
 void PromoManager::Init() {
@@ -100,51 +69,16 @@ void PromoManager::ParsePathXml(const fs::path& file) {
   indexNums1.clear();
   indexNums2.clear();
   appIndex = -1;
-  std::error_code ec;
-  const auto size = fs::file_size(file, ec);
-  if (ec || size > kMaxListBytes) {
-    eng::log::Warn("promotion list {}: missing or over {} bytes, ignored", file.string(),
-                   kMaxListBytes);
+  // Regular files only, capped before the read: a FIFO or a device in its place never blocks.
+  const std::optional<std::string> text = eng::Files::ReadFile(file, kMaxListBytes);
+  if (!text) {
+    std::error_code ec;
+    if (!fs::exists(file, ec))  // the other refusals were logged by ReadFile
+      eng::log::Warn("promotion list {}: missing, ignored", file.string());
     return;
   }
-  pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
-  size_t refused = 0, extra = 0;
-  bool cut = false;
-  // What was read before a parse error still counts; the walk below runs as usual. Whatever
-  // went wrong is said in one line at the end.
   std::string problems;
-  if (!parsed)
-    problems = std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
-  for (pugi::xpath_node n : doc.select_nodes("//gift")) {
-    if (appList.size() >= kMaxApps) {
-      ++extra;
-      continue;
-    }
-    const pugi::xml_node gift = n.node();
-    AppData a;
-    a.name = Field(gift, "title", cut);
-    a.description = Field(gift, "info", cut);
-    a.packageName = gift.child("packagename").text().as_string();
-    a.appId = a.packageName;
-    a.iconPath_down = gift.child("icon_imagePath").text().as_string();
-    a.gifPath_down = gift.child("icon_gifPath").text().as_string();
-    a.bannerPath_down = gift.child("icon_bannerPath").text().as_string();
-    if (!SafePackageName(a.packageName)) {
-      ++refused;
-      continue;
-    }
-    for (std::string* p : {&a.iconPath_down, &a.gifPath_down, &a.bannerPath_down})
-      if (!p->empty() && !SafeServerPath(*p)) {
-        p->clear();
-        ++refused;
-      }
-    appList.push_back(std::move(a));
-  }
-  auto add = [&problems](const std::string& p) { problems += (problems.empty() ? "" : "; ") + p; };
-  if (refused) add(std::to_string(refused) + " unsafe or missing names and paths refused");
-  if (extra) add(std::to_string(extra) + " apps over " + std::to_string(kMaxApps) + " ignored");
-  if (cut) add("texts over " + std::to_string(kMaxField) + " characters cut");
+  appList = PromoList::Parse(*text, problems);
   if (!problems.empty()) eng::log::Warn("promotion list {}: {}", file.string(), problems);
   std::erase_if(appList,
                 [](const AppData& a) { return PlatformTool::InstalledApk(a.packageName); });

@@ -14,6 +14,7 @@
 
 #include "game/ads/AppData.h"
 #include "game/ads/PromoFetcher.h"
+#include "game/ads/PromoList.h"
 #include "game/core/Singleton.h"
 
 namespace vireon {
@@ -30,8 +31,8 @@ class PromoManager : public Singleton<PromoManager> {
   std::filesystem::path savePath;  ///< data folder / "Promotion/savePath/"
   std::filesystem::path xmlPath;   ///< savePath / "Game.xml"
 
-  static constexpr size_t kMaxApps = 50;             ///< more entries are ignored
-  static constexpr size_t kMaxField = 1000;          ///< longer texts are cut
+  static constexpr size_t kMaxApps = PromoList::kMaxApps;
+  static constexpr size_t kMaxField = PromoList::kMaxField;
   static constexpr size_t kMaxListBytes = 4u << 20;  ///< a bigger list file is refused
 
   /// Finds the service (null when none was started).
@@ -51,10 +52,8 @@ class PromoManager : public Singleton<PromoManager> {
 
   /// Reads a list file (the cached one, or one given by tests); replaces appList.
   void ParsePathXml(const std::filesystem::path& file);
-  /// A package name fit for a cache file name and a store link: letters, digits, '.', '_'
-  /// and '-', not a reserved device name, at most 100 characters. Anything else is refused.
+  /// The checks of PromoList (package names fit for file names, safe paths on the host).
   static bool SafePackageName(std::string_view pkg);
-  /// A path on the promotion host: relative, no "..", no scheme, no odd characters.
   static bool SafeServerPath(std::string_view path);
   /// Pictures downloaded so far and lists parsed (tests, dumps).
   int listsParsed() const { return listsParsed_; }

@@ -141,7 +141,6 @@ float AudioManager::GetMusicTime() const {
 }
 
 void AudioManager::SetMusicTime(float seconds) {
-  lastHeard_ = -1;
   if (BGM) BGM->SetTime(seconds);
 }
 
@@ -151,10 +150,10 @@ double AudioManager::HeardDelay() {
 }
 
 float AudioManager::GetHeardTime() {
-  const float heard = std::max(0.0f, GetMusicTime() - static_cast<float>(HeardDelay()));
-  // Backwards by more than a jitter is a seek, a loop or a restart: follow it.
-  if (lastHeard_ < 0 || heard > lastHeard_ || heard < lastHeard_ - 0.05f) lastHeard_ = heard;
-  return lastHeard_;
+  if (!BGM) return 0;
+  // The backend takes its latency off and smooths; the player's offset is a constant shift.
+  const double heard = BGM->player().heardTime() - TimingSettings::audioOffsetMs() / 1000.0;
+  return static_cast<float>(std::max(0.0, heard));
 }
 
 void AudioManager::SetHeardTime(float seconds) {

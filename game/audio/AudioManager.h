@@ -59,9 +59,9 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   float GetMusicTime() const;
   /// Moves the song's play position (seconds), if there is a song.
   void SetMusicTime(float seconds);
-  /// The position the listener hears now: the play position minus the device's output
-  /// latency and the player's audio offset, never going backwards between two reads (a jitter
-  /// ahead waits for the true position to catch up); a seek or a restart is followed at once.
+  /// The position the listener hears now (seconds): the backend's heard position (the mixer's
+  /// less its output latency, smoothed so that it never steps back and drifts toward the
+  /// device) less the player's audio offset; a seek or a restart is followed at once.
   float GetHeardTime();
   /// Moves the song so that GetHeardTime() reads `seconds` from now on.
   void SetHeardTime(float seconds);
@@ -90,7 +90,6 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   bool MusicOn() const;
   void EndFade();
   float songVolume_ = 1.0f;  // the song's volume before a fade
-  float lastHeard_ = -1;     ///< the last GetHeardTime, -1 after a seek
 };
 
 }  // namespace vireon

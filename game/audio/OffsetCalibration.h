@@ -20,6 +20,9 @@ class OffsetCalibration {
   /// Starts over at `now`; `heardDelay` is the output latency plus the current audio offset
   /// (seconds from starting a click to hearing it).
   void Start(double now, double heardDelay);
+  /// The delay for clicks started from now on (it moves with where the device is within its
+  /// buffer): seconds from starting a click to hearing it, the audio offset included.
+  void SetHeardDelay(double heardDelay) { delay_ = heardDelay; }
   /// Call once a frame with the frame's time: true when a click is due now (the caller starts
   /// the sound). The click is taken as started at `now`.
   bool Update(double now);

@@ -1,18 +1,20 @@
 #include "game/core/GameConfig.h"
 
 #include <algorithm>
-#include <cctype>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/Ascii.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 
 namespace vireon {
 namespace {
+
+// A host list is a few hundred bytes; anything near this is not a config file.
+constexpr size_t kMaxConfigBytes = size_t(1) << 20;
 
 struct RunValues {
   std::filesystem::path dataDir;
@@ -76,9 +78,7 @@ int GameConfig::LevelIdOf(std::string_view levelName) {
 
 std::string GameConfig::ContentFileName(int levelId) {
   if (levelId < 0 || levelId >= LevelCount()) return {};
-  std::string name(LevelNames[levelId]);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return eng::Ascii::Lower(LevelNames[levelId]);
 }
 
 const std::string& GameConfig::scenelistURL() {
@@ -210,11 +210,8 @@ void GameConfig::Setup(const GameConfigOptions& options) {
   v.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   const std::filesystem::path file =
       options.configFile.empty() ? DefaultConfigFile() : options.configFile;
-  std::ifstream in(file, std::ios::binary);
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    v.hosts = ParseHostSettings(text.str(), file.string());
+  if (auto text = eng::Files::ReadFile(file, kMaxConfigBytes)) {
+    v.hosts = ParseHostSettings(*text, file.string());
     eng::log::Info("config: hosts from {}", file.string());
   } else if (!options.configFile.empty()) {
     // An explicit --config that cannot be read is worth a warning; a missing default is normal.

@@ -18,6 +18,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/core/CentringSetting.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
@@ -25,6 +26,7 @@
 #include "game/level/BurstEffect.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineActing.h"
+#include "game/level/LineCentring.h"
 #include "game/level/PanelRequests.h"
 #include "game/progress/PlayerLocalData.h"
 
@@ -176,7 +178,8 @@ void LineController::Update() {
 
   Tick(dt);
   float moved = 0;  // seconds of this frame's run already taken (taps split the frame)
-  if (IsGrounded()) {
+  const bool grounded = IsGrounded();
+  if (grounded) {
     if (lineStatus == Status::Fly && rigidbody && std::abs(rigidbody->velocity.y) <= 0.25f) Land();
     moved = ReadTaps(dt);
   } else {
@@ -190,6 +193,20 @@ void LineController::Update() {
     }
   }
   RunFor(dt - moved);
+  if (grounded && lineStatus == Status::Move) CentreOnStraight(dt);
+}
+
+void LineController::CentreOnStraight(float dt) {
+  if (!CentringSetting::on()) return;
+  eng::PhysicsSystem* physics = eng::PhysicsSystem::Of(world());
+  if (!physics) return;
+  const glm::vec3 step = LineCentring::Step(*physics, *transform(), dt, GroundRayLength());
+  if (step == glm::vec3(0.0f)) return;
+  transform()->Translate(step);
+  // The growing tail keeps under the head, and the one before it still meets it at the corner.
+  if (eng::GameObject* body = LineBody.get()) body->transform().Translate(step);
+  if (eng::GameObject* before = joinedTail_.get())
+    LineCentring::KeepJoined(before->transform(), step);
 }
 
 float LineController::ReadTaps(float dt) {
@@ -392,6 +409,7 @@ void LineController::CreateLineTail() {
   tail->transform().SetPosition(transform()->position());
   tail->transform().SetRotation(transform()->rotation());
   tail->SetActive(true);
+  joinedTail_ = LineBody;
   LineBody = tail;
 }
 

@@ -122,6 +122,8 @@ class LineController : public eng::Component {
   void RunFor(float seconds);
   void RunStraight(float seconds);
   void Advance(float dt);
+  /// The gentle pull toward the middle of the straight (the player's setting, on by default).
+  void CentreOnStraight(float dt);
   void GrowTail(float dt, bool alignHeight);
   void Land();
   void ShowTips();
@@ -136,6 +138,7 @@ class LineController : public eng::Component {
   static void CollectPickup(eng::GameObject& pickup);
   float runSinceTurn_ = 0;  ///< seconds the head has run since its last turn
   float turnDueIn_ = -1;    ///< seconds of run before a scheduled turn; negative: none
+  eng::Handle<eng::GameObject> joinedTail_;  ///< the segment the growing one starts from
 };
 
 /// The heading names of LineStatus ("Idle", "Move", ...).

@@ -6,6 +6,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/LineActing.h"
 #include "game/level/LineController.h"
+#include "game/level/TurnChart.h"
 
 namespace vireon {
 
@@ -16,6 +17,7 @@ void RegisterLevelComponents() {
   registry.Register<BurstEffect>();
   registry.Register<LineActing>();
   registry.Register<CameraFollow>();
+  registry.Register<TurnChart>();
 }
 
 }  // namespace vireon

@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 
 namespace vireon {
@@ -37,10 +41,22 @@ DownloadHandler::~DownloadHandler() {
   Close();
 }
 
-void DownloadHandler::ReceiveResponse(int status, int64_t length) {
+void DownloadHandler::ReceiveResponse(int status, int64_t length, std::string_view contentRange) {
   if (status != 200 && status != 206) {
     failed_ = true;
     return;
+  }
+  // A part that does not start where the temporary file ends would be appended in the wrong
+  // place and corrupt the level.
+  if (status == 206) {
+    long long start = -1;
+    const std::string range(contentRange);
+    if (std::sscanf(range.c_str(), "bytes %lld-", &start) != 1 || start != currLength) {
+      eng::log::Warn("{}: the server answered bytes={}- with Content-Range \"{}\"; not written",
+                     taskName, currLength, range);
+      failed_ = true;
+      return;
+    }
   }
   // A server that ignores the range sends the whole file: start the temporary file over.
   if (status == 200 && currLength > 0 && fileStream) {
@@ -73,10 +89,15 @@ bool DownloadHandler::ReceiveData(std::string_view block) {
 }
 
 void DownloadHandler::CompleteContent() {
-  // Durable before the rename: a crash right after must not leave a short content file.
-  if (fileStream) {
-    std::fflush(fileStream);
-    ::fsync(fileno(fileStream));
+  // Durable before the rename: a crash right after must not leave a short content file. A
+  // flush or fsync that fails (a full disk) fails the download instead of renaming.
+  if (fileStream && !failed_ &&
+      (std::fflush(fileStream) != 0 || ::fsync(fileno(fileStream)) != 0)) {
+    eng::log::Error("{}: could not write {} to disk: {}", taskName, tempPath_,
+                    std::strerror(errno));
+    Close();
+    if (onError) onError(ErrorCode::TempFileMissing, "下载临时缓存文件丢失", taskName);
+    return;
   }
   Close();
   if (failed_) return;
@@ -97,6 +118,10 @@ void DownloadHandler::CompleteContent() {
     if (onError) onError(ErrorCode::TempFileMissing, "下载临时缓存文件丢失", taskName);
     return;
   }
+  // Without this the rename itself may not survive a power cut.
+  if (!eng::Files::FsyncFolder(fs::path(savePath).parent_path()))
+    eng::log::Warn("{}: could not sync the folder of {}: {}", taskName, savePath,
+                   std::strerror(errno));
   if (onCompleted) onCompleted("文件下载完成", taskName);
 }
 

@@ -21,8 +21,9 @@ class DownloadHandler {
   DownloadHandler(const DownloadHandler&) = delete;
   DownloadHandler& operator=(const DownloadHandler&) = delete;
 
-  /// The response head: its status and declared body length (-1 when none).
-  void ReceiveResponse(int status, int64_t length);
+  /// The response head: its status, declared body length (-1 when none) and Content-Range.
+  /// Only a 200, or a 206 whose range starts where the temporary file ends, is written.
+  void ReceiveResponse(int status, int64_t length, std::string_view contentRange = {});
   void ReceiveContentLengthHeader(int64_t length);
   /// Appends one block; false refuses it (and stops the request).
   bool ReceiveData(std::string_view block);

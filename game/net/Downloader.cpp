@@ -33,7 +33,7 @@ void Downloader::Start(eng::WebRequests& web, int timeout) {
                              "bytes=" + std::to_string(downloadHandler->CurrLength()) + "-");
     DownloadHandler* handler = downloadHandler.get();
     cb.onResponse = [handler](const eng::HttpResponse& head) {
-      handler->ReceiveResponse(head.status, head.contentLength);
+      handler->ReceiveResponse(head.status, head.contentLength, head.header("content-range"));
     };
     cb.onBlock = [handler](std::string_view block) { return handler->ReceiveData(block); };
   } else {

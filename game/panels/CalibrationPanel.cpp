@@ -1,12 +1,15 @@
 #include "game/panels/CalibrationPanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/SceneFormat.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
 #include "engine/io/Resources.h"
@@ -23,6 +26,7 @@ namespace vireon {
 namespace {
 
 constexpr const char* kTemplate = "UIPanel/CalibrationPanel/CalibrationPanel";
+constexpr const char* kBootScene = "Loading";  // its loading screen draws over every panel
 CalibrationPanel* gCurrent = nullptr;
 
 // The settings panel's "Timing" button opens this screen.
@@ -36,14 +40,21 @@ void SetText(eng::Transform* t, const std::string& value) {
   if (auto* text = t->gameObject().GetComponent<eng::Text>()) text->text = value;
 }
 
+// From starting a click now to hearing it: the device's wait for its next buffer and queue,
+// and the player's offset.
 double HeardDelay() {
   auto backend = eng::AudioSystem::backend();
-  return (backend ? backend->outputLatency() : 0.0) + TimingSettings::audioOffsetMs() / 1000.0;
+  return (backend ? backend->startDelay() : 0.0) + TimingSettings::audioOffsetMs() / 1000.0;
 }
 
 }  // namespace
 
 CalibrationPanel* CalibrationPanel::Open() {
+  if (eng::SceneManager* scenes = eng::SceneManager::Current();
+      scenes && scenes->activeSceneName() == kBootScene) {
+    eng::log::Warn("calibration: not while the game is starting");
+    return nullptr;
+  }
   if (!gCurrent) {
     UIManager* ui = UIManager::HasInstance() ? UIManager::Instance() : nullptr;
     if (!ui || !eng::Resources::Shared().Exists(kTemplate)) {
@@ -65,9 +76,8 @@ CalibrationPanel* CalibrationPanel::Open() {
     UIManager* ui = UIManager::Instance();
     gCurrent->returnToSettings_ = ui->IsActive(UIType::SETPANEL);
     if (gCurrent->returnToSettings_) ui->HidePanel(UIType::SETPANEL, false);
-    eng::Transform& t = *gCurrent->transform();
-    if (eng::Transform* parent = t.parent()) t.SetSiblingIndex(parent->childCount() - 1);
     gCurrent->OnShow(true);
+    gCurrent->LateUpdate();
   }
   return gCurrent;
 }
@@ -78,7 +88,7 @@ CalibrationPanel* CalibrationPanel::Current() {
 
 void CalibrationPanel::Fields(eng::FieldList& f) {
   UIBase::Fields(f);
-  f("Status", Status)("Offset", Offset)("Dots", Dots);
+  f("Status", Status)("Offset", Offset)("Dots", Dots)("Error", Error);
 }
 
 void CalibrationPanel::Awake() {
@@ -132,6 +142,13 @@ void CalibrationPanel::onCloseClick() {
   returnToSettings_ = false;
 }
 
+void CalibrationPanel::LateUpdate() {
+  eng::Transform& t = *transform();
+  if (eng::Transform* parent = t.parent();
+      parent && t.GetSiblingIndex() != parent->childCount() - 1)
+    t.SetSiblingIndex(parent->childCount() - 1);
+}
+
 void CalibrationPanel::Update() {
   if (!cal_.running()) return;
   // Taps carry their moment within the frame that just ran.
@@ -139,6 +156,7 @@ void CalibrationPanel::Update() {
   const double frameBegan = now - eng::Time::unscaledDeltaTime;
   for (const eng::InputEvent& e : eng::Input::Main().events())
     if (e.down) cal_.Tap(frameBegan + e.offset);
+  cal_.SetHeardDelay(HeardDelay());
   if (cal_.Update(now) && click_) click_->Play();
   if (cal_.finished() && !applied_) {
     applied_ = true;
@@ -156,9 +174,24 @@ void CalibrationPanel::Refresh() {
   std::snprintf(line, sizeof line, "Audio offset %+d ms", TimingSettings::audioOffsetMs());
   SetText(Offset.get(), line);
   SetText(Status.get(), cal_.Status());
+  const auto& errors = cal_.errorsMs();
+  // The median of the taps so far: the number the offset will move by.
+  if (errors.empty()) {
+    SetText(Error.get(), "--");
+  } else {
+    std::vector<double> sorted = errors;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    std::snprintf(line, sizeof line, "%+d ms", static_cast<int>(std::lround(median)));
+    SetText(Error.get(), line);
+  }
   eng::Transform* dots = Dots.get();
   if (!dots) return;
-  const auto& errors = cal_.errorsMs();
+  glm::vec2 area{520.0f, 250.0f};
+  if (auto* r = dots->gameObject().GetComponent<eng::RectTransform>()) area = r->sizeDelta();
+  const float step = area.x / OffsetCalibration::kBeats;
+  const float reach = area.y / 2 - 14.0f;  // a dot's radius inside the edge
   for (int i = 0; i < OffsetCalibration::kBeats; ++i) {
     eng::Transform* dot = dots->Find("Dot" + std::to_string(i));
     if (!dot) continue;
@@ -166,9 +199,9 @@ void CalibrationPanel::Refresh() {
     PanelKit::Show(dot, shown);
     if (!shown) continue;
     // Late taps above the line, early ones below; ±150 ms fills the plot.
-    const float y = static_cast<float>(std::clamp(errors[i], -150.0, 150.0) / 150.0 * 120.0);
+    const float y = static_cast<float>(std::clamp(errors[i], -150.0, 150.0) / 150.0) * reach;
     if (auto* r = dot->gameObject().GetComponent<eng::RectTransform>())
-      r->SetAnchoredPosition({-330.0f + i * 44.0f, y});
+      r->SetAnchoredPosition({-area.x / 2 + (i + 0.5f) * step, y});
   }
 }
 

@@ -17,9 +17,11 @@ class CalibrationPanel : public UIBase {
   eng::Handle<eng::Transform> Status;  ///< text: what to do, or the last result
   eng::Handle<eng::Transform> Offset;  ///< text: "Audio offset +40 ms"
   eng::Handle<eng::Transform> Dots;    ///< the plot's 16 dots "Dot0".."Dot15"
+  eng::Handle<eng::Transform> Error;   ///< text: the median tap error so far, "+38 ms"
 
   /// Opens the screen over the menu (made from "UIPanel/CalibrationPanel/CalibrationPanel" on
-  /// first use, under the panel manager). Null when there is no panel manager or template.
+  /// first use, under the panel manager), above every panel. Null when there is no panel
+  /// manager or template, or while the game is still starting (the loading screen is on top).
   static CalibrationPanel* Open();
   /// The open screen, if any.
   static CalibrationPanel* Current();
@@ -28,6 +30,8 @@ class CalibrationPanel : public UIBase {
   void Awake() override;
   void OnDestroy() override;
   void Update() override;
+  /// Stays the last panel drawn while open (others reorder themselves, the user bar above all).
+  void LateUpdate() override;
   void OnShow(bool animation) override;
   void HidePanel() override;
 

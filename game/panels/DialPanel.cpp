@@ -15,8 +15,8 @@
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
+#include "game/panels/PanelAds.h"
 #include "game/panels/RewardPanelKit.h"
-#include "game/panels/RewardVideo.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UISession.h"
@@ -218,24 +218,26 @@ void DialPanel::onSpinBtnClic() {
   if (IsVideoSpin) {
     spinning_ = true;
     eng::Handle<DialPanel> self(this);
-    RewardVideo::Show("video_get_dial_dialPanel", [self](bool ok) {
-      DialPanel* p = self.get();
-      if (!p) return;
-      if (!ok) {
-        p->spinning_ = false;
-        Kit::SetInteractable(p->closeBtn.get(), true);
-        p->SetSpinInteractable(true);
-        return;
-      }
-      OurGameAnalysis::Event("video_get_dial_dialPanel");
-      p->SetDialing(true);
-      PlayerLocalData::ModifWatchVideoCount(1);
-      PlayerLocalData::ModifVideoSpinCount(1);
-      ++p->videoSpinCount;
-      std::vector<SpinRandomObject> out;
-      const auto* got = GetRandomList(&p->SpinRandom, 1, out);
-      p->StartSpin(got && !got->empty() ? got->front().Type : 0);
-    });
+    PanelAds::ShowRewardAd(
+        [self](bool ok) {
+          DialPanel* p = self.get();
+          if (!p) return;
+          if (!ok) {
+            p->spinning_ = false;
+            Kit::SetInteractable(p->closeBtn.get(), true);
+            p->SetSpinInteractable(true);
+            return;
+          }
+          OurGameAnalysis::Event("video_get_dial_dialPanel");
+          p->SetDialing(true);
+          PlayerLocalData::ModifWatchVideoCount(1);
+          PlayerLocalData::ModifVideoSpinCount(1);
+          ++p->videoSpinCount;
+          std::vector<SpinRandomObject> out;
+          const auto* got = GetRandomList(&p->SpinRandom, 1, out);
+          p->StartSpin(got && !got->empty() ? got->front().Type : 0);
+        },
+        "video_get_dial_dialPanel");
     return;
   }
   SetDialing(true);

@@ -7,7 +7,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
-#include "game/core/TimeUtil.h"
+#include "game/panels/DailyVideos.h"
 #include "game/panels/PanelAds.h"
 #include "game/panels/PowerPanel.h"
 #include "game/progress/PlayerLocalData.h"
@@ -19,6 +19,11 @@ namespace {
 void Sound(const char* name) {
   if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(name);
 }
+
+constexpr DailyVideos kVideos({&PlayerLocalData::ModifDailyGemsCount,
+                               &PlayerLocalData::ModifLastDailyGemsTime,
+                               &PlayerLocalData::ResetDailyGemsCount},
+                              DiamondPanel::kDailyVideos);
 }  // namespace
 
 void DiamondPanel::Fields(eng::FieldList& f) {
@@ -47,18 +52,9 @@ void DiamondPanel::OnEnable() {
   darwNum = 0;
   counters_.Write();
   if (!PlayerLocalData::Loaded()) return;
-  const int64_t now = TimeUtil::GetCurrentTime();
-  DailyGemsCount = PlayerLocalData::ModifDailyGemsCount(0);
-  const int64_t last = PlayerLocalData::ModifLastDailyGemsTime(0);
-  if (now < TimeUtil::GetTomorrowBegin(last)) {
-    PowerPanel::ButtonInteractable(WatchBtn.get(), DailyGemsCount < kDailyVideos);
-  } else {
-    // A new day (UTC+8) since the last reset, or never reset: the daily videos start over.
-    PowerPanel::ButtonInteractable(WatchBtn.get(), true);
-    PlayerLocalData::ModifLastDailyGemsTime(now);
-    DailyGemsCount = PlayerLocalData::ResetDailyGemsCount();
-  }
-  if (eng::Text* t = WatchCount.get()) t->text = std::to_string(kDailyVideos - DailyGemsCount);
+  DailyGemsCount = kVideos.Today();
+  PowerPanel::ButtonInteractable(WatchBtn.get(), kVideos.Available(DailyGemsCount));
+  if (eng::Text* t = WatchCount.get()) t->text = std::to_string(kVideos.Left(DailyGemsCount));
 }
 
 void DiamondPanel::onAdBtnClick() {
@@ -78,10 +74,10 @@ void DiamondPanel::onAdBtnClick() {
                                        s->transform()->InverseTransformPoint(icon->position()),
                                        icon->gameObject(), &icon->gameObject());
         s->darwNum = kVideoGems;
-        s->DailyGemsCount = PlayerLocalData::ModifDailyGemsCount(1);
+        s->DailyGemsCount = kVideos.Watched();
         if (eng::Text* t = s->WatchCount.get())
-          t->text = std::to_string(std::max(0, kDailyVideos - s->DailyGemsCount));
-        PowerPanel::ButtonInteractable(s->WatchBtn.get(), s->DailyGemsCount < kDailyVideos);
+          t->text = std::to_string(kVideos.Left(s->DailyGemsCount));
+        PowerPanel::ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
         eng::TweenManager::Default().DelayedCall(1.2f, [] { CollectCoin(kVideoGems); });
       },
       "video_get_diamond_gemsPanel");

@@ -1,7 +1,8 @@
 #pragma once
-// What the run-end and currency panels ask of the ad facade and the analytics front: a rewarded
-// video with its placement, an interstitial, an analytics event. The outcome of a video always
-// reaches the caller through the main-thread queue, on a later frame.
+// What the panels ask of the ad facade and the analytics front, the one way they ask it: a
+// rewarded video with its placement (run end, currencies, skins, sign-in, wheel), an
+// interstitial, an analytics event. The outcome of a video always reaches the caller through
+// the main-thread queue, on a later frame.
 #include <functional>
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
-#include "game/core/TimeUtil.h"
+#include "game/panels/DailyVideos.h"
 #include "game/panels/PanelAds.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/CollectCoinsEff.h"
@@ -22,6 +22,11 @@ const glm::vec4 kUsed{136 / 255.0f, 130 / 255.0f, 122 / 255.0f, 1};
 void Sound(const char* name) {
   if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(name);
 }
+
+constexpr DailyVideos kVideos({&PlayerLocalData::ModifDailyPowerCount,
+                               &PlayerLocalData::ModifLastDailyPowerTime,
+                               &PlayerLocalData::ResetDailyPowerCount},
+                              PowerPanel::kDailyVideos);
 }  // namespace
 
 void PowerPanel::ButtonInteractable(eng::Button* button, bool on) {
@@ -59,18 +64,9 @@ void PowerPanel::RefreshUI() {
   darwNum = 0;
   counters_.Write();
   if (!PlayerLocalData::Loaded()) return;
-  const int64_t now = TimeUtil::GetCurrentTime();
-  DailyPowerCount = PlayerLocalData::ModifDailyPowerCount(0);
-  const int64_t last = PlayerLocalData::ModifLastDailyPowerTime(0);
-  if (now < TimeUtil::GetTomorrowBegin(last)) {
-    ButtonInteractable(WatchBtn.get(), DailyPowerCount < kDailyVideos);
-  } else {
-    // A new day (UTC+8) since the last reset: the daily videos start over.
-    ButtonInteractable(WatchBtn.get(), true);
-    PlayerLocalData::ModifLastDailyPowerTime(now);
-    DailyPowerCount = PlayerLocalData::ResetDailyPowerCount();
-  }
-  if (eng::Text* t = WatchCount.get()) t->text = std::to_string(kDailyVideos - DailyPowerCount);
+  DailyPowerCount = kVideos.Today();
+  ButtonInteractable(WatchBtn.get(), kVideos.Available(DailyPowerCount));
+  if (eng::Text* t = WatchCount.get()) t->text = std::to_string(kVideos.Left(DailyPowerCount));
 }
 
 void PowerPanel::onAdBtnClick() {
@@ -83,10 +79,10 @@ void PowerPanel::onAdBtnClick() {
         Sound("reward");
         s->FlyEnergy();
         s->darwNum = kVideoEnergy;
-        s->DailyPowerCount = PlayerLocalData::ModifDailyPowerCount(1);
+        s->DailyPowerCount = kVideos.Watched();
         if (eng::Text* t = s->WatchCount.get())
-          t->text = std::to_string(std::max(0, kDailyVideos - s->DailyPowerCount));
-        ButtonInteractable(s->WatchBtn.get(), s->DailyPowerCount < kDailyVideos);
+          t->text = std::to_string(kVideos.Left(s->DailyPowerCount));
+        ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyPowerCount));
         eng::TweenManager::Default().DelayedCall(1.2f, [] { CollectCoin(kVideoEnergy); });
       },
       "video_get_energy_powerPanel");

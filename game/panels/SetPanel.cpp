@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "game/audio/AudioManager.h"
+#include "game/core/CentringSetting.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
 #include "game/panels/PanelKit.h"
@@ -40,6 +41,7 @@ void SetPanel::Fields(eng::FieldList& f) {
 void SetPanel::Awake() {
   RegisterHandler("onSoundBtnClick", [this] { onSoundBtnClick(); });
   RegisterHandler("onBGMBtnClick", [this] { onBGMBtnClick(); });
+  RegisterHandler("onCentringClick", [this] { onCentringClick(); });
   RegisterHandler("onMoreBtnClick", [this] { onMoreBtnClick(); });
   RegisterHandler("onToGoolPlay",
                   [this](std::string_view arg) { onToGoolPlay(arg != "false" && arg != "0"); });
@@ -88,6 +90,9 @@ void SetPanel::ShowSwitches() {
     if (looks.size() > 0) PanelKit::Show(looks[0], sound);
     if (looks.size() > 1) PanelKit::Show(looks[1], !sound);
   }
+  if (eng::Transform* status = root ? root->Find("CentringBtn/Status") : nullptr)
+    if (auto* t = status->gameObject().GetComponent<eng::Text>())
+      t->text = CentringSetting::on() ? "ON" : "OFF";
   if (eng::Text* t = BgmStatus.get()) {
     t->text = music ? "ON" : "OFF";
     if (!t->transform()->children().empty()) PanelKit::Show(t->transform()->children()[0], !music);
@@ -98,6 +103,12 @@ void SetPanel::onSoundBtnClick() {
   if (!PlayerLocalData::Loaded()) return;
   const bool on = PlayerLocalData::ModifOpenSound(!PlayerLocalData::GetOpenSound());
   AudioManager::Instance()->turnSound = on;
+  ShowSwitches();
+}
+
+void SetPanel::onCentringClick() {
+  PanelKit::Tap();
+  CentringSetting::Set(!CentringSetting::on());
   ShowSwitches();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Settings: the music and effects switches (saved in the record, heard at once), this game's
-// store page, the terms and privacy documents, the timing calibration, and the more-games
-// sub-page listing the promoted apps.
+// Settings: the music and effects switches (saved in the record, heard at once), the steady
+// line (the line's centring on straights, saved in the settings file), this game's store page, the
+// terms and privacy documents, the timing calibration, and the more-games sub-page listing the
+// promoted apps.
 #include <functional>
 
 #include "engine/ui/Text.h"
@@ -31,6 +32,7 @@ class SetPanel : public UIBase {
   void ShowSwitches();
   void onSoundBtnClick();
   void onBGMBtnClick();
+  void onCentringClick();
   void onMoreBtnClick();
   void onToGoolPlay(bool self);
   void OnHidePanel();

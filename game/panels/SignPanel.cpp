@@ -7,8 +7,8 @@
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
+#include "game/panels/PanelAds.h"
 #include "game/panels/RewardPanelKit.h"
-#include "game/panels/RewardVideo.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UIManager.h"
 
@@ -137,20 +137,22 @@ void SignPanel::OnDoubleBtnClick() {
   claiming_ = true;
   SetButtons(false);
   eng::Handle<SignPanel> self(this);
-  RewardVideo::Show("video_get_double_signPanel", [self, n](bool ok) {
-    SignPanel* p = self.get();
-    if (!p) return;
-    if (!ok) {
-      p->claiming_ = false;
-      p->SetButtons(true);
-      return;
-    }
-    Kit::PlaySound("reward");
-    PlayerLocalData::ModifWatchVideoCount(1);
-    p->ShowClaim(n);
-    p->PlayFly(p->UseSignDrawArray[n].Type);
-    p->StartCoroutine(p->Finish(true));
-  });
+  PanelAds::ShowRewardAd(
+      [self, n](bool ok) {
+        SignPanel* p = self.get();
+        if (!p) return;
+        if (!ok) {
+          p->claiming_ = false;
+          p->SetButtons(true);
+          return;
+        }
+        Kit::PlaySound("reward");
+        PlayerLocalData::ModifWatchVideoCount(1);
+        p->ShowClaim(n);
+        p->PlayFly(p->UseSignDrawArray[n].Type);
+        p->StartCoroutine(p->Finish(true));
+      },
+      "video_get_double_signPanel");
 }
 
 eng::Coroutine SignPanel::Finish(bool doubled) {

@@ -13,8 +13,8 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
 #include "game/level/CameraFollow.h"
+#include "game/panels/PanelAds.h"
 #include "game/panels/RewardPanelKit.h"
-#include "game/panels/RewardVideo.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UIManager.h"
 
@@ -243,13 +243,15 @@ void SkinPanel::onBuyBtnClick() {
 
 void SkinPanel::onWatchBtnClick() {
   eng::Handle<SkinPanel> self(this);
-  RewardVideo::Show("video_getDiamont_skinPanel", [self](bool ok) {
-    SkinPanel* p = self.get();
-    if (!ok || !p) return;
-    Kit::FlyTo(*p, glm::vec3(0.0f), "diamond");
-    PlayerLocalData::ModifWatchVideoCount(1);
-    p->StartCoroutine(eng::CallAfter(1.2f, [] { PlayerLocalData::ModifDiamond(kVideoGems); }));
-  });
+  PanelAds::ShowRewardAd(
+      [self](bool ok) {
+        SkinPanel* p = self.get();
+        if (!ok || !p) return;
+        Kit::FlyTo(*p, glm::vec3(0.0f), "diamond");
+        PlayerLocalData::ModifWatchVideoCount(1);
+        p->StartCoroutine(eng::CallAfter(1.2f, [] { PlayerLocalData::ModifDiamond(kVideoGems); }));
+      },
+      "video_getDiamont_skinPanel");
 }
 
 void SkinPanel::HidePanel() {

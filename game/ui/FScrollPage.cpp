@@ -204,10 +204,10 @@ void FScrollPage::ApplyStep(glm::vec2 step) {
 
 void FScrollPage::Update() {
   if (isScroll) {
-    const eng::Input* input = UIManager::input();
-    if (input && input->touchCount() > 0) {
+    const eng::Input& input = eng::Input::Main();
+    if (input.touchCount() > 0) {
       // Screen y grows downward; the carousel's y grows upward.
-      const glm::vec2 d = input->touchDelta();
+      const glm::vec2 d = input.touchDelta();
       moveVector = {d.x, -d.y};
       glm::vec2 stepV;
       if (SlideType == FSlideType::Horizontal) {

@@ -38,7 +38,7 @@ eng::Canvas* UIManager::canvas() const {
 }
 
 void UIManager::Update() {
-  if (input_ && input_->keyDown(eng::Key::Escape)) OnBackKey();
+  if (eng::Input::Main().keyDown(eng::Key::Escape)) OnBackKey();
 }
 
 UIBase* UIManager::Panel(UIType type) const {

@@ -58,9 +58,6 @@ class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequest
 
   /// Carries out the back key (the first rule that applies).
   void OnBackKey();
-  /// Where the back key is read from each frame (null: only OnBackKey).
-  static void SetInput(const eng::Input* input) { input_ = input; }
-  static const eng::Input* input() { return input_; }
 
   /// The canvas of the manager's object.
   eng::Canvas* canvas() const;
@@ -72,7 +69,6 @@ class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequest
   static bool CameraDrawn(UIType type);
 
   std::set<UIType> missing_;  // templates already reported missing
-  static inline const eng::Input* input_ = nullptr;
 };
 
 }  // namespace vireon

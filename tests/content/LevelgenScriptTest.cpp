@@ -80,6 +80,31 @@ TEST(Levelgen, UnplayableScriptsAreRefusedWithOneLine) {
          s["train"] = {{"gap", -12}, {"cars", 3}};
        },
        "train1 runs over the line's path at"},
+      {"track-like-sky", [](json& s) { s["theme"]["sky"] = s["theme"]["tileB"]; },
+       "the track colour tileA #F3EBDD is too close to the sky"},
+      {"track-like-fog-lens",
+       [](json& s) {
+         s["lenses"].push_back({{"beat", 60}, {"type", "FogLens"}, {"newColor", "#EFE6D6"}});
+       },
+       "is too close to the FogLens at beat 60"},
+      {"pad-like-line",
+       [](json& s) {
+         s["jumps"] = json::array({{{"beat", 60}, {"power", 5}, {"color", "#FFA020"}}});
+       },
+       "the jump pad at beat 60 (#FFA020) is too close to the line colour"},
+      {"line-turned-like-walls",
+       [](json& s) {
+         s["props"].push_back({{"beat", 60}, {"kind", "TailColor"}, {"color", "#C8574F"}});
+       },
+       "the line colour #C8574F set at beat 60 is too close to the wall colour"},
+      {"window-too-narrow", [](json& s) { s["speed"] = 2.8; },
+       "speed 2.8 leaves a timing window of +-71 ms at the corners; at least +-80 ms needed"},
+      {"orbit-cut-short",
+       [](json& s) {
+         s["lenses"].push_back(
+             {{"beat", 40}, {"type", "BaseLens"}, {"IsSurround", true}, {"SurroundSpeed", 25}});
+       },
+       "the orbit lens at 16.40 s runs until 31.40 s but the next camera lens comes at 22.00 s"},
   };
   for (const auto& [tag, edit, line] : cases) {
     Result r = Generate(edit, tag);

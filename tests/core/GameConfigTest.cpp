@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/io/Log.h"
@@ -76,6 +78,23 @@ TEST(GameConfigTest, LocalDefaultsWithoutAFile) {
   // Malformed text: defaults, one line said so.
   const HostSettings h = GameConfig::ParseHostSettings("{not json", "test");
   EXPECT_EQ(h.contentServer, HostSettings{}.contentServer);
+}
+
+TEST(GameConfigTest, ExplicitConfigThatIsNoFileFallsBackWithAWarning) {
+  const fs::path dir = Scratch("not-a-file");
+  fs::create_directories(dir / "config.json");  // a folder where the file should be
+  const fs::path fifo = dir / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // a reader that opened it would block
+  for (const fs::path& file : {dir / "config.json", fifo}) {
+    eng::log::ClearRecent();
+    GameConfig::Setup({.dataDir = dir, .configFile = file});
+    EXPECT_EQ(GameConfig::hosts().contentServer, HostSettings{}.contentServer);
+    bool warned = false;
+    for (const auto& line : eng::log::Recent())
+      warned |= line.find("config " + file.string() +
+                          ": cannot be read, using the local defaults") != std::string::npos;
+    EXPECT_TRUE(warned) << file;
+  }
 }
 
 TEST(GameConfigTest, KeyBindings) {

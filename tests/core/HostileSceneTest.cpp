@@ -79,6 +79,20 @@ TEST_F(HostileScene, NumbersOutsideTheirTypeAreRefused) {
   }
 }
 
+// A zero is zero whatever its exponent: the reader once turned 0e39 into -1.5e228 and refused
+// 0e400 as too big. Digits inside strings are not numbers and stay as written.
+TEST_F(HostileScene, ZerosWithAnyExponentReadAsZero) {
+  eng::GameObject* root = eng::LoadObjectsFromText(
+      world,
+      R"({"objects": [{"name": "0e39 [0e39]", "position": [0e39, -0.000E+50, 0e400],
+          "scale": [1e0, 10e-1, 0.1e1]}]})",
+      "zeros.json");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name(), "0e39 [0e39]");
+  EXPECT_EQ(root->transform().localPosition(), glm::vec3(0.0f));
+  EXPECT_EQ(root->transform().localScale(), glm::vec3(1.0f));
+}
+
 TEST_F(HostileScene, TransformsFarPastAnyLevelAreRefused) {
   struct Case {
     const char* text;

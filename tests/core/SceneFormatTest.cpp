@@ -40,6 +40,19 @@ TEST_F(SceneFormat, LoadsObjectsComponentsAndReferences) {
   EXPECT_NE(dump.find("\"target\":\"Root/Kid\""), std::string::npos) << dump;
 }
 
+// Rules of the text that files in the wild rely on: a byte-order mark from an editor, the last
+// of repeated keys, numbers read exactly (0.1 is the float nearest 0.1).
+TEST_F(SceneFormat, ReadsEditorsByteOrderMarkRepeatedKeysAndExactNumbers) {
+  const std::string text = "\xEF\xBB\xBF" + std::string(R"({"objects": [
+    {"name": "First", "name": "Last", "position": [0.1, 796.8, -1e-7],
+     "components": [{"type": "Recorder", "speed": 1, "speed": 0.30000000000000004}]}]})");
+  GameObject* root = eng::LoadObjectsFromText(world, text, "bom.json");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name(), "Last");
+  EXPECT_EQ(root->transform().localPosition(), glm::vec3(0.1f, 796.8f, -1e-7f));
+  EXPECT_EQ(root->GetComponent<Recorder>()->speed, float(0.30000000000000004));
+}
+
 TEST_F(SceneFormat, RefusesBadFilesWithOneLineNamingFileAndPlace) {
   struct Case {
     const char* text;

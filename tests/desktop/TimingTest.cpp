@@ -3,6 +3,7 @@
 // not move the corners.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -116,12 +117,29 @@ TEST(desktop_timing, TheFrameRateDoesNotMoveTheCorners) {
 
 namespace {
 
+// A returning player who signed in today: the boot ends on the main panel. Nothing listens on
+// port 1, so the boot's version check fails at once.
+std::string ReturningPlayer(const std::string& dataDir) {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const std::string seed = dataDir + ".seed.json", config = dataDir + ".config.json";
+  std::ofstream(seed)
+      << json({{"Vireon2_0530", json({{"newPlayer", false}, {"SignRate", {now}}}).dump()}}).dump();
+  std::ofstream(config)
+      << R"({"contentServer": "http://127.0.0.1:1/", "documentHost": "http://127.0.0.1:1"})";
+  return "--seed-prefs '" + seed + "' --config '" + config + "'";
+}
+
+const char* kToTheMenu = "boot fill 0\nawait panel MainPanel 20\nframes 2\n";
+
 // The calibration screen opened from the settings panel, taps generated 40 ms after each
 // click is heard: the offset comes out at 40 ms and is saved in the settings.
 TEST(desktop_timing, CalibrationRecoversAFortyMillisecondOffset) {
   const double dt = 1.0 / 60;
   std::ostringstream script;
-  script << "panel show SETPANEL\nframes 2\nclick UIManager/SetPanel/root/CalibrateBtn\nframes 2\n"
+  script << kToTheMenu
+         << "panel show SETPANEL\nframes 2\nclick UIManager/SetPanel/root/CalibrateBtn\nframes 2\n"
             "calibrate start\n";
   // Clicks fall on the frames 60 + 30 i after the start; a tap 40 ms later arrives in the
   // frame three on, 40 ms - 2 dt into it.
@@ -132,7 +150,8 @@ TEST(desktop_timing, CalibrationRecoversAFortyMillisecondOffset) {
     frame = k;
   }
   script << "frames 40\ndump calibration\ndump prefs TimingAudioOffsetMs\n";
-  const DriverRun run = RunDriver(script.str(), FreshDataDir("timing-calibration"));
+  const std::string dir = FreshDataDir("timing-calibration");
+  const DriverRun run = RunDriver(script.str(), dir, ReturningPlayer(dir));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   ASSERT_GE(run.lines.size(), 2u);
   const json cal = json::parse(run.lines[run.lines.size() - 2]);
@@ -140,6 +159,25 @@ TEST(desktop_timing, CalibrationRecoversAFortyMillisecondOffset) {
   EXPECT_NEAR(cal["medianMs"].get<double>(), 40, 3);
   EXPECT_EQ(cal["audioOffsetMs"], 40);
   EXPECT_EQ(json::parse(run.lines.back())["value"], 40);
+}
+
+// The loading screen draws over every panel: the screen does not open under it. Once the menu is
+// up it opens above every panel, the user bar included, and stays there.
+TEST(desktop_timing, CalibrationOpensAboveThePanelsAndNotDuringTheBoot) {
+  const std::string dir = FreshDataDir("timing-calibration-boot");
+  const DriverRun refused = RunDriver("calibrate open\nquit\n", dir, ReturningPlayer(dir));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.errors.find("not while the game is starting"), std::string::npos)
+      << refused.errors;
+
+  const DriverRun run = RunDriver(std::string(kToTheMenu) +
+                                      "calibrate open\nframes 2\npanel show DIAMONDPANEL\n"
+                                      "frames 30\ndump object UIManager\n",
+                                  FreshDataDir("timing-calibration-top"), ReturningPlayer(dir));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const json ui = json::parse(run.lines.back());
+  ASSERT_FALSE(ui["children"].empty());
+  EXPECT_EQ(ui["children"].back(), "CalibrationPanel");
 }
 
 // Losing the focus during a run holds the song and the line and mutes; the focus coming back
@@ -225,6 +263,14 @@ TEST(desktop_timing, TheAudioOffsetMovesTheHeardSongOntoTheLine) {
   const json window = json::parse(run.lines[2]);
   EXPECT_NEAR(played - clock, 0.150, 0.002);
   EXPECT_NEAR(window["heard"].get<double>(), clock, 0.002);
+  // The song's own dump carries the figures: the simulated backend hears what it plays.
+  const json song = json::parse(run.lines[1]);
+  EXPECT_NEAR(song["heard"].get<double>(), clock, 0.002);
+  EXPECT_NEAR(song["heardEstimate"].get<double>(), played, 1e-6);
+  EXPECT_EQ(song["outputLatencyMs"], 0.0);
+  EXPECT_EQ(song["audioOffsetMs"], 150);
+  EXPECT_NEAR(song["smoothingErrorMs"].get<double>(), 0.0, 1e-3);
+  EXPECT_EQ(song["audioBackend"], "simulated");
   EXPECT_EQ(window["heardDelayMs"], 150.0);
   EXPECT_EQ(json::parse(run.lines[3])["TimingAudioOffsetMs"], 150);
 }

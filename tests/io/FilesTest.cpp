@@ -139,3 +139,23 @@ TEST(Files, ReadRefusesSpecialAndOversizedFilesWithoutBlocking) {
   EXPECT_FALSE(Files::Md5HexOfFile(s.dir / "fifo"));
   EXPECT_EQ(Files::ReadFile(s.dir / "big.bin", 4096)->size(), 4096u);
 }
+
+TEST(Files, ReadRangeStopsAtTheEndAndRefusesWhatReadFileRefuses) {
+  Scratch s;
+  std::ofstream(s.dir / "queue") << "one\ntwo\nthree\n";
+  struct Case {
+    uint64_t offset;
+    size_t count;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {0, 4, "one\n"}, {4, 100, "two\nthree\n"}, {14, 5, ""}, {1000, 5, ""}, {8, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    EXPECT_EQ(Files::ReadRange(s.dir / "queue", c.offset, c.count), c.expect);
+  }
+  ASSERT_EQ(::mkfifo((s.dir / "fifo").c_str(), 0644), 0);
+  EXPECT_FALSE(Files::ReadRange(s.dir / "fifo", 0, 10));
+  EXPECT_FALSE(Files::ReadRange(s.dir / "absent", 0, 10));
+}

@@ -11,8 +11,10 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "MenuRun.h"
@@ -239,6 +241,46 @@ pid_t StartServerAt(int port, const fs::path& log) {
 
 }  // namespace
 
+// The driver's script as a FIFO the test writes in steps, so the game goes on only once the
+// test has done its part (a server killed or restarted): no wall-clock race between the two
+// processes, however slow a sanitizer build runs.
+class ScriptPipe {
+ public:
+  explicit ScriptPipe(const fs::path& path) : path_(path) {
+    fs::remove(path_);
+    if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path_.string());
+    signal(SIGPIPE, SIG_IGN);  // a game that quit early must fail the test, not kill it
+  }
+  ~ScriptPipe() {
+    if (fd_ >= 0) close(fd_);
+    fs::remove(path_);
+  }
+  /// Waits (up to 60 s) for the game to open the script, then writes `lines`.
+  bool Write(const std::string& lines) {
+    for (auto giveUp = std::chrono::steady_clock::now() + 60s; fd_ < 0;) {
+      // ENXIO until the reader is there; servers started later must not hold the pipe open.
+      fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd_ >= 0) {
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+      } else {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+    return ::write(fd_, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+  }
+  const fs::path& path() const { return path_; }
+  /// The script ends: the driver reads its end and the game quits.
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
+
 // Each download has its own 180 s timer: the timer of a download that already failed does not
 // stop a newer download of the same level; the newer one's own timer does.
 TEST(LevelDownload, TimeoutBelongsToItsDownload) {
@@ -246,28 +288,34 @@ TEST(LevelDownload, TimeoutBelongsToItsDownload) {
   const int port = FreeLoopbackPort();
   pid_t server = StartServerAt(port, work.path() / "a.log");
   Game g = MakeGame("timer", SpringPlayer(), "http://127.0.0.1:" + std::to_string(port));
-  const fs::path script = fs::path(g.dir).parent_path() / "menu-timer.steps";
-  std::ofstream(script)
-      << BootToMenu() << kLoad
-      << "sleep 300\nframes 10\nsleep 2000\nframes 5\ndump menu\nwait 100\nsleep 500\n"
-      << kLoad << "frames 5\nwait 90\ndump menu\nwait 100\nframes 2\n"
-      << "dump menu\ndump analytics\n";
+  ScriptPipe script(fs::path(g.dir).parent_path() / "menu-timer.steps");
   const fs::path out = work.path() / "game.out";
   const pid_t game =
       nettest::Spawn({std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon", "--headless",
-                      "--data-dir", g.dir, "--script", script.string(), "--seed-prefs",
+                      "--data-dir", g.dir, "--script", script.path().string(), "--seed-prefs",
                       (fs::path(g.dir).parent_path() / "menu-timer.seed.json").string(), "--config",
                       (fs::path(g.dir).parent_path() / "menu-timer.config.json").string()},
                      out);
-  // The first download stalls after 100000 bytes; the server going away fails it.
+  // The first download stalls after 100000 bytes. Frames deliver its blocks to the temporary
+  // file (written in buffered blocks); the test feeds them until a block is on disk.
+  ASSERT_TRUE(script.Write(BootToMenu() + kLoad + "sleep 300\nframes 10\n"))
+      << nettest::ReadAll(out);
   const fs::path temp = g.dir + "/SaveData/spring.temp";
-  const auto giveUp = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < giveUp &&
-         !(fs::exists(temp) && fs::file_size(temp) >= 64000))  // written in buffered blocks
-    std::this_thread::sleep_for(10ms);
+  for (auto giveUp = std::chrono::steady_clock::now() + 60s;
+       !(fs::exists(temp) && fs::file_size(temp) >= 64000);) {
+    ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << nettest::ReadAll(out);
+    ASSERT_TRUE(script.Write("sleep 20\nframes 1\n")) << nettest::ReadAll(out);
+    std::this_thread::sleep_for(30ms);
+  }
+  // The server going away fails the first download; a new one is listening before the game
+  // goes on to the second.
   kill(server, SIGKILL);
   waitpid(server, nullptr, 0);
   server = StartServerAt(port, work.path() / "b.log");
+  ASSERT_TRUE(script.Write(
+      "await download spring 60\nframes 5\ndump menu\nwait 100\n" + std::string(kLoad) +
+      "frames 5\nwait 90\ndump menu\nwait 100\nframes 2\n" + "dump menu\ndump analytics\n"));
+  script.Close();
   int status = 0;
   waitpid(game, &status, 0);
   kill(server, SIGTERM);

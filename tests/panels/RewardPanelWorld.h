@@ -12,8 +12,8 @@
 #include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
 #include "game/level/RegisterLevelComponents.h"
+#include "game/panels/PanelAds.h"
 #include "game/panels/RegisterPanelComponents.h"
-#include "game/panels/RewardVideo.h"
 #include "game/ui/UIManager.h"
 #include "tests/ui/UiTestWorld.h"
 
@@ -31,15 +31,15 @@ struct RewardPanelWorld {
     RegisterLevelComponents();
     eng::WallClock::SetCurrent(&clock);
     eng::MainThreadQueue::Shared().SetMainThread();
-    RewardVideo::SetBackend([this](const std::string& placement, RewardVideo::Done done) {
+    // PanelAds hands the answer to the panel through the main-thread queue, a frame later.
+    PanelAds::SetRewardBackend([this](PanelAds::Result done, const std::string& placement) {
       placements.push_back(placement);
-      const bool ok = videoOk;
-      eng::MainThreadQueue::Shared().Post([done, ok] { done(ok); });
+      done(videoOk);
     });
     manager = UIManager::Instance();
   }
   ~RewardPanelWorld() {
-    RewardVideo::SetBackend(nullptr);
+    PanelAds::SetRewardBackend(nullptr);
     eng::SecureRandom::SetSource(nullptr);
     eng::WallClock::SetCurrent(nullptr);
     eng::AudioSystem::Shutdown();

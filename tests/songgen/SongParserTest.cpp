@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tools/songgen/MidiWriter.h"
 #include "tools/songgen/SongParser.h"
@@ -70,6 +72,25 @@ TEST(SonggenParser, ReadsNotesTimingAndTransposition) {
   EXPECT_EQ(midi[11], 3);  // tempo track + two tracks
 }
 
+// `hits` lay single notes at beats counted from beat 0 over what the patterns play, as a level
+// script writes its turns: one beat, or a run FROM..TO/EVERY with TO left out.
+TEST(SonggenParser, HitsLandOnTheirBeatsOverThePatterns) {
+  std::string error;
+  auto song = SongParser::Parse(std::string(kSmall) + "hits drums cl!110 1.5 6..12/1.5\n", error);
+  ASSERT_TRUE(song) << error;
+  std::vector<int64_t> ticks;
+  for (const auto& n : song->notes)
+    if (n.channel == 9 && n.key == 75) {
+      ticks.push_back(n.tick);
+      EXPECT_EQ(n.velocity, 110);
+    }
+  std::sort(ticks.begin(), ticks.end());
+  const int64_t lead = song->leadTicks;
+  EXPECT_EQ(ticks,
+            (std::vector<int64_t>{lead + 720, lead + 2880, lead + 3600, lead + 4320, lead + 5040}));
+  EXPECT_EQ(song->beatCount, 12);  // the music is as long as before
+}
+
 struct BadCase {
   const char* text;
   const char* message;  // expected part of the error, line number included
@@ -101,6 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"track t\npattern p\nt: c4:4\nend\nplay p+90", "bad transpose"},
         BadCase{"track t\npattern p\nt: a9:4\nend\nplay p", "bad pitch 'a9'"},
         BadCase{"track t\npattern p\nt: c4:4\nend\npreview 0 2\nplay p", "preview runs past"},
-        BadCase{"bpm fast\n", "line 1: bad bpm"}, BadCase{"track t\n", "nothing to play"}));
+        BadCase{"bpm fast\n", "line 1: bad bpm"}, BadCase{"track t\n", "nothing to play"},
+        BadCase{"track t\npattern p\nt: c4:4\nend\nplay p\nhits t c4 3 4",
+                "line 6: hit at beat 4 is past"},
+        BadCase{"track t\npattern p\nt: c4:4\nend\nplay p\nhits u c4 1",
+                "line 6: unknown track 'u'"},
+        BadCase{"track t\npattern p\nt: c4:4\nend\nplay p\nhits t c4 0..4", "FROM..TO/EVERY"}));
 
 }  // namespace

@@ -90,6 +90,54 @@ TEST_F(UiTest, AnchorsPivotAndSizePlaceRectanglesOnScreen) {
   EXPECT_NEAR(rt->anchoredPosition().y, -50, 1e-3);
 }
 
+// The layout pass keeps its walk of the tree between frames: every kind of change must still
+// reach the objects it moves.
+TEST_F(UiTest, KeptLayoutFollowsEveryKindOfTreeChange) {
+  GameObject* left = Box("Left", nullptr, {-200, 0}, {200, 200});
+  GameObject* right = Box("Right", nullptr, {200, 0}, {300, 300});
+  GameObject* corner = Box("Corner", &left->transform(), {0, 0}, {20, 20});
+  auto* crt = corner->GetComponent<RectTransform>();
+  crt->SetAnchorMin({1, 1});
+  crt->SetAnchorMax({1, 1});
+  crt->SetPivot({1, 1});
+  crt->SetAnchoredPosition({0, 0});
+  // The corner's right edge sits on its parent's right edge, whatever changed since.
+  auto check = [&](GameObject* parent, const char* after) {
+    ui.Layout(world);
+    const glm::vec4 p = UiSystem::ScreenRect(*parent->GetComponent<RectTransform>());
+    const glm::vec4 c = UiSystem::ScreenRect(*crt);
+    EXPECT_NEAR(c.x + c.z, p.x + p.z, 1e-3) << after;
+    EXPECT_NEAR(c.y, p.y, 1e-3) << after;
+  };
+  check(left, "first layout");
+  left->GetComponent<RectTransform>()->SetSizeDelta({260, 240});
+  check(left, "the parent resized");
+  corner->SetActive(false);
+  ui.Layout(world);
+  left->GetComponent<RectTransform>()->SetSizeDelta({180, 160});
+  ui.Layout(world);
+  corner->SetActive(true);
+  check(left, "resized while the child was hidden");
+  corner->transform().SetParent(&right->transform(), false);
+  check(right, "moved to another parent");
+  GameObject* extra = Box("Extra", &right->transform(), {0, 0}, {10, 10});
+  world.Destroy(left);
+  world.FlushDestroys();
+  check(right, "a sibling destroyed");
+  world.Destroy(extra->GetComponent<RectTransform>());
+  world.FlushDestroys();
+  check(right, "a component removed");
+
+  // Buttons keep the canvas groups above them the same way.
+  auto* button = corner->AddComponent<Button>();
+  EXPECT_TRUE(button->IsInteractable());
+  auto* group = right->AddComponent<CanvasGroup>();
+  group->interactable = false;
+  EXPECT_FALSE(button->IsInteractable());
+  group->interactable = true;
+  EXPECT_TRUE(button->IsInteractable());
+}
+
 struct Clicks : Component, UiHandlerHost {
   ENG_COMPONENT(Clicks)
   std::vector<std::string> got;

@@ -49,10 +49,10 @@ struct UiTestWorld {
     PlayerLocalData::PullData(prefs);
     eng::UiSystem::SetScreenSize({720, 1280});
     world.SetActiveScene(world.CreateScene("Test"));
-    UIManager::SetInput(&input);
+    input = eng::Input();  // nothing held or queued by an earlier test
   }
   ~UiTestWorld() {
-    UIManager::SetInput(nullptr);
+    input = eng::Input();
     eng::TweenManager::Default().KillAll();
   }
 
@@ -84,7 +84,8 @@ struct UiTestWorld {
   std::filesystem::path dir;
   eng::World world;
   eng::UiSystem ui;
-  eng::Input input;
+  /// The process-wide input, which the game reads (tests press and move it).
+  eng::Input& input = eng::Input::Main();
   eng::PrefsStore prefs;
 };
 

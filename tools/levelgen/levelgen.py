@@ -24,10 +24,13 @@ import random
 import subprocess
 import sys
 
+import sight
+
 DT = 1.0 / 60.0
 # Frames from the head's first overlap with a marker to the frame whose move ends at the
-# turn: one frame until the physics step reports it, three for the 0.05 s wait.
-TAPER_FRAMES = 4
+# turn: the physics step of the next frame reports it, and the line turns once it has run
+# 0.05 s from that frame's start (three frames, the reporting one included).
+TAPER_FRAMES = 3
 HEAD_HALF = 0.5  # the head is a unit box
 FLOOR_HALF_WIDTH = 1.0
 RUN_OFF = 1.0  # floor beyond a corner: a missed turn leaves it and falls
@@ -39,6 +42,9 @@ YAW = [0.0, 90.0]
 
 CLEARANCE = 0.5  # world units kept free on each side of the floor for moving props
 MIN_COLOUR_DIFFERENCE = 20  # CIE76 between the line, the walls and the turn plates
+# A tap this early or late at a corner must keep the line on the track (a player's eye and hand
+# are off by about 40 ms; twice that is forgiven).
+MIN_TURN_WINDOW_MS = 80
 
 
 class ScriptError(Exception):
@@ -279,6 +285,7 @@ class Level:
         self.build_floor()
         self.build_kill_volume()
         self.build_turn_markers()
+        self.build_chart()
         self.build_checkpoints()
         self.build_pickups()
         self.build_end()
@@ -303,6 +310,12 @@ class Level:
         if "train" in self.s:
             self.build_train(self.s["train"])
         self.check_clearance()
+        # What the player sees: the track against every sky, jump pads and line colours that
+        # stand out, orbits that end.
+        sight.check_contrast(self.s, delta_e)
+        sight.check_pads(self.s, delta_e)
+        sight.check_line_colours(self.s, delta_e)
+        sight.check_orbits(self.s.get("lenses", []), self.when)
         return {"objects": self.scene.objects}
 
     # Clearance -----------------------------------------------------------------------------
@@ -394,8 +407,23 @@ class Level:
                                       f"are too alike (difference {d:.0f}, at least "
                                       f"{MIN_COLOUR_DIFFERENCE} needed)")
 
+    def turn_window(self):
+        """Seconds a tap may come early or late at a corner with the line still on the track: an
+        early turn runs beside the new straight, a late one past the corner over the run-off,
+        both by the error times the speed; the head's centre must stay over the floor."""
+        return min(FLOOR_HALF_WIDTH, RUN_OFF) / self.path.v
+
+    def check_window(self):
+        ms = self.turn_window() * 1000
+        need = self.s.get("minWindowMs", MIN_TURN_WINDOW_MS)
+        self.report["windowMs"] = round(ms, 1)
+        if ms < need - 1e-9:
+            raise ScriptError(f"speed {self.speed} leaves a timing window of +-{ms:.0f} ms at the "
+                              f"corners; at least +-{need} ms needed (slow the level down)")
+
     def check_script(self):
         self.check_palette()
+        self.check_window()
         end_t = self.beat_time(self.s["endBeat"])
         if self.turn_frames and self.turn_frames[-1] * DT >= end_t - 0.5:
             raise ScriptError("the last turn must come at least 0.5 s before the end trigger")
@@ -477,9 +505,11 @@ class Level:
                 k += 1
                 if k > 100000:
                     break
-        # Corner plates, in the accent colour: the beat to turn on.
+        # Corner plates, in the accent colour: the beat to turn on. They show the timing window:
+        # a turn anywhere on the plate keeps the line on the track.
+        plate = round(2 * self.turn_window() * self.path.v, 4)
         for f, x, z, h in self.path.corners[1:]:
-            self.scene.obj("Corner", [x, -0.43, z], scale=[2.0, 0.9, 2.0], static=True,
+            self.scene.obj("Corner", [x, -0.43, z], scale=[plate, 0.9, plate], static=True,
                            components=[mesh("Cube", "Corner", corner_c)], parent=tiles)
         # Low kerbs along both sides, no colliders: they frame the path ahead.
         self.report["floorPieces"] = seg_index
@@ -553,6 +583,15 @@ class Level:
                 self.scene.obj(name, [x, 0.5, z], static=True, components=[
                     box(size, trigger=True), {"type": "TriggerScript"}], parent=markers)
 
+    def build_chart(self):
+        """The turns as written, for the player bots: each turn's song time (the beat a player
+        hears) and the path's point there (the corner a player sees)."""
+        corners = [[round(x, 5), 0.5, round(z, 5)] for _, x, z, _ in self.path.corners[1:]]
+        times = [round(self.beat_time(b), 5) for b in self.turn_beats]
+        self.scene.root(self.scene.obj("TurnChart", [0, 0, 0], static=True, components=[
+            {"type": "TurnChart", "times": times, "corners": corners,
+             "windowMs": round(self.turn_window() * 1000, 1)}]))
+
     def checkpoint_box(self, t, name, parent):
         # The head's front reaches the face half a frame before the frame whose physics step
         # sees it at time t.
@@ -582,7 +621,8 @@ class Level:
             dx, dz = HEADINGS[h]
             for side in (-1.6, 1.6):
                 px, pz = x + dz * side, z - dx * side
-                self.scene.obj("CheckpointPost", [px, 1.0, pz], scale=[0.25, 2.0, 0.25],
+                # Knee-high: a post beside the head never stands in front of it.
+                self.scene.obj("CheckpointPost", [px, 0.7, pz], scale=[0.25, 0.7, 0.25],
                                static=True, components=[mesh("Cylinder", None, flag_c)],
                                parent=cps)
             self.report["checkpoints"].append({"index": n, "seconds": t, "name": name,
@@ -1025,6 +1065,12 @@ class Level:
                 a = self.place(t + self.rng.uniform(-0.3, 0.3), lateral=side * dist)
                 if not self.near_path(a[0], a[2], 3.5):
                     hgt = self.rng.uniform(2, 9) * sc.get("pillarScale", 1.0)
+                    # Far from one straight can still be in front of another, or of the head
+                    # in a jump: leave out a pillar that would cut the camera's view of it.
+                    if self.sight_lines().cut_by((a[0] - 0.6, -4, a[2] - 0.6), (a[0] + 0.6, hgt, a[2] + 0.6)):
+                        self.report.setdefault("pillarsLeftOut", 0)
+                        self.report["pillarsLeftOut"] += 1
+                        continue
                     S.obj("Pillar", [a[0], hgt / 2 - 2, a[2]], scale=[1.2, hgt + 4, 1.2], static=True,
                           components=[mesh(sc.get("pillarMesh", "Cube"), None,
                                            shade(pillar_c, self.rng.uniform(0.8, 1.1)))], parent=root)
@@ -1071,6 +1117,24 @@ class Level:
                      components=[{"type": "Animator",
                                   "controller": json.dumps(ctrl, separators=(",", ":")),
                                   "defaultState": "train1", "speed": 1}]))
+
+    def head_height(self, t):
+        """The head's centre height at song time t: 0.5 on the ground, the jump's arc above it."""
+        for jump in self.s.get("jumps", []):
+            t0 = self.when(jump)
+            tau = t - t0
+            if 0 < tau < 2 * jump["power"] / 9.81:
+                return 0.5 + jump["power"] * tau - 4.905 * tau * tau
+        return 0.5
+
+    def sight_lines(self):
+        if not hasattr(self, "_sight_lines"):
+            cam = self.s.get("camera", {})
+            seat = sight.Seat(cam, self.s.get("lenses", []), self.when)
+            self._sight_lines = sight.SightLines(
+                self.path.at_time, self.head_height, self.beat_time(self.s["goalBeat"]) + 1.0,
+                seat, cam.get("followSpeed", 2.5))
+        return self._sight_lines
 
     def near_path(self, x, z, r):
         for i in range(len(self.path.corners)):
@@ -1145,7 +1209,7 @@ def main(argv):
     try:
         level = Level(script, meta)
         scene = level.build()
-    except ScriptError as e:
+    except (ScriptError, sight.SightError) as e:
         print(f"levelgen: {argv[1]}: {e}", file=sys.stderr)
         return 1
     except KeyError as e:

@@ -157,6 +157,8 @@ class Parser {
       pattern_ = Pattern{words[0], line_, {}, 0};
     } else if (key == "play") {
       for (const auto& w : words) Play(w);
+    } else if (key == "hits") {
+      Hits(words);
     } else {
       throw ParseError{"unknown keyword '" + key + "'"};
     }
@@ -168,6 +170,16 @@ class Parser {
       throw ParseError{"pattern '" + pattern_->name + "' has no 'end'"};
     }
     if (song_.beatCount == 0) throw ParseError{"nothing to play (no 'play' line)"};
+    for (const Hit& h : hits_) {
+      if (h.beat >= double(song_.beatCount) - kEps) {
+        line_ = h.line;
+        std::ostringstream m;
+        m << "hit at beat " << h.beat << " is past the music (" << song_.beatCount << " beats)";
+        throw ParseError{m.str()};
+      }
+      const int64_t on = song_.leadTicks + std::llround(h.beat * Song::kTicksPerBeat);
+      song_.notes.push_back(NoteEvent{on, h.length, h.channel, h.key, h.velocity});
+    }
     if (song_.previewFirstBar >= 0) {
       int64_t bars = song_.beatCount / song_.beatsPerBar;
       if (song_.previewFirstBar + song_.previewBars > bars)
@@ -319,6 +331,55 @@ class Parser {
     patterns_[p.name] = std::move(p);
   }
 
+  // hits TRACK SOUND[:DURATION][!VELOCITY] BEAT...: one note at each beat counted from beat 0,
+  // over whatever the patterns play there. A BEAT is a number or a run FROM..TO/EVERY (TO left
+  // out), as the level scripts write their turns.
+  void Hits(const std::vector<std::string>& words) {
+    if (words.size() < 3) throw ParseError{"hits takes a track, a sound and at least one beat"};
+    auto it = trackIndex_.find(words[0]);
+    if (it == trackIndex_.end()) throw ParseError{"unknown track '" + words[0] + "'"};
+    const TrackInfo& info = song_.tracks[it->second];
+    std::string_view s = words[1];
+    int velocity = info.velocity;
+    double duration = 0.5;
+    if (auto bang = s.find('!'); bang != std::string_view::npos) {
+      velocity = ParseInt(s.substr(bang + 1), "velocity", 1, 127);
+      s = s.substr(0, bang);
+    }
+    if (auto c = s.find(':'); c != std::string_view::npos) {
+      duration = ParseNumber(s.substr(c + 1), "duration");
+      if (duration <= 0 || duration > 64)
+        throw ParseError{"duration out of range in '" + words[1] + "'"};
+      s = s.substr(0, c);
+    }
+    std::optional<int> key = info.drums ? SongParser::DrumKey(s) : SongParser::PitchKey(s);
+    if (!key)
+      throw ParseError{std::string(info.drums ? "unknown drum '" : "bad pitch '") + std::string(s) +
+                       "'"};
+    const int64_t length =
+        std::max<int64_t>(1, std::llround(duration * info.gate * Song::kTicksPerBeat));
+    auto add = [&](double beat) {
+      if (beat < 0) throw ParseError{"hit before beat 0"};
+      hits_.push_back(Hit{beat, length, info.channel, *key, velocity, line_});
+    };
+    for (size_t i = 2; i < words.size(); ++i) {
+      const std::string& w = words[i];
+      const auto dots = w.find(".."), slash = w.find('/');
+      if (dots == std::string::npos) {
+        add(ParseNumber(w, "beat"));
+        continue;
+      }
+      if (slash == std::string::npos || slash < dots)
+        throw ParseError{"a run of hits is FROM..TO/EVERY, not '" + w + "'"};
+      const double from = ParseNumber(std::string_view(w).substr(0, dots), "beat");
+      const double to = ParseNumber(std::string_view(w).substr(dots + 2, slash - dots - 2), "beat");
+      const double every = ParseNumber(std::string_view(w).substr(slash + 1), "beat step");
+      if (every < 0.125) throw ParseError{"a run of hits needs a step of at least 1/8 beat"};
+      if (to - from > 10000 * every) throw ParseError{"a run of hits is too long"};
+      for (double b = from; b < to - kEps; b += every) add(b);
+    }
+  }
+
   void Play(const std::string& w) {
     // NAME, NAME+3 or NAME-12: transposes every melodic track by semitones.
     std::string name = w;
@@ -366,6 +427,12 @@ class Parser {
   std::map<std::string, int> trackIndex_;
   std::map<std::string, Pattern> patterns_;
   std::optional<Pattern> pattern_;
+  struct Hit {
+    double beat;
+    int64_t length;
+    int channel, key, velocity, line;
+  };
+  std::vector<Hit> hits_;  // placed once the lead-in and the music's length are known
 };
 
 }  // namespace

@@ -54,6 +54,8 @@ function(vireon_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   # GoogleTest's EXPECT_* expand to an if/else that is safe after an unbraced `if`.
   target_compile_options(${name} PRIVATE -Wno-dangling-else)
+  # The tests' own code needs no -O3 (the code under test keeps it); a third less to compile.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   target_compile_definitions(${name} PRIVATE
     VIREON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VIREON_CONTENT_DIR="${VIREON_CONTENT_DIR}"

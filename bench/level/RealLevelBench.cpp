@@ -62,9 +62,16 @@ Run Once(int level, int attempt, double seconds) {
   std::error_code ec;
   r.sceneBytes = size_t(
       fs::file_size(fs::path(VIREON_BINARY_DIR) / "content" / "Scenes" / (name + ".json"), ec));
+  // A returning player (the level tests' record): the run's panels are the ones players see.
+  const fs::path seed = data.string() + ".seed.json";
+  if (FILE* f = std::fopen(seed.c_str(), "w")) {
+    std::fputs(R"({"Vireon2_0530": "{\"newPlayer\": false, \"Heart\": 10}"})", f);
+    std::fclose(f);
+  }
   vireon::Options opt;
   opt.headless = true;
   opt.dataDir = data.string();
+  opt.seedPrefs = seed.string();
   vireon::App app(opt);
   if (!app.Boot()) {
     std::fprintf(stderr, "boot failed\n");

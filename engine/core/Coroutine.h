@@ -1,6 +1,6 @@
 #pragma once
 // Timed sequences: C++20 coroutines owned by a component, stepped once per frame after Update.
-//   eng::Coroutine Blink() { while (true) { Toggle(); co_await eng::WaitSeconds(0.5f); } }
+//   eng::Coroutine Blink() { while (true) { Toggle(); co_await eng::WaitSeconds{0.5f}; } }
 //   StartCoroutine(Blink());
 #include <coroutine>
 #include <functional>

@@ -57,6 +57,7 @@ void Transform::MarkDirty() {
   if (gameObject_->isStatic) ++gStaticMoves;
   hasChanged = true;
   dirty_ = true;
+  ++version_;
   for (Transform* c : children_) c->MarkDirty();
 }
 

@@ -72,6 +72,9 @@ class Transform : public Object {
 
   /// Set whenever this transform or an ancestor changed; systems may clear it.
   bool hasChanged = true;
+  /// Moves on whenever this transform or an ancestor changes: a system that read the world
+  /// matrix at one value need not read it again while it stays (one compare, no matrix).
+  uint32_t version() const { return version_; }
 
   /// Counts changes to transforms of objects marked static (their own or an ancestor's).
   /// Systems that keep static poses between frames read them again when it moves.
@@ -91,6 +94,7 @@ class Transform : public Object {
   glm::vec3 localScale_{1.0f};
   mutable glm::mat4 world_{1.0f};
   mutable bool dirty_ = true;
+  uint32_t version_ = 0;
 };
 
 /// Euler degrees (applied Z, X, Y) to a quaternion and back; angles come back in [0, 360).

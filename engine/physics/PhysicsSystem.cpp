@@ -38,8 +38,9 @@ struct PhysicsSystem::Entry {
   bool fixed = false;  // object marked static: its pose is read once
   bool isTrigger = false;
   bool kinematic = false;
-  std::uint32_t watch = 0;  // index in moving_ when not fixed
-  glm::mat4 matrix{0.f};    // as registered; moving_ holds the live copy
+  std::uint32_t watch = 0;    // index in moving_ when not fixed
+  glm::mat4 matrix{0.f};      // as registered; moving_ holds the live copy
+  std::uint32_t version = 0;  // the transform's version that matrix was read at
   glm::vec3 center{0.f}, size{1.f};
 };
 
@@ -47,6 +48,7 @@ struct PhysicsSystem::Entry {
 struct PhysicsSystem::Watch {
   const Transform* transform;
   std::uint32_t slot;
+  std::uint32_t version;  // the transform's, when matrix was read: unchanged, nothing to read
   glm::mat4 matrix;
 };
 
@@ -109,20 +111,43 @@ void PhysicsSystem::Register(BoxCollider& collider) {
   e.object = &go;
   e.fixed = go.isStatic;
   e.matrix = go.transform().localToWorldMatrix();
+  e.version = go.transform().version();
   e.center = collider.center;
   e.size = collider.size;
   e.isTrigger = collider.isTrigger;
   // A static collider joins neither list: a level switching pickups and volumes on and off
-  // costs no rebuild of them.
-  if (!e.fixed) listsDirty_ = true;
+  // costs no rebuild of them. A moving one takes its place in the list (slot order), so a
+  // large level's colliders are not walked for it.
+  if (!e.fixed) AddWatch(id.index - 1);
   BodyChanged(go);
+}
+
+void PhysicsSystem::AddWatch(std::uint32_t slot) {
+  if (listsDirty_) return;  // the rebuild puts it in
+  Entry& e = entries_[slot];
+  auto at = std::lower_bound(moving_.begin(), moving_.end(), slot,
+                             [](const Watch& w, std::uint32_t s) { return w.slot < s; });
+  const auto from = static_cast<std::uint32_t>(at - moving_.begin());
+  moving_.insert(at, Watch{e.transform, slot, e.version, e.matrix});
+  for (std::uint32_t k = from; k < moving_.size(); ++k) entries_[moving_[k].slot].watch = k;
+}
+
+void PhysicsSystem::DropWatch(std::uint32_t slot) {
+  if (listsDirty_) return;  // the rebuild leaves it out
+  const std::uint32_t from = entries_[slot].watch;
+  moving_.erase(moving_.begin() + from);
+  for (std::uint32_t k = from; k < moving_.size(); ++k) entries_[moving_[k].slot].watch = k;
 }
 
 void PhysicsSystem::Unregister(BoxCollider& collider) {
   Entry* e = EntryOf(collider.physicsId_);
   if (!e) return;
   physics_.RemoveCollider(e->id);
-  if (!e->fixed || e->body) listsDirty_ = true;
+  if (e->body) {
+    listsDirty_ = true;
+  } else if (!e->fixed) {
+    DropWatch(e->id.index - 1);
+  }
   *e = Entry{};
   collider.physicsId_ = {};
 }
@@ -147,7 +172,7 @@ void PhysicsSystem::BodyChanged(GameObject& go) {
   }
   if (body == e.body) return;
   e.body = body;
-  listsDirty_ = true;
+  listsDirty_ = true;  // the body list, and a fixed collider with a body joins the moving one
   if (!body) {
     physics_.DetachBody(e.id);
     return;
@@ -191,7 +216,10 @@ void PhysicsSystem::RebuildLists() {
   // Keep what was last pushed for colliders that stay on the list.
   for (const Watch& w : moving_) {
     Entry& e = entries_[w.slot];
-    if (e.id.valid() && e.transform == w.transform) e.matrix = w.matrix;
+    if (e.id.valid() && e.transform == w.transform) {
+      e.matrix = w.matrix;
+      e.version = w.version;
+    }
   }
   moving_.clear();
   bodies_.clear();
@@ -200,7 +228,7 @@ void PhysicsSystem::RebuildLists() {
     if (!e.id.valid()) continue;
     if (!e.fixed) {
       e.watch = static_cast<std::uint32_t>(moving_.size());
-      moving_.push_back({e.transform, slot, e.matrix});
+      moving_.push_back({e.transform, slot, e.version, e.matrix});
     }
     if (e.body) bodies_.push_back(slot);
   }
@@ -210,6 +238,8 @@ void PhysicsSystem::RebuildLists() {
 void PhysicsSystem::Sync(bool fields) {
   if (listsDirty_) RebuildLists();
   for (Watch& w : moving_) {
+    if (w.transform->version() == w.version) continue;
+    w.version = w.transform->version();
     const glm::mat4& m = w.transform->localToWorldMatrix();
     if (m != w.matrix) {
       w.matrix = m;
@@ -231,6 +261,7 @@ void PhysicsSystem::WriteBack() {
     if (position == e.transform->position()) continue;
     e.transform->SetPosition(position);
     moving_[e.watch].matrix = e.transform->localToWorldMatrix();
+    moving_[e.watch].version = e.transform->version();
   }
 }
 

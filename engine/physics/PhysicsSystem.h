@@ -73,6 +73,8 @@ class PhysicsSystem {
   void WriteBack();
   void Dispatch();
   void RebuildLists();
+  void AddWatch(std::uint32_t slot);
+  void DropWatch(std::uint32_t slot);
 
   World& world_;
   PhysicsWorld physics_;

@@ -42,6 +42,7 @@ struct DrawList {
   /// tree); items from `cullCovers` on are tested one by one. `cullLive` counts the covered
   /// items that have a mesh (for the culled figure). Without it every item is tested.
   const CullIndex* cull = nullptr;
+  const CullIndex* cullSettled = nullptr;  ///< a second tree over covered items, as `cull`
   const std::vector<uint32_t>* cullOthers = nullptr;
   uint32_t cullCovers = 0;
   uint32_t cullLive = 0;
@@ -54,6 +55,7 @@ struct DrawList {
   void Clear() {
     items.clear();
     cull = nullptr;
+    cullSettled = nullptr;
     cullOthers = nullptr;
     cullCovers = cullLive = 0;
     particles.clear();

@@ -109,12 +109,23 @@ void FramePlan::Build(const DrawList& list, const CameraState& camera, float asp
   if (list.cull && list.cullCovers <= total) {
     // The tree names the covered items that may be in view; they are tested in list order,
     // exactly as a walk over every item would, so the plan is the same.
+    // The tree's hits sorted, merged with the others (kept in slot order, so mostly sorted
+    // already): no sort of the whole list every frame.
     candidates_.clear();
     list.cull->Query(frustum.planes, candidates_);
+    if (list.cullSettled) list.cullSettled->Query(frustum.planes, candidates_);
+    std::sort(candidates_.begin(), candidates_.end());
+    const size_t hits = candidates_.size();
     if (list.cullOthers)
       for (uint32_t i : *list.cullOthers)
         if (i < list.cullCovers) candidates_.push_back(i);
-    std::sort(candidates_.begin(), candidates_.end());
+    const auto mid = candidates_.begin() + long(hits);
+    if (!std::is_sorted(mid, candidates_.end())) std::sort(mid, candidates_.end());
+    if (hits > 0 && mid != candidates_.end()) {
+      merged_.resize(candidates_.size());
+      std::merge(candidates_.begin(), mid, mid, candidates_.end(), merged_.begin());
+      candidates_.swap(merged_);
+    }
     candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
     const int culledBefore = stats.culled;
     uint32_t drawn = 0;

@@ -70,7 +70,7 @@ struct FramePlan {
   std::vector<Group> groups_;
   std::vector<size_t> order_;
   std::unordered_map<uint64_t, size_t> index_;
-  std::vector<uint32_t> candidates_;
+  std::vector<uint32_t> candidates_, merged_;
 };
 
 }  // namespace eng

@@ -16,6 +16,15 @@
 #include "engine/time/Time.h"
 
 namespace eng {
+namespace {
+
+// Frames an item not marked static must stay still before it is culled through a tree, and how
+// many such items make the tree worth rebuilding.
+constexpr int64_t kSettleFrames = 30;
+constexpr std::ptrdiff_t kSettleBatch = 16;
+
+}  // namespace
+
 RenderSystem::RenderSystem(Renderer& renderer) : renderer_(&renderer) {}
 
 RenderSystem::~RenderSystem() {
@@ -89,14 +98,30 @@ void RenderSystem::PrepareScene(World& world) {
     if (sceneStaticMoves_ != Transform::staticMoves()) {
       sceneStaticMoves_ = Transform::staticMoves();
       for (size_t i = 0; i < scene_.size(); ++i)
-        if (scene_[i].transform) items[i].model = scene_[i].transform->localToWorldMatrix();
+        if (const Transform* t = scene_[i].transform) {
+          items[i].model = t->localToWorldMatrix();
+          scene_[i].version = t->version();
+        }
       BuildCull();  // the static bounds moved
     } else {
-      for (uint32_t i : moving_)
-        if (scene_[i].transform) items[i].model = scene_[i].transform->localToWorldMatrix();
+      // Only what moved since it was read: a level's idle pieces cost one compare each.
+      for (uint32_t i : moving_) {
+        SceneEntry& e = scene_[i];
+        if (!e.transform || e.transform->version() == e.version) continue;
+        e.version = e.transform->version();
+        items[i].model = e.transform->localToWorldMatrix();
+        e.movedAt = prepareCount_;
+        if (e.settled) {
+          e.settled = false;  // its place in settled_ is stale: tested one by one now
+          AddOther(i);
+        }
+      }
+      if (prepareCount_ >= nextSettle_) Settle();
     }
   }
+  ++prepareCount_;
   list_.cull = &cull_;
+  list_.cullSettled = &settled_;
   list_.cullOthers = &others_;
   list_.cullCovers = static_cast<uint32_t>(scene_.size());
   list_.cullLive = liveWithMesh_;
@@ -135,7 +160,7 @@ void RenderSystem::RebuildScene(World& world) {
     const uint32_t slot = static_cast<uint32_t>(scene_.size());
     if (!fixed) moving_.push_back(slot);
     slotOf_[r] = slot;
-    scene_.push_back({t, r, fixed});
+    scene_.push_back({t, r, fixed, t->version()});
     items.push_back({mesh, r->sharedMaterial().get(), t->localToWorldMatrix()});
     if (library.data(mesh)) ++liveWithMesh_;
   }
@@ -152,8 +177,12 @@ void RenderSystem::BuildCull() {
   std::vector<uint32_t> ids;
   std::vector<CullIndex::Sphere> bounds;
   others_.clear();
+  settled_.Clear();
+  nextSettle_ = prepareCount_ + kSettleFrames;
   for (uint32_t i = 0; i < scene_.size(); ++i) {
     if (!scene_[i].transform) continue;
+    scene_[i].settled = false;
+    scene_[i].movedAt = prepareCount_;
     const MeshData* mesh = library.data(list_.items[i].mesh);
     if (!scene_[i].fixed || !mesh) {
       others_.push_back(i);
@@ -164,6 +193,36 @@ void RenderSystem::BuildCull() {
     bounds.push_back({glm::vec3(m[3]), mesh->boundingRadius * MaxScale(m)});
   }
   cull_.Build(ids, bounds);
+}
+
+void RenderSystem::AddOther(uint32_t slot) {
+  others_.insert(std::lower_bound(others_.begin(), others_.end(), slot), slot);
+}
+
+void RenderSystem::Settle() {
+  nextSettle_ = prepareCount_ + kSettleFrames;
+  const MeshLibrary& library = MeshLibrary::Get();
+  auto still = [&](uint32_t i) {
+    const SceneEntry& e = scene_[i];
+    return e.transform && !e.fixed && prepareCount_ - e.movedAt >= kSettleFrames &&
+           library.data(list_.items[i].mesh);
+  };
+  // Rebuilding for a few is not worth it.
+  if (std::count_if(others_.begin(), others_.end(), still) < kSettleBatch) return;
+  std::vector<uint32_t> ids;
+  for (uint32_t i : moving_)
+    if (scene_[i].settled || still(i)) ids.push_back(i);
+  std::sort(ids.begin(), ids.end());  // a slot freed and taken again is in moving_ twice
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  std::vector<CullIndex::Sphere> bounds;
+  for (uint32_t i : ids) {
+    scene_[i].settled = true;
+    const glm::mat4& m = list_.items[i].model;
+    bounds.push_back(
+        {glm::vec3(m[3]), library.data(list_.items[i].mesh)->boundingRadius * MaxScale(m)});
+  }
+  std::erase_if(others_, [&](uint32_t i) { return scene_[i].settled; });
+  settled_.Build(ids, bounds);
 }
 
 void RenderSystem::KillSlot(uint32_t slot) {
@@ -207,6 +266,10 @@ bool RenderSystem::PatchScene(World& world) {
     if (found != slotOf_.end()) {
       DrawItem& item = items[found->second];
       liveWithMesh_ += (library.data(mesh) ? 1 : 0) - (library.data(item.mesh) ? 1 : 0);
+      if (mesh != item.mesh && scene_[found->second].settled) {
+        scene_[found->second].settled = false;  // its bounds in settled_ were the old mesh's
+        AddOther(found->second);
+      }
       item.mesh = mesh;
       item.material = material;
       continue;
@@ -222,12 +285,13 @@ bool RenderSystem::PatchScene(World& world) {
       scene_.emplace_back();
       items.emplace_back();
     }
-    scene_[slot] = {t, r, fixed};
+    scene_[slot] = {t, r, fixed, t->version()};
     items[slot] = {mesh, material, t->localToWorldMatrix()};
     slotOf_[r] = slot;
     if (library.data(mesh)) ++liveWithMesh_;
     if (!fixed) moving_.push_back(slot);
-    others_.push_back(slot);
+    scene_[slot].movedAt = prepareCount_;
+    AddOther(slot);
   }
   sceneVersion_ = std::max(target, MeshRenderer::drawVersion());
   // Moving slots freed and taken again pile up; keep the list as long as the scene's.

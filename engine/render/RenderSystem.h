@@ -87,6 +87,9 @@ class RenderSystem : public CurrentInstance<RenderSystem> {
   bool PatchScene(World& world);
   void KillSlot(uint32_t slot);
   void BuildCull();
+  /// Puts the moving items that have stayed still for a while into settled_.
+  void Settle();
+  void AddOther(uint32_t slot);
 
   // The scene part of list_.items is kept between frames, one slot per renderer: built in
   // Live() order, then patched by the renderers that changed (a pickup switched off gives its
@@ -98,13 +101,22 @@ class RenderSystem : public CurrentInstance<RenderSystem> {
     const Transform* transform = nullptr;  ///< null: a free slot (its item has no mesh)
     const MeshRenderer* renderer = nullptr;
     bool fixed = false;
+    uint32_t version = 0;  ///< the transform's, when the item's matrix was read
+    bool settled = false;  ///< in settled_ (not marked static, but idle when it was built)
+    int64_t movedAt = 0;   ///< prepareCount_ when its matrix last changed
   };
   std::vector<SceneEntry> scene_;
   std::vector<uint32_t> moving_;  // into scene_: entries read every frame
   std::unordered_map<const MeshRenderer*, uint32_t> slotOf_;
   std::vector<uint32_t> freeSlots_;
-  std::vector<uint32_t> others_;  // slots not in cull_
+  std::vector<uint32_t> others_;  // slots in neither tree, ascending
   CullIndex cull_;
+  // Items not marked static that have not moved for kSettleFrames (pickups, props waiting for
+  // their trigger) are culled through a small tree of their own, rebuilt when enough more have
+  // settled; one that moves again is tested one by one from then on.
+  CullIndex settled_;
+  int64_t prepareCount_ = 0;
+  int64_t nextSettle_ = 0;
   uint32_t liveWithMesh_ = 0;
   std::vector<MeshRenderer::Change> changes_;
   mutable DrawList compact_;

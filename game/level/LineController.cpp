@@ -460,7 +460,12 @@ void LineController::LineMove() {
     if (eng::Animator* a = TrainAnimator(*train)) a->speed = 1.0f;
   lineStatus = Status::Move;
   if (rigidbody) rigidbody->isKinematic = false;
-  if (AudioManager* audio = Audio()) audio->PlayMusic(false);
+  // From the start the song is heard where the line is: the device's latency and the player's
+  // offset are taken up at once, not only once they pass the resync's 0.1 s.
+  if (AudioManager* audio = Audio()) {
+    audio->PlayMusic(false);
+    audio->SetHeardTime(timeCount);
+  }
   CreateLineTail();
 }
 
@@ -469,7 +474,7 @@ void LineController::LineRespawn() {
   turnDueIn_ = -1;
   transform()->SetEulerAngles(mainObjects.Forward);
   timeCount = respawnTime + 0.15f;
-  if (AudioManager* audio = Audio()) audio->SetMusicTime(timeCount);
+  if (AudioManager* audio = Audio()) audio->SetHeardTime(timeCount);
   for (auto& d : mainObjects.Diamonds) {
     eng::GameObject* go = d.get();
     if (!go) continue;

@@ -180,7 +180,7 @@ eng::Coroutine UserDataPanel::RecoverDownTime() {
   ++recoverRunning_;
   PowerDownTimeing = true;
   while (true) {
-    co_await eng::WaitSeconds(1.0f);
+    co_await eng::WaitSeconds{1.0f};
     if (!RecoverStep()) break;
   }
   --recoverRunning_;
@@ -191,7 +191,7 @@ eng::Coroutine UserDataPanel::InfiniteDownTime() {
   ++infiniteRunning_;
   DownTimeing = true;
   while (true) {
-    co_await eng::WaitSeconds(1.0f);
+    co_await eng::WaitSeconds{1.0f};
     if (!InfiniteStep()) break;
   }
   --infiniteRunning_;

@@ -1,7 +1,8 @@
 // The heard position on SDL's own audio path. The disk driver writes each buffer to a file at
-// the moment it would go to the speaker; a song whose every frame carries its own index lets the
-// file say which song frame was sounding at any moment. The position the backend reports as
-// heard must land within 5 ms of it, through a start and a seek.
+// the moment it would go to the speaker; a song whose every frame carries its own index (a WAV)
+// or a click track (Ogg Vorbis, as the game's songs) lets the output say which song frame was
+// sounding at any moment. The position the backend reports as heard must land within 5 ms of
+// it, through a start and a seek.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -27,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kBuffer = 2048;  // 8 KiB: the disk driver's writes then reach the pipe one by one
+constexpr int kBuffer = 2048;  // 8 KiB: the disk driver's stdio writes reach the pipe one by one
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -89,6 +91,7 @@ class OutputPipe {
   }
   /// The song position (s) of output frame `n`, or -1 for silence or beyond the output.
   double SongPositionAt(uint64_t n) const {
+    if (!positions_.empty()) return n < positions_.size() ? positions_[n] : -1;
     if (4 * n + 3 >= bytes_.size()) return -1;
     int16_t l = 0, r = 0;
     std::memcpy(&l, &bytes_[4 * n], 2);
@@ -96,23 +99,79 @@ class OutputPipe {
     const int64_t v = int64_t(uint16_t(l)) | (int64_t(uint16_t(r)) << 15);
     return v == 0 ? -1 : double(v - 1) / kRate;
   }
+  /// A click track's output (a lossy song carries no frame index): each click's onset is
+  /// the song position of its beat, the frames after it count on from there. A click that does
+  /// not follow the last one by `interval` is the first after the seek to `seekTarget`.
+  void MapClicks(double interval, double seekTarget) {
+    const uint64_t frames = bytes_.size() / 4, beat = uint64_t(interval * kRate);
+    positions_.assign(frames, -1);
+    int64_t click = -1, onset = -1;
+    for (uint64_t n = 0; n < frames; ++n) {
+      int16_t l = 0;
+      std::memcpy(&l, &bytes_[4 * n], 2);
+      if (std::abs(l) > 8000 && (onset < 0 || n - onset > beat / 2)) {
+        if (click < 0)
+          click = 0;
+        else if (std::llabs(int64_t(n - onset) - int64_t(beat)) <= 3)
+          ++click;
+        else
+          click = std::llround(seekTarget / interval);
+        onset = int64_t(n);
+      }
+      if (onset >= 0 && n - onset <= beat + 3)
+        positions_[n] = double(click) * interval + double(n - onset) / kRate;
+    }
+  }
 
  private:
   int fd_ = -1;
   std::vector<char> bytes_;
+  std::vector<double> positions_;
 };
+
+// 16-bit stereo at `rate`: a 2 ms burst of 3 kHz at every `interval` seconds, else silence.
+void WriteClickWav(const fs::path& file, double seconds, double interval, int rate) {
+  const auto frames = static_cast<uint32_t>(seconds * rate);
+  std::vector<int16_t> s(size_t(frames) * 2, 0);
+  const uint32_t beat = uint32_t(interval * rate), burst = uint32_t(rate / 500);
+  for (uint32_t start = 0; start + burst < frames; start += beat)
+    for (uint32_t i = 0; i < burst; ++i)
+      s[2 * (start + i)] = s[2 * (start + i) + 1] =
+          int16_t(16000 * std::sin(2 * M_PI * 3000.0 * i / rate + M_PI / 2));
+  const uint32_t bytes = uint32_t(s.size() * 2);
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(uint32_t(rate));
+  u32(uint32_t(rate * 4));
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  out.write(reinterpret_cast<const char*>(s.data()), bytes);
+}
 
 class HeardPositionDevice : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     dir = testaudio::ScratchDir("heard");
-    WriteIndexedWav(dir / "indexed.wav", 8);
     fs::path song = dir / "indexed.wav";
-    if (std::string(GetParam()) == "flac") {
-      song = dir / "indexed.flac";
+    if (clicks()) {
+      // The game's songs are Ogg Vorbis at the device's rate: a click track survives the lossy
+      // encoding.
+      WriteClickWav(dir / "clicks.wav", 8, kClickInterval, kRate);
+      song = dir / "clicks.ogg";
       const std::string cmd =
-          "sox -R '" + (dir / "indexed.wav").string() + "' '" + song.string() + "'";
-      ASSERT_EQ(std::system(cmd.c_str()), 0) << "sox could not write FLAC";
+          "oggenc -Q -q 6 -o '" + song.string() + "' '" + (dir / "clicks.wav").string() + "'";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << "oggenc could not write the song";
+    } else {
+      WriteIndexedWav(song, 8);
     }
     clip = AudioClip::Load(song);
     ASSERT_NE(clip, nullptr);
@@ -121,6 +180,9 @@ class HeardPositionDevice : public ::testing::TestWithParam<const char*> {
     unsetenv("SDL_DISKAUDIOFILE");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
+
+  bool clicks() const { return std::string(GetParam()) == "ogg"; }
+  static constexpr double kClickInterval = 0.1;
 
   fs::path dir;
   std::shared_ptr<AudioClip> clip;
@@ -162,6 +224,7 @@ TEST_P(HeardPositionDevice, DiskDriverHeardPositionMatchesTheWrittenOutput) {
     song.Stop();
   }  // the device closes
   output.Drain();
+  if (clicks()) output.MapClicks(kClickInterval, 5.0);
 
   // A buffer sounds from the start of its write until the next one's. The write began between
   // the last sample that had seen none of it and the first that saw some (a pipe may pass it
@@ -196,7 +259,7 @@ TEST_P(HeardPositionDevice, DiskDriverHeardPositionMatchesTheWrittenOutput) {
               GetParam(), checked, worst * 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, HeardPositionDevice, ::testing::Values("wav"));
+INSTANTIATE_TEST_SUITE_P(Songs, HeardPositionDevice, ::testing::Values("wav", "ogg"));
 
 // The dummy driver plays nothing but keeps the device's pace: the heard position never steps
 // back and moves with the clock between the device's buffers, at its latency of one buffer.

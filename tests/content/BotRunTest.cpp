@@ -166,7 +166,7 @@ TEST(Centring, PullsTheLineBackSidewaysOnly) {
     DriverRun run = RunDriver("centring " + setting +
                                   "\nlevel Minuet\nbot eye at 60\nstart\nframes 180\ndump "
                                   "session\ndump centring\nframes 60\ndump session\ndump "
-                                  "centring\nquit\n",
+                                  "centring\ndump object rootTail/Tail\nquit\n",
                               dir);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     std::vector<json> d;
@@ -175,8 +175,15 @@ TEST(Centring, PullsTheLineBackSidewaysOnly) {
     return d;
   };
   const auto on = play("on", "on"), off = play("off", "off");
-  ASSERT_EQ(on.size(), 4u);
-  ASSERT_EQ(off.size(), 4u);
+  ASSERT_EQ(on.size(), 5u);
+  ASSERT_EQ(off.size(), 5u);
+  // The tail before the corner still ends where the moved one runs (along z: its front).
+  for (const auto* run : {&on, &off}) {
+    const json& first = (*run)[4];
+    const double front =
+        first["position"][2].get<double>() + first["localScale"][2].get<double>() / 2;
+    EXPECT_NEAR(front, (*run)[2]["line"]["position"][2].get<double>(), 1e-3);
+  }
   const double turnedAt = 2.8 + 0.06;
   for (int i = 0; i < 2; ++i) {
     const json& a = on[2 * i]["line"];

@@ -1,10 +1,13 @@
 # Builds the content (songs, effects, scenes, sprites, packages, version document) a second time in a
 # fresh build folder of its own and compares it byte for byte with the build's own.
-#   cmake -DSOURCE=... -DBINARY=... -DGENERATOR=... -DJOBS=2 -P ContentReproducible.cmake
+#   cmake -DSOURCE=... -DBINARY=... -DGENERATOR=... -DCC=... -DCXX=... -DJOBS=2 -P ContentReproducible.cmake
+# Both builds use the same compilers: gcc and clang round some library maths differently in the
+# last bit, which shows in the ray-traced skin thumbnails.
 set(second ${BINARY}/tests/desktop/second-content)
 file(REMOVE_RECURSE ${second})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${second} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+          -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX}
           -DVIREON_BUILD_TESTS=OFF -DVIREON_BUILD_BENCH=OFF
   OUTPUT_QUIET RESULT_VARIABLE rc)
 if(rc)

@@ -253,18 +253,32 @@ namespace {
 // The song clock is the heard position: with a 150 ms audio offset the song plays 150 ms ahead
 // of the line's clock, so what the player hears matches the line; saved in the settings.
 TEST(desktop_timing, TheAudioOffsetMovesTheHeardSongOntoTheLine) {
-  const DriverRun run = RunDriver(
-      "offset audio 150\nstart\nwait 2\ndump session\ndump song\ndump window\ndump prefs\n",
-      FreshDataDir("timing-heard"), "--level Minuet");
-  ASSERT_EQ(run.exitCode, 0) << run.errors;
-  ASSERT_EQ(run.lines.size(), 4u);
-  const double clock = json::parse(run.lines[0])["line"]["timeCount"];
-  const double played = json::parse(run.lines[1])["time"];
-  const json window = json::parse(run.lines[2]);
-  EXPECT_NEAR(played - clock, 0.150, 0.002);
-  EXPECT_NEAR(window["heard"].get<double>(), clock, 0.002);
-  EXPECT_EQ(window["heardDelayMs"], 150.0);
-  EXPECT_EQ(json::parse(run.lines[3])["TimingAudioOffsetMs"], 150);
+  // Below the resync's 0.1 s too: the offset is taken up when the run starts.
+  for (const int offsetMs : {40, 150}) {
+    SCOPED_TRACE(offsetMs);
+    const DriverRun run = RunDriver("offset audio " + std::to_string(offsetMs) +
+                                        "\nstart\nwait 2\ndump session\ndump song\ndump window\n"
+                                        "dump prefs\n",
+                                    FreshDataDir("timing-heard"), "--level Minuet");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.lines.size(), 4u);
+    const double offset = offsetMs / 1000.0;
+    const double clock = json::parse(run.lines[0])["line"]["timeCount"];
+    const double played = json::parse(run.lines[1])["time"];
+    const json window = json::parse(run.lines[2]);
+    EXPECT_NEAR(played - clock, offset, 0.002);
+    EXPECT_NEAR(window["heard"].get<double>(), clock, 0.002);
+    EXPECT_EQ(window["heardDelayMs"], double(offsetMs));
+    EXPECT_EQ(json::parse(run.lines[3])["TimingAudioOffsetMs"], offsetMs);
+    // The song's own dump carries the figures: the simulated backend hears what it plays.
+    const json song = json::parse(run.lines[1]);
+    EXPECT_NEAR(song["heard"].get<double>(), clock, 0.002);
+    EXPECT_NEAR(song["heardEstimate"].get<double>(), played, 1e-6);
+    EXPECT_EQ(song["outputLatencyMs"], 0.0);
+    EXPECT_EQ(song["audioOffsetMs"], offsetMs);
+    EXPECT_NEAR(song["smoothingErrorMs"].get<double>(), 0.0, 1e-3);
+    EXPECT_EQ(song["audioBackend"], "simulated");
+  }
 }
 
 }  // namespace

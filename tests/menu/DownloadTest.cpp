@@ -327,9 +327,9 @@ TEST(LevelDownload, TimeoutBelongsToItsDownload) {
   for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
   auto menus = Dumps(run, "panel");
   ASSERT_EQ(menus.size(), 3u) << nettest::ReadAll(out);
-  EXPECT_EQ(menus[0]["downloads"], json::array());     // the first one failed
-  EXPECT_EQ(menus[1]["downloads"], json({"spring"}));  // past the first timer: still running
-  EXPECT_EQ(menus[2]["downloads"], json::array());     // its own timer stopped it
+  EXPECT_EQ(menus[0]["downloads"], json::array());            // the first one failed
+  EXPECT_EQ(menus[1]["downloads"], json::array({"spring"}));  // past the first timer: still running
+  EXPECT_EQ(menus[2]["downloads"], json::array());            // its own timer stopped it
   EXPECT_TRUE(menus[2]["panel"]["loadIcon"].get<bool>());
   auto analytics = Dumps(run, "events");
   ASSERT_FALSE(analytics.empty());

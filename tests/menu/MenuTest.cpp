@@ -180,7 +180,7 @@ TEST(MainPanel, FocusAndLockedLevels) {
          EXPECT_FALSE(m["panel"]["unlockBox"].get<bool>());
          auto rec = Dumps(run, "Diamond").back();
          EXPECT_EQ(rec["Diamond"], 0);
-         EXPECT_EQ(rec["UnlockLevel"], json({0, 4}));
+         EXPECT_EQ(rec["UnlockLevel"], json::array({0, 4}));
          // Its content is not on the device: the idle download button shows at once.
          EXPECT_TRUE(m["panel"]["loadBtn"].get<bool>());
          EXPECT_TRUE(m["panel"]["loadIcon"].get<bool>());
@@ -191,8 +191,8 @@ TEST(MainPanel, FocusAndLockedLevels) {
                "dump menu\ndump session\ndump record\n",
        [](const json& m, const DriverRun& run) {
          EXPECT_FALSE(m["panel"]["unlockBox"].get<bool>());
-         EXPECT_EQ(Dumps(run, "UnlockLevels").back()["UnlockLevels"], json({0, 5}));
-         EXPECT_EQ(Dumps(run, "Diamond").back()["UnlockLevel"], json({0}));
+         EXPECT_EQ(Dumps(run, "UnlockLevels").back()["UnlockLevels"], json::array({0, 5}));
+         EXPECT_EQ(Dumps(run, "Diamond").back()["UnlockLevel"], json::array({0}));
          EXPECT_EQ(Dumps(run, "Diamond").back()["WatchVideoCount"], 1);
        }},
       {"achievements dot at task score 51", Returning({{"TaskScoreCount", 51}}), "dump menu\n",

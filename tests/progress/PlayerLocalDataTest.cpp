@@ -92,13 +92,13 @@ TEST_F(PlayerLocalDataTest, NewPlayerIsSavedAtOnceWithKeysInRecordOrder) {
                                              "newPlayer"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(stored["Power"], 10);
-  EXPECT_EQ(stored["OwnSkins"], nlohmann::json::parse("[0]"));
+  EXPECT_EQ(stored["OwnSkins"], nlohmann::ordered_json::parse("[0]"));
   EXPECT_EQ(stored["UseSkin"], 0);
-  EXPECT_EQ(stored["UnlockLevel"], nlohmann::json::parse("[0]"));
-  EXPECT_EQ(stored["LevelRate"], nlohmann::json::parse("[0,0,0,0,0,0]"));
+  EXPECT_EQ(stored["UnlockLevel"], nlohmann::ordered_json::parse("[0]"));
+  EXPECT_EQ(stored["LevelRate"], nlohmann::ordered_json::parse("[0,0,0,0,0,0]"));
   EXPECT_EQ(stored["CloudSkinCollectCrown"].size(), 30u);
-  EXPECT_EQ(stored["TaskScoreGetCount"], nlohmann::json::parse("[0,0,0,0]"));
-  EXPECT_EQ(stored["SignRate"], nlohmann::json::array());
+  EXPECT_EQ(stored["TaskScoreGetCount"], nlohmann::ordered_json::parse("[0,0,0,0]"));
+  EXPECT_EQ(stored["SignRate"], nlohmann::ordered_json::array());
   EXPECT_TRUE(stored["OpenBGM"]);
   EXPECT_TRUE(stored["OpenSound"]);
   EXPECT_TRUE(stored["FirstWeekSign"]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -178,6 +179,34 @@ TEST_F(RenderScene, EachFrameDrawsTheRenderersAsTheyAreNow) {
     EXPECT_EQ(renderer->lastFrame().stats.instances + renderer->lastFrame().stats.culled,
               int(expected().size()))
         << what;
+  }
+}
+
+// Items not marked static that stay still are culled through a tree of their own: the frame
+// must show exactly what testing every item would, before, while and after one moves again.
+TEST_F(RenderScene, StillItemsAreCulledThroughATreeAndFoundAgainWhenTheyMove) {
+  std::vector<eng::GameObject*> gems;
+  for (int i = 0; i < 40; ++i) {
+    eng::GameObject* g = world.CreateObject("Idle" + std::to_string(i));
+    g->transform().SetPosition({100.0f + float(i), 0, 0});  // beside the view
+    g->AddComponent<eng::MeshRenderer>();
+    gems.push_back(g);
+  }
+  auto everyItemTested = [&] {
+    const eng::DrawList& all = system->lastList();  // no tree: every item is tested
+    eng::FramePlan plan;
+    const glm::ivec2 vp = renderer->viewport();
+    plan.Build(all, renderer->lastFrame().camera, float(vp.x) / float(vp.y),
+               [](const eng::Material&) { return eng::TextureId(0); });
+    return plan.stats.instances;
+  };
+  for (int f = 0; f < 120; ++f) {
+    if (f == 60) gems[3]->transform().SetPosition({0, 0, 0});          // settled, then into view
+    if (f == 70) gems[3]->transform().SetPosition({200, 0, 0});        // and out again
+    if (f == 80) gems[5]->transform().SetLocalScale({400, 400, 400});  // grows into view
+    if (f == 90) world.Find("Idle7")->SetActive(false);
+    system->RenderFrame(world);
+    EXPECT_EQ(renderer->lastFrame().stats.instances, everyItemTested()) << "frame " << f;
   }
 }
 

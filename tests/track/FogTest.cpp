@@ -23,7 +23,7 @@ json Rig() {
   json cam = Obj("Main Camera", {0, 0, -20}, {{{"type", "Camera"}}});
   cam["id"] = 8002;
   cam["tag"] = "MainCamera";
-  rig["children"] = {cam};
+  rig["children"] = json::array({cam});
   return rig;
 }
 

@@ -24,6 +24,13 @@
 #include "game/level/track/TrackRandom.h"
 #include "game/progress/PlayerData.h"
 
+/// A braced list of one object reaches a json parameter as that object under clang and as a
+/// list of one under gcc: both mean the list.
+inline nlohmann::json AsList(nlohmann::json j) {
+  if (j.is_null()) return nlohmann::json::array();
+  return j.is_array() ? j : nlohmann::json::array({std::move(j)});
+}
+
 struct TrackGameOptions {
   int skin = 0;
   float lineSpeed = 2;  ///< the line's mainObjects.Speed
@@ -39,6 +46,7 @@ class TrackGame {
   /// `objects`: scene objects in the scene format, added to the line and its templates.
   TrackGame(const std::string& name, json objects, const TrackGameOptions& o = {}) {
     namespace fs = std::filesystem;
+    objects = AsList(std::move(objects));
     vireon::PanelRequests::Clear();
     eng::TweenManager::Default().KillAll();
     eng::RenderSettings::Get().Reset();
@@ -61,18 +69,20 @@ class TrackGame {
                      {"position", {0, -0.5, 0}},
                      {"scale", {4000, 1, 4000}},
                      {"static", true},
-                     {"components", {{{"type", "BoxCollider"}}}}});
+                     {"components", json::array({{{"type", "BoxCollider"}}})}});
     all.push_back({{"name", "rootTail"}});
-    all.push_back({{"id", 9001},
-                   {"name", "Tail2"},
-                   {"active", false},
-                   {"scale", {0.9, 0.9, 0}},
-                   {"components", {{{"type", "MeshRenderer"}, {"material", "TrackTail2"}}}}});
-    all.push_back({{"id", 9002},
-                   {"name", "Tail"},
-                   {"active", false},
-                   {"scale", {0.9, 0.9, 0}},
-                   {"components", {{{"type", "MeshRenderer"}, {"material", "TrackTail"}}}}});
+    all.push_back(
+        {{"id", 9001},
+         {"name", "Tail2"},
+         {"active", false},
+         {"scale", {0.9, 0.9, 0}},
+         {"components", json::array({{{"type", "MeshRenderer"}, {"material", "TrackTail2"}}})}});
+    all.push_back(
+        {{"id", 9002},
+         {"name", "Tail"},
+         {"active", false},
+         {"scale", {0.9, 0.9, 0}},
+         {"components", json::array({{{"type", "MeshRenderer"}, {"material", "TrackTail"}}})}});
     all.push_back({{"id", 9000},
                    {"name", "Line"},
                    {"position", {0, 0.5, 0}},
@@ -152,8 +162,8 @@ inline nlohmann::json Obj(const std::string& name, glm::vec3 pos = glm::vec3(0),
                           nlohmann::json components = nlohmann::json::array(),
                           nlohmann::json children = nlohmann::json::array()) {
   nlohmann::json o = {{"name", name}, {"position", {pos.x, pos.y, pos.z}}};
-  o["components"] = std::move(components);
-  if (!children.empty()) o["children"] = std::move(children);
+  o["components"] = AsList(std::move(components));
+  if (!children.empty()) o["children"] = AsList(std::move(children));
   return o;
 }
 

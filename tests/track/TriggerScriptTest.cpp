@@ -25,7 +25,7 @@ json Trigger(const std::string& name, glm::vec3 pos, json children = json::array
   json ts = {{"type", "TriggerScript"}};
   ts.update(fields);
   json comps = json::array({ts});
-  for (auto& c : extra) comps.push_back(c);
+  for (auto& c : AsList(std::move(extra))) comps.push_back(c);
   return Obj(name, pos, comps, children);
 }
 

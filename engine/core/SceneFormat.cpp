@@ -1,5 +1,7 @@
 #include "engine/core/SceneFormat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,7 +13,10 @@
 #include <fmt/format.h>
 
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ComponentRegistry.h"
@@ -80,48 +85,104 @@ class Node {
   const rapidjson::Value* v_;
 };
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+// RapidJSON 1.1 (Debian's) reads numbers wrongly at full precision at the edges: 0e39 came out
+// as -1.5e228, 9.9e308 as -3.1e-308, 12345678901234567890.12345e-345 as -2.8e306, and some
+// exponents below -324 read outside its table of powers (a crash). So the reader hands numbers
+// over as text (kParseNumbersAsStringsFlag) and this handler converts them with the C++
+// library, correctly rounded as strtod would, calling the document the way RapidJSON's own
+// number parse does (Uint/Int for 32 bits, Uint64/Int64, else Double): the DOM is the same.
+// Everything else goes straight to the document.
+struct ExactNumbers {
+  rapidjson::Document& doc;
+  bool tooBig = false;  // a number beyond a double: the parse stops
 
-// RapidJSON 1.1 (Debian's) reads a zero with a large exponent wrongly at full precision ("0e39"
-// came out as -1.5e228: its DiyFp normalises a zero significand with clz(0)) and refuses
-// "0e400" as too big. Such a number is 0 whatever its exponent, so the exponent's digits are
-// zeroed before the parse; the text keeps its length, so error offsets stay true. Strings are
-// left as they are. Returns whether `fixed` holds a changed copy of `text`.
-bool ZeroScaledZeros(std::string_view text, std::string& fixed) {
-  if (text.find("0e") == text.npos && text.find("0E") == text.npos) return false;
-  bool changed = false;
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const char c = text[i];
-    if (c == '"') {
-      for (++i; i < n && text[i] != '"'; ++i)
-        if (text[i] == '\\') ++i;
-      ++i;
-      continue;
+  bool Null() { return doc.Null(); }
+  bool Bool(bool b) { return doc.Bool(b); }
+  bool Int(int i) { return doc.Int(i); }
+  bool Uint(unsigned u) { return doc.Uint(u); }
+  bool Int64(int64_t i) { return doc.Int64(i); }
+  bool Uint64(uint64_t u) { return doc.Uint64(u); }
+  bool Double(double d) { return doc.Double(d); }
+  bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc.String(s, n, copy); }
+  bool StartObject() { return doc.StartObject(); }
+  bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc.Key(s, n, copy); }
+  bool EndObject(rapidjson::SizeType members) { return doc.EndObject(members); }
+  bool StartArray() { return doc.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) { return doc.EndArray(elements); }
+
+  // `s` is a number the reader has checked against the JSON grammar.
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const char* end = s + n;
+    if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+      if (*s == '-') {
+        int64_t i = 0;
+        if (std::from_chars(s, end, i).ec == std::errc())
+          return i >= std::numeric_limits<int32_t>::min() ? doc.Int(static_cast<int>(i))
+                                                          : doc.Int64(i);
+      } else {
+        uint64_t u = 0;
+        if (std::from_chars(s, end, u).ec == std::errc())
+          return u <= std::numeric_limits<uint32_t>::max() ? doc.Uint(static_cast<unsigned>(u))
+                                                           : doc.Uint64(u);
+      }
     }
-    if (c != '-' && !IsDigit(c)) {
-      ++i;
-      continue;
-    }
-    if (c == '-') ++i;
-    bool zero = true;
-    for (; i < n && (IsDigit(text[i]) || text[i] == '.'); ++i)
-      if (text[i] >= '1' && text[i] <= '9') zero = false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-      ++i;
-      if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-      for (; i < n && IsDigit(text[i]); ++i)
-        if (zero && text[i] != '0') {
-          if (!changed) fixed.assign(text);
-          changed = true;
-          fixed[i] = '0';
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(s, end, d);
+    if (ec == std::errc() && ptr == end) return doc.Double(d);
+    if (ec == std::errc::result_out_of_range && LeadingExponent(s, end) < 0)
+      return doc.Double(*s == '-' ? -0.0 : 0.0);  // below the smallest double: zero, as strtod
+    tooBig = true;
+    return false;
+  }
+
+  // The decimal exponent of the first significant digit: 2 for "123", -3 for "0.005", 1 for
+  // "0.5e2". Only its sign is used: an out-of-range number below one is an underflow.
+  static long long LeadingExponent(const char* s, const char* end) {
+    if (*s == '-') ++s;
+    const char* p = std::find_if(s, end, [](char c) { return c < '0' || c > '9'; });
+    long long lead = (p - s) - 1;
+    if (p - s == 1 && *s == '0' && p != end && *p == '.') {
+      lead = 0;
+      long long k = 0;
+      for (++p; p != end && *p >= '0' && *p <= '9'; ++p)
+        if (++k, *p != '0') {
+          lead = -k;
+          break;
         }
     }
+    long long exponent = 0;
+    const char* e = std::find_if(s, end, [](char c) { return c == 'e' || c == 'E'; });
+    if (e != end) {
+      const bool minus = ++e != end && *e == '-';
+      if (e != end && (*e == '+' || *e == '-')) ++e;
+      for (; e != end && exponent < (1LL << 40); ++e) exponent = exponent * 10 + (*e - '0');
+      if (minus) exponent = -exponent;
+    }
+    return lead + exponent;
   }
-  return changed;
-}
+};
+
+// The whole text through ExactNumbers into the document.
+struct SceneGenerator {
+  std::string_view text;
+  rapidjson::ParseResult result;
+  bool tooBig = false;
+
+  template <class Document>
+  bool operator()(Document& doc) {
+    // Iterative: no recursion however deep a hostile file nests.
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag |
+                                rapidjson::kParseNumbersAsStringsFlag |
+                                rapidjson::kParseValidateEncodingFlag;
+    rapidjson::MemoryStream bytes(text.data(), text.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
+    ExactNumbers handler{doc};
+    rapidjson::Reader reader;
+    result = reader.Parse<kFlags>(in, handler);
+    tooBig = handler.tooBig;
+    return !result.IsError();
+  }
+};
 
 }  // namespace
 
@@ -615,21 +676,16 @@ SceneParseResult ParseScene(std::string_view text, std::string_view source) {
   parsed->bytes = text.size();
   // A byte-order mark is no JSON, but editors write one; the reader took it before.
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  // Iterative: no recursion however deep a hostile file nests; full precision: numbers read
-  // exactly as strtod reads them, so the floats built are the same on every reader.
-  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag |
-                              rapidjson::kParseValidateEncodingFlag;
-  std::string fixed;
-  if (ZeroScaledZeros(text, fixed)) text = fixed;
-  parsed->doc.Parse<kFlags>(text.data(), text.size());
-  if (parsed->doc.HasParseError()) {
-    const rapidjson::ParseErrorCode code = parsed->doc.GetParseError();
-    if (code == rapidjson::kParseErrorNumberTooBig) {
+  SceneGenerator generator{text, {}, false};
+  parsed->doc.Populate(generator);
+  if (generator.result.IsError()) {
+    // The reader itself refuses an exponent over 308 (0e400 too), before the value is seen.
+    if (generator.tooBig || generator.result.Code() == rapidjson::kParseErrorNumberTooBig) {
       // Numbers beyond a double (1e400): refused, never an abort.
-      r.error =
-          std::string(source) + ": not readable JSON (" + rapidjson::GetParseError_En(code) + ")";
+      r.error = std::string(source) + ": not readable JSON (" +
+                rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig) + ")";
     } else {
-      r.error = std::string(source) + ": byte " + std::to_string(parsed->doc.GetErrorOffset() + 1) +
+      r.error = std::string(source) + ": byte " + std::to_string(generator.result.Offset() + 1) +
                 ": not valid JSON";
     }
     return r;

@@ -20,6 +20,9 @@ std::map<const World*, PhysicsSystem*>& Systems() {
   return systems;
 }
 
+// Moving colliders an in-place list change may shift before a rebuild is the cheaper way.
+constexpr std::ptrdiff_t kShiftLimit = 256;
+
 Pose PoseOf(const Transform& t) {
   return Pose{t.position(), t.rotation(), t.lossyScale()};
 }
@@ -127,6 +130,12 @@ void PhysicsSystem::AddWatch(std::uint32_t slot) {
   Entry& e = entries_[slot];
   auto at = std::lower_bound(moving_.begin(), moving_.end(), slot,
                              [](const Watch& w, std::uint32_t s) { return w.slot < s; });
+  // Far from the end (a large unmarked level loading into freed slots), one rebuild for the
+  // whole batch is cheaper than shifting the list for each.
+  if (moving_.end() - at > kShiftLimit) {
+    listsDirty_ = true;
+    return;
+  }
   const auto from = static_cast<std::uint32_t>(at - moving_.begin());
   moving_.insert(at, Watch{e.transform, slot, e.version, e.matrix});
   for (std::uint32_t k = from; k < moving_.size(); ++k) entries_[moving_[k].slot].watch = k;
@@ -135,6 +144,10 @@ void PhysicsSystem::AddWatch(std::uint32_t slot) {
 void PhysicsSystem::DropWatch(std::uint32_t slot) {
   if (listsDirty_) return;  // the rebuild leaves it out
   const std::uint32_t from = entries_[slot].watch;
+  if (moving_.size() - from > std::size_t(kShiftLimit)) {
+    listsDirty_ = true;  // as above: an unmarked level unloading
+    return;
+  }
   moving_.erase(moving_.begin() + from);
   for (std::uint32_t k = from; k < moving_.size(); ++k) entries_[moving_[k].slot].watch = k;
 }

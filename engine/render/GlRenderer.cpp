@@ -314,9 +314,12 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
   const RenderSettings& s = RenderSettings::Get();
   const glm::ivec2 size = frame.viewport;
   const bool depthTexture = (frame.camera.depthTextureMode & kDepthTexture) != 0;
-  // The offscreen target and its copy to the window cost about 0.6 ms a frame on llvmpipe:
-  // only when a picture is to be read back or the depth is wanted as a texture.
-  offscreen_ = !direct_ || depthTexture;
+  // The offscreen target and its copy to the window cost about 0.6 ms a frame on llvmpipe, with
+  // a depth texture attached 3.4 ms: only when the picture is to be read back. No pass samples
+  // the camera's depth texture (DEPTH_ON fogs each fragment from its interpolated view depth),
+  // so a window frame draws straight to the screen whatever the camera asks; a picture drawn
+  // for reading back still carries the depth texture it asks for.
+  offscreen_ = !direct_;
   if (offscreen_) {
     EnsureTarget(size, depthTexture);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

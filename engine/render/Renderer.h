@@ -56,9 +56,10 @@ class Renderer {
 
   /// Writes the last rendered frame as a PNG; false (and a log line) when it cannot.
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
-  /// Draw straight into the window's own framebuffer (no offscreen copy) unless the camera
-  /// asks for a depth texture. The frame then cannot be read back: SaveScreenshot needs the
-  /// frame drawn again with this off (RenderSystem::Screenshot does that). Off by default.
+  /// Draw straight into the window's own framebuffer (no offscreen copy; a camera's depth
+  /// texture is made only for a frame drawn offscreen, since no pass samples it). The frame
+  /// then cannot be read back: SaveScreenshot needs the frame drawn again with this off
+  /// (RenderSystem::Screenshot does that). Off by default.
   virtual void SetDrawDirect(bool direct) { (void)direct; }
   virtual bool drawsDirect() const { return false; }
 

@@ -79,18 +79,42 @@ TEST_F(HostileScene, NumbersOutsideTheirTypeAreRefused) {
   }
 }
 
-// A zero is zero whatever its exponent: the reader once turned 0e39 into -1.5e228 and refused
-// 0e400 as too big. Digits inside strings are not numbers and stay as written.
-TEST_F(HostileScene, ZerosWithAnyExponentReadAsZero) {
-  eng::GameObject* root = eng::LoadObjectsFromText(
-      world,
-      R"({"objects": [{"name": "0e39 [0e39]", "position": [0e39, -0.000E+50, 0e400],
-          "scale": [1e0, 10e-1, 0.1e1]}]})",
-      "zeros.json");
-  ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->name(), "0e39 [0e39]");
-  EXPECT_EQ(root->transform().localPosition(), glm::vec3(0.0f));
-  EXPECT_EQ(root->transform().localScale(), glm::vec3(1.0f));
+// Numbers read as strtod reads them, at the edges too: the reader once turned 0e39 into
+// -1.5e228, 9.9e308 into -3.1e-308 (accepted where it must be refused), a long number with
+// exponent -345 into -2.8e306, and crashed on 44444444444404440.4444444444e-350. An exponent
+// over 308 is refused whatever the digits (0e400 too). Digits inside strings are no numbers; a
+// number that is not valid JSON stays refused.
+TEST_F(HostileScene, NumbersAtTheEdgesReadAsStrtodReadsThem) {
+  const std::string zeros(26, '0');
+  const std::pair<std::string, float> read[] = {
+      {"0e39", 0.0f},
+      {"-0.000E+50", 0.0f},
+      {"0." + zeros, 0.0f},
+      {"0." + zeros + "e-3", 0.0f},
+      {"12345678901234567890.12345e-345", 0.0f},
+      {"44444444444404440.4444444444e-350", 0.0f},
+      {"0.000000000000000000000000000000001e-300", 0.0f},
+      {"0.0000000000000000000001e25", 1000.0f},
+      {"123.456e1", 1234.56f},
+      {"-796.8", -796.8f},
+  };
+  for (const auto& [number, value] : read) {
+    SCOPED_TRACE(number);
+    eng::GameObject* root = eng::LoadObjectsFromText(
+        world,
+        R"({"objects": [{"name": "0e39 )" + number + R"(", "position": [)" + number + ", 0, 0]}]}",
+        "numbers.json");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->name(), "0e39 " + number);
+    EXPECT_EQ(root->transform().localPosition().x, value);
+  }
+  for (const char* number : {"9.9e308", "99999999999999999999e300", "1e400", "-1e309", "0e400"}) {
+    SCOPED_TRACE(number);
+    ExpectRefused(R"({"objects": [{"position": [)" + std::string(number) + ", 0, 0]}]}",
+                  "bad.json: not readable JSON");
+  }
+  ExpectRefused(R"({"objects": [{"position": [00.0e5, 0, 0]}]})", "bad.json: byte 29");
+  ExpectRefused(R"({"objects": [{"position": [0E1e90, 0, 0]}]})", "bad.json: byte 31");
 }
 
 TEST_F(HostileScene, TransformsFarPastAnyLevelAreRefused) {

@@ -45,10 +45,11 @@ function(vireon_content_roots target)
   file(CONFIGURE OUTPUT ${dir}/content-roots.txt CONTENT "${src}\n${gen}\n")
 endfunction()
 
-# vireon_test(NAME SOURCES ... [DEPS ...]): a GoogleTest executable registered with CTest.
-# Tests run with the source tree's content/ and a scratch folder of their own.
+# vireon_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SERIAL]): a GoogleTest executable
+# registered with CTest. Tests run with the source tree's content/ and a scratch folder of their
+# own. SERIAL runs its cases alone (they measure wall-clock timing that other tests would skew).
 function(vireon_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -63,9 +64,13 @@ function(vireon_test name)
   vireon_content_roots(${name})
   # List values must reach the property with their semicolons escaped.
   string(REPLACE ";" "\\;" labels "${A_LABELS}")
+  set(serial "")
+  if(A_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}"
+    PROPERTIES LABELS "${labels}" ${serial}
     ENVIRONMENT "SDL_AUDIODRIVER=dummy\\;SDL_VIDEODRIVER=offscreen")
 endfunction()
 

@@ -105,7 +105,8 @@ class GlRenderer final : public Renderer {
   void Draw(const DrawList& list, const FramePlan& plan, const FrameRecord& frame) override;
 
  private:
-  const SceneProgram* Scene(const std::string& variant);
+  /// The scene program of a variant key, in its textured or untextured form.
+  const SceneProgram* Scene(const std::string& variant, bool textured);
   GpuMesh* Mesh(MeshId id);
   void EnsureTarget(glm::ivec2 size, bool depthTexture);
   void DrawParticles(const DrawList& list, const FramePlan& plan, const RenderSettings& s);
@@ -148,7 +149,7 @@ bool GlRenderer::Init() {
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   particleProgram_ = Link(glsl::kParticleVertex, glsl::kParticleFragment, "");
   uiProgram_ = Link(glsl::kUiVertex, glsl::kUiFragment, "");
-  if (!particleProgram_ || !uiProgram_ || !Scene("")) return false;
+  if (!particleProgram_ || !uiProgram_ || !Scene("", true) || !Scene("", false)) return false;
 
   glGenBuffers(1, &instanceVbo_);
 
@@ -216,11 +217,13 @@ GlRenderer::~GlRenderer() {
   glDeleteFramebuffers(1, &fbo_);
 }
 
-const SceneProgram* GlRenderer::Scene(const std::string& variant) {
-  if (auto it = scenePrograms_.find(variant); it != scenePrograms_.end())
+const SceneProgram* GlRenderer::Scene(const std::string& variant, bool textured) {
+  const std::string key =
+      textured ? variant : (variant.empty() ? "UNTEXTURED" : variant + " UNTEXTURED");
+  if (auto it = scenePrograms_.find(key); it != scenePrograms_.end())
     return it->second.id ? &it->second : nullptr;
   SceneProgram p;
-  p.id = Link(glsl::kSceneVertex, glsl::kSceneFragment, VariantDefines(variant));
+  p.id = Link(glsl::kSceneVertex, glsl::kSceneFragment, VariantDefines(key));
   if (p.id) {
     p.view = glGetUniformLocation(p.id, "uView");
     p.projection = glGetUniformLocation(p.id, "uProjection");
@@ -230,10 +233,10 @@ const SceneProgram* GlRenderer::Scene(const std::string& variant) {
     p.fog = glGetUniformLocation(p.id, "uFog");
     p.fogColor = glGetUniformLocation(p.id, "uFogColor");
     p.mainTex = glGetUniformLocation(p.id, "uMainTex");
-    log::Debug("scene shader variant \"{}\" compiled", variant);
+    log::Debug("scene shader variant \"{}\" compiled", key);
   }
   // A failed variant is remembered too, so a broken shader logs once instead of every frame.
-  auto& stored = scenePrograms_[variant] = p;
+  auto& stored = scenePrograms_[key] = p;
   return stored.id ? &stored : nullptr;
 }
 
@@ -350,21 +353,34 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, plan.instances.data());
   }
 
-  if (const SceneProgram* p = Scene(frame.variant); p && !plan.batches.empty()) {
-    glUseProgram(p->id);
-    glUniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(plan.view));
-    glUniformMatrix4fv(p->projection, 1, GL_FALSE, glm::value_ptr(plan.projection));
-    glUniform3fv(p->lightDir, 1, glm::value_ptr(glm::normalize(s.lightDirection)));
-    glUniform3fv(p->lightColor, 1, glm::value_ptr(glm::vec3(s.lightColor)));
-    glUniform3fv(p->ambient, 1, glm::value_ptr(glm::vec3(s.ambientColor)));
-    glUniform3fv(p->fog, 1, glm::value_ptr(fog));
-    glUniform4fv(p->fogColor, 1, glm::value_ptr(s.fogColor));
-    glUniform1i(p->mainTex, 0);
+  if (!plan.batches.empty()) {
+    // Each batch takes the textured or the untextured program; each is set up once a frame.
+    const SceneProgram* current = nullptr;
+    const SceneProgram* ready[2] = {nullptr, nullptr};
+    auto use = [&](bool textured) {
+      const SceneProgram* p = Scene(frame.variant, textured);
+      if (!p || p == current) return p;
+      current = p;
+      glUseProgram(p->id);
+      if (ready[textured] == p) return p;
+      ready[textured] = p;
+      glUniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(plan.view));
+      glUniformMatrix4fv(p->projection, 1, GL_FALSE, glm::value_ptr(plan.projection));
+      glUniform3fv(p->lightDir, 1, glm::value_ptr(glm::normalize(s.lightDirection)));
+      glUniform3fv(p->lightColor, 1, glm::value_ptr(glm::vec3(s.lightColor)));
+      glUniform3fv(p->ambient, 1, glm::value_ptr(glm::vec3(s.ambientColor)));
+      glUniform3fv(p->fog, 1, glm::value_ptr(fog));
+      glUniform4fv(p->fogColor, 1, glm::value_ptr(s.fogColor));
+      glUniform1i(p->mainTex, 0);
+      return p;
+    };
     glActiveTexture(GL_TEXTURE0);
     bool blending = false;
     for (const MeshBatch& b : plan.batches) {
       GpuMesh* mesh = Mesh(b.mesh);
       if (!mesh) continue;
+      const GLuint texture = Texture(b.texture);
+      if (!use(texture != white_)) continue;
       if (b.transparent != blending) {
         blending = b.transparent;
         if (blending) {
@@ -383,7 +399,7 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
                               reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
       glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                             reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-      glBindTexture(GL_TEXTURE_2D, Texture(b.texture));
+      glBindTexture(GL_TEXTURE_2D, texture);
       glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
     }
     glDisable(GL_BLEND);

@@ -62,7 +62,13 @@ const char* const kSceneFragment = VIREON_FOG_VARIANT VIREON_FOG_FUNCTION
     "uniform vec4 uFogColor;\n"
     "layout(location = 0) out vec4 oColor;\n"
     "void main() {\n"
+    // Untextured materials skip the fetch of the white texel: a quarter of a software
+    // rasteriser's frame.
+    "#ifdef UNTEXTURED\n"
+    "  vec4 c = vColor;\n"
+    "#else\n"
     "  vec4 c = texture(uMainTex, vUv) * vColor;\n"
+    "#endif\n"
     "#ifdef FOG_PER_VERTEX\n"
     "  float f = vFogOrDepth;\n"
     "#else\n"

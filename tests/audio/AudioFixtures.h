@@ -22,15 +22,9 @@ inline fs::path ScratchDir(const std::string& name) {
   return dir;
 }
 
-/// A 16-bit PCM sine WAV of `seconds` at `rate` Hz.
-inline void WriteSineWav(const fs::path& file, double seconds, int rate = 22050, int channels = 1,
-                         double hz = 440) {
-  const auto frames = static_cast<uint32_t>(std::lround(seconds * rate));
-  std::vector<int16_t> samples(size_t(frames) * channels);
-  for (uint32_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c)
-      samples[size_t(i) * channels + c] =
-          int16_t(8000 * std::sin(2 * M_PI * hz * double(i) / rate));
+/// A 16-bit PCM WAV of interleaved `samples` (`channels` to a frame) at `rate` Hz.
+inline void WritePcmWav(const fs::path& file, const std::vector<int16_t>& samples, int rate,
+                        int channels) {
   const uint32_t dataBytes = uint32_t(samples.size() * 2);
   std::ofstream out(file, std::ios::binary);
   auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -48,6 +42,18 @@ inline void WriteSineWav(const fs::path& file, double seconds, int rate = 22050,
   out.write("data", 4);
   u32(dataBytes);
   out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+}
+
+/// A 16-bit PCM sine WAV of `seconds` at `rate` Hz.
+inline void WriteSineWav(const fs::path& file, double seconds, int rate = 22050, int channels = 1,
+                         double hz = 440) {
+  const auto frames = static_cast<uint32_t>(std::lround(seconds * rate));
+  std::vector<int16_t> samples(size_t(frames) * channels);
+  for (uint32_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      samples[size_t(i) * channels + c] =
+          int16_t(8000 * std::sin(2 * M_PI * hz * double(i) / rate));
+  WritePcmWav(file, samples, rate, channels);
 }
 
 /// An Ogg Vorbis sine of `seconds` (encoded by oggenc). False when oggenc is missing.

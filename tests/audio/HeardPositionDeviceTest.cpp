@@ -44,23 +44,7 @@ void WriteIndexedWav(const fs::path& file, double seconds) {
     s[2 * i] = int16_t((i + 1) & 0x7fff);
     s[2 * i + 1] = int16_t((i + 1) >> 15);
   }
-  const uint32_t bytes = uint32_t(s.size() * 2);
-  std::ofstream out(file, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(kRate);
-  u32(kRate * 4);
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(bytes);
-  out.write(reinterpret_cast<const char*>(s.data()), bytes);
+  testaudio::WritePcmWav(file, s, kRate, 2);
 }
 
 struct Sample {
@@ -138,23 +122,7 @@ void WriteClickWav(const fs::path& file, double seconds, double interval, int ra
     for (uint32_t i = 0; i < burst; ++i)
       s[2 * (start + i)] = s[2 * (start + i) + 1] =
           int16_t(16000 * std::sin(2 * M_PI * 3000.0 * i / rate + M_PI / 2));
-  const uint32_t bytes = uint32_t(s.size() * 2);
-  std::ofstream out(file, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(uint32_t(rate));
-  u32(uint32_t(rate * 4));
-  u16(4);
-  u16(16);
-  out.write("data", 4);
-  u32(bytes);
-  out.write(reinterpret_cast<const char*>(s.data()), bytes);
+  testaudio::WritePcmWav(file, s, rate, 2);
 }
 
 class HeardPositionDevice : public ::testing::TestWithParam<const char*> {

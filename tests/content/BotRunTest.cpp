@@ -19,22 +19,13 @@
 #include <sstream>
 
 #include "DriverRun.h"
+#include "LevelPackages.h"
 #include "game/core/GameConfig.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
-fs::path PackageDir() {
-  return fs::path(VIREON_BINARY_DIR) / "server" / "Vireon2" /
-         std::string(vireon::GameConfig::resVersion);
-}
 
 int RunsPerKind() {
   const char* env = std::getenv("VIREON_BOT_RUNS");
@@ -58,7 +49,7 @@ class BotRuns : public ::testing::TestWithParam<int> {
     name_ = std::string(vireon::GameConfig::LevelNames[GetParam()]);
     if (!fs::exists(fs::path(VIREON_BINARY_DIR) / "content" / "Scenes" / (name_ + ".json")))
       GTEST_SKIP() << "level scenes not generated (target levels)";
-    if (GetParam() > 0 && !fs::exists(PackageDir() / Lower(name_)))
+    if (GetParam() > 0 && !fs::exists(PackageOf(name_)))
       GTEST_SKIP() << "packages not built (target packages)";
   }
 
@@ -66,10 +57,9 @@ class BotRuns : public ::testing::TestWithParam<int> {
   // command's arguments, one run each.
   std::vector<Result> Play(const std::string& tag, const std::vector<std::string>& bots,
                            const std::string& before = "") {
-    const std::string dir = FreshDataDir("bots-" + Lower(name_) + "-" + tag);
+    const std::string dir = FreshDataDir("bots-" + eng::Ascii::Lower(name_) + "-" + tag);
     if (GetParam() > 0) {
-      fs::create_directories(fs::path(dir) / "SaveData");
-      fs::copy_file(PackageDir() / Lower(name_), fs::path(dir) / "SaveData" / Lower(name_));
+      InstallPackage(dir, name_);
     }
     const std::string seed = dir + ".seed.json";
     std::ofstream(seed) << json{{"Vireon2_0530", json{{"newPlayer", false}}.dump()}}.dump();

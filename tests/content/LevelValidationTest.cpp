@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "DriverRun.h"
+#include "LevelPackages.h"
 #include "engine/io/ZipPackage.h"
 #include "game/core/GameConfig.h"
 
@@ -22,16 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
-fs::path PackageDir() {
-  return fs::path(VIREON_BINARY_DIR) / "server" / "Vireon2" /
-         std::string(vireon::GameConfig::resVersion);
-}
 
 struct LevelCase {
   int id;
@@ -68,10 +59,9 @@ struct Session {
 
 Session Prepare(const LevelCase& c, const std::string& tag) {
   Session s;
-  s.dataDir = FreshDataDir("content-" + Lower(c.name) + "-" + tag);
+  s.dataDir = FreshDataDir("content-" + eng::Ascii::Lower(c.name) + "-" + tag);
   if (c.id > 0) {
-    fs::create_directories(fs::path(s.dataDir) / "SaveData");
-    fs::copy_file(PackageDir() / Lower(c.name), fs::path(s.dataDir) / "SaveData" / Lower(c.name));
+    InstallPackage(s.dataDir, c.name);
   }
   const std::string seed = s.dataDir + ".seed.json";
   // Lives to pay the revives with, through the revive panel.
@@ -97,7 +87,7 @@ class LevelValidation : public ::testing::TestWithParam<int> {
   void SetUp() override {
     c_ = Describe(GetParam());
     if (c_.crowns == 0) GTEST_SKIP() << "level scenes not generated (target levels)";
-    if (c_.id > 0 && !fs::exists(PackageDir() / Lower(c_.name)))
+    if (c_.id > 0 && !fs::exists(PackageOf(c_.name)))
       GTEST_SKIP() << "packages not built (target packages)";
   }
   LevelCase c_;
@@ -138,7 +128,7 @@ TEST_P(LevelValidation, AutoRunReachesTheGoalPassingEachCheckpointOnTime) {
   EXPECT_EQ(end["line"]["active"], false);  // the head goes at the goal
   EXPECT_EQ(end["line"]["respawnCount"], 3);
   if (c_.id > 0) {
-    EXPECT_EQ(end["currentPackage"], Lower(c_.name));
+    EXPECT_EQ(end["currentPackage"], eng::Ascii::Lower(c_.name));
   }
 }
 
@@ -343,9 +333,10 @@ TEST(LevelPackages, ServerFolderHoldsEveryPackageWithItsSize) {
   for (int id = 1; id < 6; ++id) {
     const std::string name(vireon::GameConfig::LevelNames[id]);
     const std::string song(vireon::GameConfig::AuditionNames[id]);
-    const fs::path file = PackageDir() / Lower(name);
+    const fs::path file = PackageOf(name);
     ASSERT_TRUE(fs::exists(file)) << file;
-    EXPECT_EQ(doc["bundleLength"][Lower(name)].get<uint64_t>(), fs::file_size(file)) << name;
+    EXPECT_EQ(doc["bundleLength"][eng::Ascii::Lower(name)].get<uint64_t>(), fs::file_size(file))
+        << name;
     auto zip = eng::ZipPackage::OpenFile(file);
     ASSERT_TRUE(zip) << name;
     for (const std::string& entry :

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "DriverRun.h"
+#include "LevelPackages.h"
 #include "SongOnsets.h"
 #include "game/core/GameConfig.h"
 
@@ -20,16 +21,6 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
-fs::path PackageDir() {
-  return fs::path(VIREON_BINARY_DIR) / "server" / "Vireon2" /
-         std::string(vireon::GameConfig::resVersion);
-}
 
 // Of the median onset strength at the song's beats.
 constexpr double kOnsetShare = 0.5;
@@ -42,10 +33,9 @@ std::string LevelName(int id) {
 // test names its own data folder (`tag`): ctest runs them side by side.
 json Sight(int id, const std::string& tag, std::string& why) {
   const std::string name = LevelName(id);
-  const std::string dir = FreshDataDir("sight-" + tag + "-" + Lower(name));
+  const std::string dir = FreshDataDir("sight-" + tag + "-" + eng::Ascii::Lower(name));
   if (id > 0) {
-    fs::create_directories(fs::path(dir) / "SaveData");
-    fs::copy_file(PackageDir() / Lower(name), fs::path(dir) / "SaveData" / Lower(name));
+    InstallPackage(dir, name);
   }
   DriverRun run =
       RunDriver("level " + name + "\nsight on\nauto on\nstart\nwait 150\ndump sight\nquit\n", dir);
@@ -65,7 +55,7 @@ class LevelSight : public ::testing::TestWithParam<int> {
     const std::string name = LevelName(GetParam());
     if (!fs::exists(fs::path(VIREON_BINARY_DIR) / "content" / "Scenes" / (name + ".json")))
       GTEST_SKIP() << "level scenes not generated (target levels)";
-    if (GetParam() > 0 && !fs::exists(PackageDir() / Lower(name)))
+    if (GetParam() > 0 && !fs::exists(PackageOf(name)))
       GTEST_SKIP() << "packages not built (target packages)";
   }
 };

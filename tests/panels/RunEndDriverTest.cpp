@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "DriverRun.h"
+#include "LevelPackages.h"
 #include "game/core/GameConfig.h"
 
 using nlohmann::json;
@@ -18,16 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kStartGems = 40;
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
-fs::path PackageDir() {
-  return fs::path(VIREON_BINARY_DIR) / "server" / "Vireon2" /
-         std::string(vireon::GameConfig::resVersion);
-}
 
 int CrownBonus(int crowns) {
   const int table[4] = {0, 3, 6, 10};
@@ -41,12 +32,11 @@ TEST_P(RunEndDriver, DieReviveWithGemsWinAndTheRecordHoldsTheRun) {
   const std::string name(vireon::GameConfig::LevelNames[id]);
   if (!fs::exists(fs::path(VIREON_BINARY_DIR) / "content" / "Scenes" / (name + ".json")))
     GTEST_SKIP() << "level scenes not generated (target levels)";
-  if (id > 0 && !fs::exists(PackageDir() / Lower(name)))
+  if (id > 0 && !fs::exists(PackageOf(name)))
     GTEST_SKIP() << "packages not built (target packages)";
-  const std::string dir = FreshDataDir("runend-" + Lower(name));
+  const std::string dir = FreshDataDir("runend-" + eng::Ascii::Lower(name));
   if (id > 0) {
-    fs::create_directories(fs::path(dir) / "SaveData");
-    fs::copy_file(PackageDir() / Lower(name), fs::path(dir) / "SaveData" / Lower(name));
+    InstallPackage(dir, name);
   }
   const std::string seed = dir + ".seed.json";
   std::ofstream(seed)

@@ -34,6 +34,8 @@ using json = nlohmann::json;
 // of duplicate keys wins, non-negative integers are unsigned, a number too large for a double
 // is unreadable.
 struct ParsedScene {
+  // Read in place: the document's strings point into this copy of the text.
+  std::unique_ptr<char[]> text;
   rapidjson::Document doc;
   std::string source;
   size_t bytes = 0;  // length of the text, for the object budget
@@ -94,7 +96,8 @@ class Node {
 // Everything else goes straight to the document.
 struct ExactNumbers {
   rapidjson::Document& doc;
-  bool tooBig = false;  // a number beyond a double: the parse stops
+  bool shortPath = true;  // off: every number through from_chars (the checked reading)
+  bool tooBig = false;    // a number beyond a double: the parse stops
 
   bool Null() { return doc.Null(); }
   bool Bool(bool b) { return doc.Bool(b); }
@@ -113,8 +116,43 @@ struct ExactNumbers {
   // `s` is a number the reader has checked against the JSON grammar.
   bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
     const char* end = s + n;
+    // Most of a level's numbers are short: one pass reads their digits, the rest go through
+    // from_chars below.
+    const bool minus = *s == '-';
+    const char* p = s + (minus ? 1 : 0);
+    uint64_t digits = 0;
+    int count = 0, fraction = -1;
+    for (; p != end; ++p) {
+      if (*p >= '0' && *p <= '9') {
+        digits = digits * 10 + uint64_t(*p - '0');
+        ++count;
+        if (fraction >= 0) ++fraction;
+      } else if (*p == '.') {
+        fraction = 0;
+      } else {
+        break;  // an exponent
+      }
+    }
+    if (shortPath && p == end && count <= 15) {
+      if (fraction < 0) {
+        // Within ±10^15: the same calls as the whole-range reading below.
+        if (!minus)
+          return digits <= std::numeric_limits<uint32_t>::max()
+                     ? doc.Uint(static_cast<unsigned>(digits))
+                     : doc.Uint64(digits);
+        const int64_t i = -static_cast<int64_t>(digits);
+        return i >= std::numeric_limits<int32_t>::min() ? doc.Int(static_cast<int>(i))
+                                                        : doc.Int64(i);
+      }
+      // The digits and the power of ten are exact doubles, so their one quotient is correctly
+      // rounded: the double from_chars gives.
+      static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      const double d = double(digits) / kPow10[fraction];
+      return doc.Double(minus ? -d : d);
+    }
     if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
-      if (*s == '-') {
+      if (minus) {
         int64_t i = 0;
         if (std::from_chars(s, end, i).ec == std::errc())
           return i >= std::numeric_limits<int32_t>::min() ? doc.Int(static_cast<int>(i))
@@ -130,7 +168,7 @@ struct ExactNumbers {
     const auto [ptr, ec] = std::from_chars(s, end, d);
     if (ec == std::errc() && ptr == end) return doc.Double(d);
     if (ec == std::errc::result_out_of_range && LeadingExponent(s, end) < 0)
-      return doc.Double(*s == '-' ? -0.0 : 0.0);  // below the smallest double: zero, as strtod
+      return doc.Double(minus ? -0.0 : 0.0);  // below the smallest double: zero, as strtod
     tooBig = true;
     return false;
   }
@@ -162,6 +200,63 @@ struct ExactNumbers {
   }
 };
 
+// Whether `text` is UTF-8 as the reader's own check has it (UTF8::Validate, one sequence at a
+// time), runs of ASCII eight bytes at a time. Outside strings only ASCII can be JSON, so a text
+// that passes reads the same with and without the reader's per-character check.
+bool ValidUtf8(std::string_view text) {
+  struct Discard {
+    void Put(char) {}
+  } sink;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    uint64_t word;
+    while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) p += 8;
+    while (p != end && !(static_cast<unsigned char>(*p) & 0x80)) ++p;
+    if (p == end) break;
+    rapidjson::MemoryStream in(p, size_t(end - p));
+    if (!rapidjson::UTF8<>::Validate(in, sink)) return false;
+    p += in.Tell();
+  }
+  return true;
+}
+
+// ExactNumbers for the recursive reader: it stops (and the text is read again iteratively)
+// before nesting deep enough to matter for the stack.
+struct ShallowNumbers : ExactNumbers {
+  static constexpr int kMaxNesting = 256;
+  int depth = 0;
+
+  bool StartObject() { return ++depth <= kMaxNesting && ExactNumbers::StartObject(); }
+  bool StartArray() { return ++depth <= kMaxNesting && ExactNumbers::StartArray(); }
+  bool EndObject(rapidjson::SizeType members) {
+    --depth;
+    return ExactNumbers::EndObject(members);
+  }
+  bool EndArray(rapidjson::SizeType elements) {
+    --depth;
+    return ExactNumbers::EndArray(elements);
+  }
+};
+
+// The usual case: text already known to be UTF-8 and not deeply nested, read recursively and in
+// place (strings and keys are not copied) into `doc`. False on any refusal; the caller then
+// reads the text again the checked way below, which words the error.
+struct InPlaceGenerator {
+  char* text;
+  bool ok = false;
+
+  template <class Document>
+  bool operator()(Document& doc) {
+    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
+    rapidjson::InsituStringStream in(text);
+    ShallowNumbers handler{{doc}};
+    rapidjson::Reader reader;
+    ok = !reader.Parse<kFlags>(in, handler).IsError();
+    return ok;
+  }
+};
+
 // The whole text through ExactNumbers into the document.
 struct SceneGenerator {
   std::string_view text;
@@ -176,7 +271,7 @@ struct SceneGenerator {
                                 rapidjson::kParseValidateEncodingFlag;
     rapidjson::MemoryStream bytes(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
-    ExactNumbers handler{doc};
+    ExactNumbers handler{doc, false};
     rapidjson::Reader reader;
     result = reader.Parse<kFlags>(in, handler);
     tooBig = handler.tooBig;
@@ -669,15 +764,35 @@ json DumpJson(const GameObject& go, bool recursive) {
 
 }  // namespace
 
-SceneParseResult ParseScene(std::string_view text, std::string_view source) {
+namespace {
+
+// `quick`: first the in-place recursive reading, then (only should it refuse) the checked one.
+SceneParseResult Read(std::string_view text, std::string_view source, bool quick) {
   SceneParseResult r;
-  auto parsed = std::make_shared<ParsedScene>();
-  parsed->source = std::string(source);
-  parsed->bytes = text.size();
+  const size_t bytes = text.size();
+  auto fresh = [&] {
+    auto p = std::make_shared<ParsedScene>();
+    p->source = std::string(source);
+    p->bytes = bytes;
+    return p;
+  };
+  auto parsed = fresh();
   // A byte-order mark is no JSON, but editors write one; the reader took it before.
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (quick && ValidUtf8(text)) {
+    // The zero after the text ends the reader's stream.
+    parsed->text.reset(new char[text.size() + 1]);
+    std::memcpy(parsed->text.get(), text.data(), text.size());
+    parsed->text[text.size()] = '\0';
+    char* start = parsed->text.get();
+    // A second mark after the first: the checked reader's stream skips one too.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") start += 3;
+    InPlaceGenerator inPlace{start};
+    parsed->doc.Populate(inPlace);
+    if (!inPlace.ok) parsed = fresh();
+  }
   SceneGenerator generator{text, {}, false};
-  parsed->doc.Populate(generator);
+  if (!parsed->text) parsed->doc.Populate(generator);
   if (generator.result.IsError()) {
     // The reader itself refuses an exponent over 308 (0e400 too), before the value is seen.
     if (generator.tooBig || generator.result.Code() == rapidjson::kParseErrorNumberTooBig) {
@@ -698,6 +813,16 @@ SceneParseResult ParseScene(std::string_view text, std::string_view source) {
   }
   r.scene = std::move(parsed);
   return r;
+}
+
+}  // namespace
+
+SceneParseResult ParseScene(std::string_view text, std::string_view source) {
+  return Read(text, source, true);
+}
+
+SceneParseResult ParseSceneChecked(std::string_view text, std::string_view source) {
+  return Read(text, source, false);
 }
 
 bool BuildScene(World& world, const ParsedScene& scene, std::vector<GameObject*>& roots) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng::Files {
 
@@ -20,6 +21,10 @@ inline constexpr size_t kMaxReadBytes = size_t(512) << 20;
 /// blocking, as is a file larger than `maxBytes` (before anything is read).
 std::optional<std::string> ReadFile(const std::filesystem::path& path,
                                     size_t maxBytes = kMaxReadBytes);
+
+/// ReadFile into a byte buffer, for readers that keep one (a level package): no second copy.
+std::optional<std::vector<char>> ReadFileBytes(const std::filesystem::path& path,
+                                               size_t maxBytes = kMaxReadBytes);
 
 /// Up to `count` bytes of a regular file from byte `offset` (fewer at its end, none past it),
 /// for files read piece by piece such as an append-only queue. nullopt and log lines as

@@ -80,12 +80,12 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(std::string name, std::vector
 }
 
 std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::filesystem::path& file) {
-  auto text = Files::ReadFile(file);
-  if (!text) {
+  auto bytes = Files::ReadFileBytes(file);
+  if (!bytes) {
     log::Error("package '{}' cannot be opened: no such file or not readable", file.string());
     return nullptr;
   }
-  return OpenMemory(file.filename().string(), std::vector<char>(text->begin(), text->end()));
+  return OpenMemory(file.filename().string(), std::move(*bytes));
 }
 
 ZipPackage::~ZipPackage() {

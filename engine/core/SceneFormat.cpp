@@ -82,6 +82,12 @@ class Node {
     }
   }
   const Node* operator->() const { return this; }
+  /// Calls f(key, value) for every member, in file order.
+  template <class F>
+  void each_member(F&& f) const {
+    for (auto m = v_->MemberBegin(); m != v_->MemberEnd(); ++m)
+      f(std::string_view(m->name.GetString(), m->name.GetStringLength()), m->value);
+  }
 
  private:
   const rapidjson::Value* v_;
@@ -354,28 +360,41 @@ class Builder {
   Builder(World& world, const ParsedScene& scene)
       : world_(world), budget_(kMinObjectBudget + scene.bytes / kBytesPerObject) {}
 
-  // The place in the file being read ("/objects/3/children/0"), grown and shrunk as the
-  // builder descends, so deep files cost one string, not one per level.
+  // The place in the file being read ("/objects/3/children/0"): its parts are pushed and
+  // popped as the builder descends and spelled out only when an error or a reference needs
+  // them, so deep files cost one list, not one string per level. `part` must outlive it.
   class Place {
    public:
-    Place(Builder& b, std::string_view part) : b_(b), size_(b.place_.size()) {
-      b.place_ += '/';
-      b.place_ += part;
+    Place(Builder& b, std::string_view part) : b_(b) { b.place_.push_back({part, 0, false}); }
+    Place(Builder& b, std::string_view part, size_t index) : b_(b) {
+      b.place_.push_back({part, index, true});
     }
-    Place(Builder& b, std::string_view part, size_t index) : Place(b, part) {
-      b.place_ += '/';
-      b.place_ += std::to_string(index);
-    }
-    ~Place() { b_.place_.resize(size_); }
+    /// Just an index: "/3".
+    Place(Builder& b, size_t index) : b_(b) { b.place_.push_back({{}, index, true}); }
+    ~Place() { b_.place_.pop_back(); }
     Place(const Place&) = delete;
     Place& operator=(const Place&) = delete;
 
    private:
     Builder& b_;
-    size_t size_;
   };
 
-  [[noreturn]] void Fail(const std::string& what) { throw LoadError(place_, what); }
+  std::string PlaceText() const {
+    std::string out;
+    for (const Part& part : place_) {
+      if (!part.index || !part.key.empty()) {
+        out += '/';
+        out += part.key;
+      }
+      if (part.index) {
+        out += '/';
+        out += std::to_string(part.at);
+      }
+    }
+    return out;
+  }
+
+  [[noreturn]] void Fail(const std::string& what) { throw LoadError(PlaceText(), what); }
   [[noreturn]] void FailAt(std::string_view key, const std::string& what) {
     Place p(*this, key);
     Fail(what);
@@ -384,8 +403,16 @@ class Builder {
   GameObject* BuildObject(const Node& j, GameObject* parent, int depth) {
     if (!j.is_object()) Fail("expected an object");
     if (depth > kMaxDepth) Fail("objects nested more than " + std::to_string(kMaxDepth) + " deep");
+    // One pass over the members picks out the keys an object may have (the last of a repeated
+    // key wins); they are then read in a fixed order, as one look-up per key would.
+    const rapidjson::Value* at[kKeys] = {};
+    j.each_member([&](std::string_view key, const rapidjson::Value& value) {
+      const int k = ObjectKey(key);
+      if (k >= 0) at[k] = &value;
+    });
+    auto field = [&](Key k) { return at[k] ? std::optional<Node>(Node(*at[k])) : std::nullopt; };
     GameObject* go = nullptr;
-    if (auto it = j.find("prefab")) {
+    if (auto it = field(kPrefab)) {
       if (!it->is_string()) FailAt("prefab", "expected a resource path");
       const std::string path = it->get<std::string>();
       GameObject* tpl = nullptr;
@@ -404,40 +431,40 @@ class Builder {
     }
     if (!parent) roots_.push_back(go);
     if (parent) go->transform().SetParent(&parent->transform(), false);
-    if (auto it = j.find("id")) {
+    if (auto it = field(kId)) {
       int64_t id = 0;
       if (!AsInt(*it, id)) FailAt("id", "expected an integer");
-      ids_[id] = go;
+      ids_.emplace_back(id, go);
     }
-    if (auto it = j.find("name")) go->SetName(String(*it, "name"));
-    if (auto it = j.find("tag")) go->SetTag(String(*it, "tag"));
-    if (auto it = j.find("active")) go->SetActive(Bool(*it, "active"));
-    if (auto it = j.find("static")) go->isStatic = Bool(*it, "static");
-    if (auto it = j.find("layer")) {
+    if (auto it = field(kName)) go->SetName(String(*it, "name"));
+    if (auto it = field(kTag)) go->SetTag(String(*it, "tag"));
+    if (auto it = field(kActive)) go->SetActive(Bool(*it, "active"));
+    if (auto it = field(kStatic)) go->isStatic = Bool(*it, "static");
+    if (auto it = field(kLayer)) {
       if (!it->is_number_integer()) FailAt("layer", "expected an integer");
       if (!AsInt(*it, go->layer)) FailAt("layer", "number out of range");
     }
     Transform& t = go->transform();
-    if (auto it = j.find("position")) {
+    if (auto it = field(kPosition)) {
       Place p(*this, "position");
       t.SetLocalPosition(Bounded(Vec<glm::vec3>(*it), kMaxPosition, "position"));
     }
-    if (auto it = j.find("rotation")) {
+    if (auto it = field(kRotation)) {
       Place p(*this, "rotation");
       t.SetLocalRotation(Rotation(*it));
     }
-    if (auto it = j.find("scale")) {
+    if (auto it = field(kScale)) {
       Place p(*this, "scale");
       t.SetLocalScale(Bounded(Vec<glm::vec3>(*it), kMaxScale, "scale"));
     }
-    if (auto it = j.find("components")) {
+    if (auto it = field(kComponents)) {
       if (!it->is_array()) FailAt("components", "expected an array");
       for (size_t i = 0; i < it->size(); ++i) {
         Place p(*this, "components", i);
         BuildComponent(*go, (*it)[i]);
       }
     }
-    if (auto it = j.find("children")) {
+    if (auto it = field(kChildren)) {
       if (!it->is_array()) FailAt("children", "expected an array");
       for (size_t i = 0; i < it->size(); ++i) {
         Place p(*this, "children", i);
@@ -447,14 +474,62 @@ class Builder {
     return go;
   }
 
+  // The keys of an object, in the order they are read.
+  enum Key {
+    kPrefab,
+    kId,
+    kName,
+    kTag,
+    kActive,
+    kStatic,
+    kLayer,
+    kPosition,
+    kRotation,
+    kScale,
+    kComponents,
+    kChildren,
+    kKeys
+  };
+  static int ObjectKey(std::string_view key) {
+    switch (key.size()) {
+      case 2:
+        return key == "id" ? kId : -1;
+      case 3:
+        return key == "tag" ? kTag : -1;
+      case 4:
+        return key == "name" ? kName : -1;
+      case 5:
+        return key == "layer" ? kLayer : key == "scale" ? kScale : -1;
+      case 6:
+        return key == "prefab"   ? kPrefab
+               : key == "active" ? kActive
+               : key == "static" ? kStatic
+                                 : -1;
+      case 8:
+        return key == "position"   ? kPosition
+               : key == "rotation" ? kRotation
+               : key == "children" ? kChildren
+                                   : -1;
+      case 10:
+        return key == "components" ? kComponents : -1;
+      default:
+        return -1;
+    }
+  }
+
   void ResolveRefs() {
+    // By id, in file order among equal ids: the last object given an id is the one it names.
+    std::stable_sort(ids_.begin(), ids_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& r : refs_) {
       if (r.id == 0) {
         r.handle->Reset();
         continue;
       }
-      auto it = ids_.find(r.id);
-      if (it == ids_.end()) throw LoadError(r.place, "no object with id " + std::to_string(r.id));
+      auto it = std::upper_bound(ids_.begin(), ids_.end(), r.id,
+                                 [](int64_t id, const auto& e) { return id < e.first; });
+      if (it == ids_.begin() || (--it)->first != r.id)
+        throw LoadError(r.place, "no object with id " + std::to_string(r.id));
       Object* o = r.target.resolve(*it->second);
       if (!o) throw LoadError(r.place, "object " + std::to_string(r.id) + " has no such component");
       r.handle->Reset(o);
@@ -467,7 +542,6 @@ class Builder {
     roots_.clear();
   }
   const std::vector<GameObject*>& roots() const { return roots_; }
-  std::string& place() { return place_; }
 
  private:
   void Spend(size_t objects) {
@@ -529,39 +603,79 @@ class Builder {
 
   void BuildComponent(GameObject& go, const Node& j) {
     if (!j.is_object()) Fail("expected an object");
-    auto t = j.find("type");
-    if (!t || !t->is_string()) FailAt("type", "missing component type");
-    const std::string type = t->get<std::string>();
+    const rapidjson::Value* t = nullptr;
+    const rapidjson::Value* enabled = nullptr;
+    j.each_member([&](std::string_view key, const rapidjson::Value& value) {
+      if (key == "type") t = &value;
+      if (key == "enabled") enabled = &value;
+    });
+    if (!t || !t->IsString()) FailAt("type", "missing component type");
+    const std::string_view type(t->GetString(), t->GetStringLength());
     // A prefab instance may override fields of a component it already has.
     Component* c = go.GetComponentByType(type);
     if (!c) {
-      auto made = ComponentRegistry::Get().Create(type);
-      if (!made) FailAt("type", "unknown component '" + type + "'");
-      c = go.AddComponent(std::move(made));
+      const ComponentRegistry::Factory* make = FactoryOf(type);
+      if (!make) FailAt("type", "unknown component '" + std::string(type) + "'");
+      c = go.AddComponent((*make)());
     }
-    if (auto e = j.find("enabled")) c->SetEnabled(Bool(*e, "enabled"));
+    if (enabled) c->SetEnabled(Bool(Node(*enabled), "enabled"));
     c->SyncFields();
     LoadFields(c->fieldTable(), static_cast<Component*>(c), j);
   }
 
+  // The registry's factory for a type name; the few types of a file are looked up once each.
+  const ComponentRegistry::Factory* FactoryOf(std::string_view type) {
+    for (const auto& [name, make] : factories_)
+      if (name == type) return make;
+    const ComponentRegistry::Factory* make = ComponentRegistry::Get().Find(type);
+    if (make) factories_.emplace_back(type, make);
+    return make;
+  }
+
+  // The names of a table's fields, measured once per table.
+  const std::vector<std::string_view>& NamesOf(const FieldTable& table) {
+    auto [it, added] = fieldNames_.try_emplace(&table);
+    if (added)
+      for (const FieldInfo& f : table.fields()) it->second.emplace_back(f.name);
+    return it->second;
+  }
+
   void LoadFields(const FieldTable& table, void* owner, const Node& j) {
-    for (const FieldInfo& f : table.fields()) {
-      auto it = j.find(f.name);
-      if (!it) continue;
+    // One pass over the members finds the one each field reads (the last with its name); the
+    // fields are then read in their declared order.
+    const std::vector<std::string_view>& names = NamesOf(table);
+    const size_t n = names.size();
+    constexpr size_t kInline = 32;
+    const rapidjson::Value* inlineAt[kInline];
+    std::vector<const rapidjson::Value*> manyAt;
+    const rapidjson::Value** found = inlineAt;
+    if (n > kInline) {
+      manyAt.resize(n);
+      found = manyAt.data();
+    }
+    std::fill_n(found, n, nullptr);
+    j.each_member([&](std::string_view key, const rapidjson::Value& value) {
+      for (size_t k = 0; k < n; ++k)
+        if (names[k] == key) found[k] = &value;
+    });
+    for (size_t k = 0; k < n; ++k) {
+      if (!found[k]) continue;
+      const FieldInfo& f = table.fields()[k];
+      const std::optional<Node> it(Node(*found[k]));
       Place p(*this, f.name);
       void* at = f.At(owner);
       if (f.kind == FieldKind::List) {
         if (!it->is_array()) Fail("expected an array");
         f.list->resize(at, it->size());
         for (size_t i = 0; i < it->size(); ++i) {
-          Place q(*this, std::to_string(i));
+          Place q(*this, i);
           LoadValue(f.elementKind, f.list->element(at, i), (*it)[i], f.ref);
         }
       } else if (f.kind == FieldKind::StructList) {
         if (!it->is_array()) Fail("expected an array");
         f.list->resize(at, it->size());
         for (size_t i = 0; i < it->size(); ++i) {
-          Place q(*this, std::to_string(i));
+          Place q(*this, i);
           if (!(*it)[i].is_object()) Fail("expected an object");
           LoadFields(*f.elementFields, f.list->element(at, i), (*it)[i]);
         }
@@ -619,7 +733,7 @@ class Builder {
         }
         int64_t id = 0;
         need(AsInt(v, id), "an object id");
-        refs_.push_back({static_cast<HandleBase*>(ptr), ref, id, place_});
+        refs_.push_back({static_cast<HandleBase*>(ptr), ref, id, PlaceText()});
         break;
       }
       case FieldKind::List:
@@ -630,11 +744,18 @@ class Builder {
 
   World& world_;
   size_t budget_;
-  std::string place_;
-  std::map<int64_t, GameObject*> ids_;
+  struct Part {
+    std::string_view key;
+    size_t at;
+    bool index;
+  };
+  std::vector<Part> place_;
+  std::vector<std::pair<int64_t, GameObject*>> ids_;  // in file order until ResolveRefs
   std::vector<PendingRef> refs_;
   std::vector<GameObject*> roots_;
   std::unordered_map<const GameObject*, size_t> templateSizes_;
+  std::vector<std::pair<std::string_view, const ComponentRegistry::Factory*>> factories_;
+  std::unordered_map<const FieldTable*, std::vector<std::string_view>> fieldNames_;
 };
 
 // Builds every object of the file; throws LoadError (nothing left behind) on failure.

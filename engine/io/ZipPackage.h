@@ -4,6 +4,7 @@
 // extracted into the package's own temporary folder, which goes when the package closes.
 // Entry names that would leave the package (absolute, "..", backslashes) are refused at open.
 // Thread-safe: scenes are read on a worker thread while the main thread loads clips.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,8 @@ class ZipPackage : public ResourceProvider {
  private:
   ZipPackage() = default;
   std::optional<std::string> ReadLocked(std::string_view path) const;
+  std::optional<std::string> InflateLocked(const std::string& name, uint64_t size,
+                                           uint64_t packedSize, uint32_t crc) const;
 
   std::string name_;
   std::vector<char> bytes_;

@@ -661,7 +661,7 @@ class Builder {
     for (size_t k = 0; k < n; ++k) {
       if (!found[k]) continue;
       const FieldInfo& f = table.fields()[k];
-      const std::optional<Node> it(Node(*found[k]));
+      const std::optional<Node> it = Node(*found[k]);
       Place p(*this, f.name);
       void* at = f.At(owner);
       if (f.kind == FieldKind::List) {

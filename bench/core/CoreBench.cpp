@@ -1,6 +1,9 @@
 // Object model costs: copying a prefab, and one Update pass over many components.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneFormat.h"
 #include "engine/core/World.h"
@@ -90,5 +93,25 @@ void BM_Update10k(benchmark::State& state) {
   for (auto _ : state) world.Update();
 }
 BENCHMARK(BM_Update10k)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The text of the largest real level (levelgen's output in the build), parsed only: the
+// reader's share of a level load.
+void BM_ParseLargestLevel(benchmark::State& state) {
+  std::ifstream in(std::string(VIREON_BINARY_DIR) + "/content/Scenes/Dragon Quest.json",
+                   std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string bytes = text.str();
+  if (bytes.empty()) {
+    state.SkipWithError("no Dragon Quest.json in the build's content");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(eng::ParseScene(bytes, "bench").scene);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_ParseLargestLevel)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -5,13 +5,20 @@
 //
 // Counters: render_median_ms / render_p95_ms (the render phase: plan, draw, blit and swap,
 // GPU work finished), frame_median_ms (the whole frame), draw_calls (median per frame) and
-// draw_calls_max, instances (median), line_z (how far the line got).
+// draw_calls_max, instances (median), line_z (how far the line got), worker_cpu_ms and
+// main_cpu_ms (CPU time a frame of the other threads, llvmpipe's rasteriser, and of the main
+// thread: less disturbed than wall time by other work on a shared machine).
+//
+// BM_ClearAndSwapFloor: the same 720x1280 window cleared (colour and depth) and swapped with
+// nothing drawn, the part of every frame no scene change can remove; floor_median_ms and
+// floor_p95_ms. On a software rasteriser it shows how fast the machine is that day.
 #include <epoxy/gl.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -21,6 +28,7 @@
 #include "engine/audio/SimulatedAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Window.h"
 #include "engine/time/Clock.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
@@ -38,6 +46,12 @@ double Percentile(std::vector<double> v, double p) {
 
 double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double CpuMs(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // Arg: seconds of the run to time, after the first second (the camera settles).
@@ -83,6 +97,7 @@ void BM_Level0InView(benchmark::State& state) {
     gm->IsAuto = true;
     gm->gameStart();
     for (int f = 0; f < 60; ++f) app.Frame();
+    const double process0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID), main0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
     timing = true;
     for (int f = 0; f < frames; ++f) {
       const auto t0 = Clock::now();
@@ -90,6 +105,10 @@ void BM_Level0InView(benchmark::State& state) {
       whole.push_back(Ms(t0, Clock::now()));
     }
     timing = false;
+    const double main = CpuMs(CLOCK_THREAD_CPUTIME_ID) - main0;
+    const double process = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - process0;
+    state.counters["worker_cpu_ms"] = (process - main) / frames;
+    state.counters["main_cpu_ms"] = main / frames;
     state.counters["render_median_ms"] = Percentile(render, 0.5);
     state.counters["render_p95_ms"] = Percentile(render, 0.95);
     state.counters["frame_median_ms"] = Percentile(whole, 0.5);
@@ -100,5 +119,33 @@ void BM_Level0InView(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Level0InView)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Arg: frames to time.
+void BM_ClearAndSwapFloor(benchmark::State& state) {
+  eng::WindowDesc desc;
+  desc.vsync = false;
+  desc.maxFps = 0;
+  for (auto _ : state) {
+    auto window = eng::Window::Create(desc);
+    if (!window) {
+      state.SkipWithError("no GL window (try SDL_VIDEODRIVER=offscreen)");
+      return;
+    }
+    const glm::ivec2 size = window->drawableSize();
+    std::vector<double> times;
+    for (int f = 0; f < 60 + int(state.range(0)); ++f) {
+      const auto t0 = Clock::now();
+      glViewport(0, 0, size.x, size.y);
+      glClearColor(0.66f, 0.86f, 0.92f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      window->Present();
+      glFinish();
+      if (f >= 60) times.push_back(Ms(t0, Clock::now()));
+    }
+    state.counters["floor_median_ms"] = Percentile(times, 0.5);
+    state.counters["floor_p95_ms"] = Percentile(times, 0.95);
+  }
+}
+BENCHMARK(BM_ClearAndSwapFloor)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -16,6 +16,11 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) co
   return it == factories_.end() ? nullptr : it->second();
 }
 
+const ComponentRegistry::Factory* ComponentRegistry::Find(std::string_view name) const {
+  auto it = factories_.find(name);
+  return it == factories_.end() ? nullptr : &it->second;
+}
+
 std::vector<std::string> ComponentRegistry::Names() const {
   std::vector<std::string> out;
   for (auto& [name, f] : factories_) out.push_back(name);

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -25,10 +26,13 @@ class ComponentRegistry {
   bool Has(const std::string& name) const { return factories_.count(name) != 0; }
   /// nullptr if the name is unknown.
   std::unique_ptr<Component> Create(const std::string& name) const;
+  /// The factory of a type, nullptr if the name is unknown. Stays valid while the type is
+  /// registered.
+  const Factory* Find(std::string_view name) const;
   std::vector<std::string> Names() const;
 
  private:
-  std::map<std::string, Factory> factories_;
+  std::map<std::string, Factory, std::less<>> factories_;
 };
 
 }  // namespace eng

@@ -16,15 +16,23 @@ struct Anchor {
 
 class Object {
  public:
-  Object() : anchor_(std::make_shared<detail::Anchor>(detail::Anchor{this})) {}
+  Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() { anchor_->object = nullptr; }
+  virtual ~Object() {
+    if (anchor_) anchor_->object = nullptr;
+  }
 
-  const std::shared_ptr<detail::Anchor>& anchor() const { return anchor_; }
+  /// Made when the first handle is taken (on the thread that owns the object): most objects of
+  /// a level are never pointed at, and loading skips one allocation for each.
+  const std::shared_ptr<detail::Anchor>& anchor() const {
+    if (!anchor_)
+      anchor_ = std::make_shared<detail::Anchor>(detail::Anchor{const_cast<Object*>(this)});
+    return anchor_;
+  }
 
  private:
-  std::shared_ptr<detail::Anchor> anchor_;
+  mutable std::shared_ptr<detail::Anchor> anchor_;
 };
 
 /// Untyped weak reference: reads as null once the object is gone.

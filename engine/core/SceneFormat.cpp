@@ -34,6 +34,8 @@ using json = nlohmann::json;
 // of duplicate keys wins, non-negative integers are unsigned, a number too large for a double
 // is unreadable.
 struct ParsedScene {
+  // Read in place: the document's strings point into this copy of the text.
+  std::unique_ptr<char[]> text;
   rapidjson::Document doc;
   std::string source;
   size_t bytes = 0;  // length of the text, for the object budget
@@ -80,6 +82,12 @@ class Node {
     }
   }
   const Node* operator->() const { return this; }
+  /// Calls f(key, value) for every member, in file order.
+  template <class F>
+  void each_member(F&& f) const {
+    for (auto m = v_->MemberBegin(); m != v_->MemberEnd(); ++m)
+      f(std::string_view(m->name.GetString(), m->name.GetStringLength()), m->value);
+  }
 
  private:
   const rapidjson::Value* v_;
@@ -94,7 +102,8 @@ class Node {
 // Everything else goes straight to the document.
 struct ExactNumbers {
   rapidjson::Document& doc;
-  bool tooBig = false;  // a number beyond a double: the parse stops
+  bool shortPath = true;  // off: every number through from_chars (the checked reading)
+  bool tooBig = false;    // a number beyond a double: the parse stops
 
   bool Null() { return doc.Null(); }
   bool Bool(bool b) { return doc.Bool(b); }
@@ -113,8 +122,43 @@ struct ExactNumbers {
   // `s` is a number the reader has checked against the JSON grammar.
   bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
     const char* end = s + n;
+    // Most of a level's numbers are short: one pass reads their digits, the rest go through
+    // from_chars below.
+    const bool minus = *s == '-';
+    const char* p = s + (minus ? 1 : 0);
+    uint64_t digits = 0;
+    int count = 0, fraction = -1;
+    for (; p != end; ++p) {
+      if (*p >= '0' && *p <= '9') {
+        digits = digits * 10 + uint64_t(*p - '0');
+        ++count;
+        if (fraction >= 0) ++fraction;
+      } else if (*p == '.') {
+        fraction = 0;
+      } else {
+        break;  // an exponent
+      }
+    }
+    if (shortPath && p == end && count <= 15) {
+      if (fraction < 0) {
+        // Within ±10^15: the same calls as the whole-range reading below.
+        if (!minus)
+          return digits <= std::numeric_limits<uint32_t>::max()
+                     ? doc.Uint(static_cast<unsigned>(digits))
+                     : doc.Uint64(digits);
+        const int64_t i = -static_cast<int64_t>(digits);
+        return i >= std::numeric_limits<int32_t>::min() ? doc.Int(static_cast<int>(i))
+                                                        : doc.Int64(i);
+      }
+      // The digits and the power of ten are exact doubles, so their one quotient is correctly
+      // rounded: the double from_chars gives.
+      static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      const double d = double(digits) / kPow10[fraction];
+      return doc.Double(minus ? -d : d);
+    }
     if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
-      if (*s == '-') {
+      if (minus) {
         int64_t i = 0;
         if (std::from_chars(s, end, i).ec == std::errc())
           return i >= std::numeric_limits<int32_t>::min() ? doc.Int(static_cast<int>(i))
@@ -130,7 +174,7 @@ struct ExactNumbers {
     const auto [ptr, ec] = std::from_chars(s, end, d);
     if (ec == std::errc() && ptr == end) return doc.Double(d);
     if (ec == std::errc::result_out_of_range && LeadingExponent(s, end) < 0)
-      return doc.Double(*s == '-' ? -0.0 : 0.0);  // below the smallest double: zero, as strtod
+      return doc.Double(minus ? -0.0 : 0.0);  // below the smallest double: zero, as strtod
     tooBig = true;
     return false;
   }
@@ -162,6 +206,63 @@ struct ExactNumbers {
   }
 };
 
+// Whether `text` is UTF-8 as the reader's own check has it (UTF8::Validate, one sequence at a
+// time), runs of ASCII eight bytes at a time. Outside strings only ASCII can be JSON, so a text
+// that passes reads the same with and without the reader's per-character check.
+bool ValidUtf8(std::string_view text) {
+  struct Discard {
+    void Put(char) {}
+  } sink;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    uint64_t word;
+    while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) p += 8;
+    while (p != end && !(static_cast<unsigned char>(*p) & 0x80)) ++p;
+    if (p == end) break;
+    rapidjson::MemoryStream in(p, size_t(end - p));
+    if (!rapidjson::UTF8<>::Validate(in, sink)) return false;
+    p += in.Tell();
+  }
+  return true;
+}
+
+// ExactNumbers for the recursive reader: it stops (and the text is read again iteratively)
+// before nesting deep enough to matter for the stack.
+struct ShallowNumbers : ExactNumbers {
+  static constexpr int kMaxNesting = 256;
+  int depth = 0;
+
+  bool StartObject() { return ++depth <= kMaxNesting && ExactNumbers::StartObject(); }
+  bool StartArray() { return ++depth <= kMaxNesting && ExactNumbers::StartArray(); }
+  bool EndObject(rapidjson::SizeType members) {
+    --depth;
+    return ExactNumbers::EndObject(members);
+  }
+  bool EndArray(rapidjson::SizeType elements) {
+    --depth;
+    return ExactNumbers::EndArray(elements);
+  }
+};
+
+// The usual case: text already known to be UTF-8 and not deeply nested, read recursively and in
+// place (strings and keys are not copied) into `doc`. False on any refusal; the caller then
+// reads the text again the checked way below, which words the error.
+struct InPlaceGenerator {
+  char* text;
+  bool ok = false;
+
+  template <class Document>
+  bool operator()(Document& doc) {
+    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
+    rapidjson::InsituStringStream in(text);
+    ShallowNumbers handler{{doc}};
+    rapidjson::Reader reader;
+    ok = !reader.Parse<kFlags>(in, handler).IsError();
+    return ok;
+  }
+};
+
 // The whole text through ExactNumbers into the document.
 struct SceneGenerator {
   std::string_view text;
@@ -176,7 +277,7 @@ struct SceneGenerator {
                                 rapidjson::kParseValidateEncodingFlag;
     rapidjson::MemoryStream bytes(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
-    ExactNumbers handler{doc};
+    ExactNumbers handler{doc, false};
     rapidjson::Reader reader;
     result = reader.Parse<kFlags>(in, handler);
     tooBig = handler.tooBig;
@@ -259,28 +360,41 @@ class Builder {
   Builder(World& world, const ParsedScene& scene)
       : world_(world), budget_(kMinObjectBudget + scene.bytes / kBytesPerObject) {}
 
-  // The place in the file being read ("/objects/3/children/0"), grown and shrunk as the
-  // builder descends, so deep files cost one string, not one per level.
+  // The place in the file being read ("/objects/3/children/0"): its parts are pushed and
+  // popped as the builder descends and spelled out only when an error or a reference needs
+  // them, so deep files cost one list, not one string per level. `part` must outlive it.
   class Place {
    public:
-    Place(Builder& b, std::string_view part) : b_(b), size_(b.place_.size()) {
-      b.place_ += '/';
-      b.place_ += part;
+    Place(Builder& b, std::string_view part) : b_(b) { b.place_.push_back({part, 0, false}); }
+    Place(Builder& b, std::string_view part, size_t index) : b_(b) {
+      b.place_.push_back({part, index, true});
     }
-    Place(Builder& b, std::string_view part, size_t index) : Place(b, part) {
-      b.place_ += '/';
-      b.place_ += std::to_string(index);
-    }
-    ~Place() { b_.place_.resize(size_); }
+    /// Just an index: "/3".
+    Place(Builder& b, size_t index) : b_(b) { b.place_.push_back({{}, index, true}); }
+    ~Place() { b_.place_.pop_back(); }
     Place(const Place&) = delete;
     Place& operator=(const Place&) = delete;
 
    private:
     Builder& b_;
-    size_t size_;
   };
 
-  [[noreturn]] void Fail(const std::string& what) { throw LoadError(place_, what); }
+  std::string PlaceText() const {
+    std::string out;
+    for (const Part& part : place_) {
+      if (!part.index || !part.key.empty()) {
+        out += '/';
+        out += part.key;
+      }
+      if (part.index) {
+        out += '/';
+        out += std::to_string(part.at);
+      }
+    }
+    return out;
+  }
+
+  [[noreturn]] void Fail(const std::string& what) { throw LoadError(PlaceText(), what); }
   [[noreturn]] void FailAt(std::string_view key, const std::string& what) {
     Place p(*this, key);
     Fail(what);
@@ -289,8 +403,16 @@ class Builder {
   GameObject* BuildObject(const Node& j, GameObject* parent, int depth) {
     if (!j.is_object()) Fail("expected an object");
     if (depth > kMaxDepth) Fail("objects nested more than " + std::to_string(kMaxDepth) + " deep");
+    // One pass over the members picks out the keys an object may have (the last of a repeated
+    // key wins); they are then read in a fixed order, as one look-up per key would.
+    const rapidjson::Value* at[kKeys] = {};
+    j.each_member([&](std::string_view key, const rapidjson::Value& value) {
+      const int k = ObjectKey(key);
+      if (k >= 0) at[k] = &value;
+    });
+    auto field = [&](Key k) { return at[k] ? std::optional<Node>(Node(*at[k])) : std::nullopt; };
     GameObject* go = nullptr;
-    if (auto it = j.find("prefab")) {
+    if (auto it = field(kPrefab)) {
       if (!it->is_string()) FailAt("prefab", "expected a resource path");
       const std::string path = it->get<std::string>();
       GameObject* tpl = nullptr;
@@ -309,40 +431,40 @@ class Builder {
     }
     if (!parent) roots_.push_back(go);
     if (parent) go->transform().SetParent(&parent->transform(), false);
-    if (auto it = j.find("id")) {
+    if (auto it = field(kId)) {
       int64_t id = 0;
       if (!AsInt(*it, id)) FailAt("id", "expected an integer");
-      ids_[id] = go;
+      ids_.emplace_back(id, go);
     }
-    if (auto it = j.find("name")) go->SetName(String(*it, "name"));
-    if (auto it = j.find("tag")) go->SetTag(String(*it, "tag"));
-    if (auto it = j.find("active")) go->SetActive(Bool(*it, "active"));
-    if (auto it = j.find("static")) go->isStatic = Bool(*it, "static");
-    if (auto it = j.find("layer")) {
+    if (auto it = field(kName)) go->SetName(String(*it, "name"));
+    if (auto it = field(kTag)) go->SetTag(String(*it, "tag"));
+    if (auto it = field(kActive)) go->SetActive(Bool(*it, "active"));
+    if (auto it = field(kStatic)) go->isStatic = Bool(*it, "static");
+    if (auto it = field(kLayer)) {
       if (!it->is_number_integer()) FailAt("layer", "expected an integer");
       if (!AsInt(*it, go->layer)) FailAt("layer", "number out of range");
     }
     Transform& t = go->transform();
-    if (auto it = j.find("position")) {
+    if (auto it = field(kPosition)) {
       Place p(*this, "position");
       t.SetLocalPosition(Bounded(Vec<glm::vec3>(*it), kMaxPosition, "position"));
     }
-    if (auto it = j.find("rotation")) {
+    if (auto it = field(kRotation)) {
       Place p(*this, "rotation");
       t.SetLocalRotation(Rotation(*it));
     }
-    if (auto it = j.find("scale")) {
+    if (auto it = field(kScale)) {
       Place p(*this, "scale");
       t.SetLocalScale(Bounded(Vec<glm::vec3>(*it), kMaxScale, "scale"));
     }
-    if (auto it = j.find("components")) {
+    if (auto it = field(kComponents)) {
       if (!it->is_array()) FailAt("components", "expected an array");
       for (size_t i = 0; i < it->size(); ++i) {
         Place p(*this, "components", i);
         BuildComponent(*go, (*it)[i]);
       }
     }
-    if (auto it = j.find("children")) {
+    if (auto it = field(kChildren)) {
       if (!it->is_array()) FailAt("children", "expected an array");
       for (size_t i = 0; i < it->size(); ++i) {
         Place p(*this, "children", i);
@@ -352,14 +474,62 @@ class Builder {
     return go;
   }
 
+  // The keys of an object, in the order they are read.
+  enum Key {
+    kPrefab,
+    kId,
+    kName,
+    kTag,
+    kActive,
+    kStatic,
+    kLayer,
+    kPosition,
+    kRotation,
+    kScale,
+    kComponents,
+    kChildren,
+    kKeys
+  };
+  static int ObjectKey(std::string_view key) {
+    switch (key.size()) {
+      case 2:
+        return key == "id" ? kId : -1;
+      case 3:
+        return key == "tag" ? kTag : -1;
+      case 4:
+        return key == "name" ? kName : -1;
+      case 5:
+        return key == "layer" ? kLayer : key == "scale" ? kScale : -1;
+      case 6:
+        return key == "prefab"   ? kPrefab
+               : key == "active" ? kActive
+               : key == "static" ? kStatic
+                                 : -1;
+      case 8:
+        return key == "position"   ? kPosition
+               : key == "rotation" ? kRotation
+               : key == "children" ? kChildren
+                                   : -1;
+      case 10:
+        return key == "components" ? kComponents : -1;
+      default:
+        return -1;
+    }
+  }
+
   void ResolveRefs() {
+    // By id, in file order among equal ids: the last object given an id is the one it names.
+    std::stable_sort(ids_.begin(), ids_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& r : refs_) {
       if (r.id == 0) {
         r.handle->Reset();
         continue;
       }
-      auto it = ids_.find(r.id);
-      if (it == ids_.end()) throw LoadError(r.place, "no object with id " + std::to_string(r.id));
+      auto it = std::upper_bound(ids_.begin(), ids_.end(), r.id,
+                                 [](int64_t id, const auto& e) { return id < e.first; });
+      if (it == ids_.begin() || (--it)->first != r.id)
+        throw LoadError(r.place, "no object with id " + std::to_string(r.id));
       Object* o = r.target.resolve(*it->second);
       if (!o) throw LoadError(r.place, "object " + std::to_string(r.id) + " has no such component");
       r.handle->Reset(o);
@@ -372,7 +542,6 @@ class Builder {
     roots_.clear();
   }
   const std::vector<GameObject*>& roots() const { return roots_; }
-  std::string& place() { return place_; }
 
  private:
   void Spend(size_t objects) {
@@ -434,39 +603,79 @@ class Builder {
 
   void BuildComponent(GameObject& go, const Node& j) {
     if (!j.is_object()) Fail("expected an object");
-    auto t = j.find("type");
-    if (!t || !t->is_string()) FailAt("type", "missing component type");
-    const std::string type = t->get<std::string>();
+    const rapidjson::Value* t = nullptr;
+    const rapidjson::Value* enabled = nullptr;
+    j.each_member([&](std::string_view key, const rapidjson::Value& value) {
+      if (key == "type") t = &value;
+      if (key == "enabled") enabled = &value;
+    });
+    if (!t || !t->IsString()) FailAt("type", "missing component type");
+    const std::string_view type(t->GetString(), t->GetStringLength());
     // A prefab instance may override fields of a component it already has.
     Component* c = go.GetComponentByType(type);
     if (!c) {
-      auto made = ComponentRegistry::Get().Create(type);
-      if (!made) FailAt("type", "unknown component '" + type + "'");
-      c = go.AddComponent(std::move(made));
+      const ComponentRegistry::Factory* make = FactoryOf(type);
+      if (!make) FailAt("type", "unknown component '" + std::string(type) + "'");
+      c = go.AddComponent((*make)());
     }
-    if (auto e = j.find("enabled")) c->SetEnabled(Bool(*e, "enabled"));
+    if (enabled) c->SetEnabled(Bool(Node(*enabled), "enabled"));
     c->SyncFields();
     LoadFields(c->fieldTable(), static_cast<Component*>(c), j);
   }
 
+  // The registry's factory for a type name; the few types of a file are looked up once each.
+  const ComponentRegistry::Factory* FactoryOf(std::string_view type) {
+    for (const auto& [name, make] : factories_)
+      if (name == type) return make;
+    const ComponentRegistry::Factory* make = ComponentRegistry::Get().Find(type);
+    if (make) factories_.emplace_back(type, make);
+    return make;
+  }
+
+  // The names of a table's fields, measured once per table.
+  const std::vector<std::string_view>& NamesOf(const FieldTable& table) {
+    auto [it, added] = fieldNames_.try_emplace(&table);
+    if (added)
+      for (const FieldInfo& f : table.fields()) it->second.emplace_back(f.name);
+    return it->second;
+  }
+
   void LoadFields(const FieldTable& table, void* owner, const Node& j) {
-    for (const FieldInfo& f : table.fields()) {
-      auto it = j.find(f.name);
-      if (!it) continue;
+    // One pass over the members finds the one each field reads (the last with its name); the
+    // fields are then read in their declared order.
+    const std::vector<std::string_view>& names = NamesOf(table);
+    const size_t n = names.size();
+    constexpr size_t kInline = 32;
+    const rapidjson::Value* inlineAt[kInline];
+    std::vector<const rapidjson::Value*> manyAt;
+    const rapidjson::Value** found = inlineAt;
+    if (n > kInline) {
+      manyAt.resize(n);
+      found = manyAt.data();
+    }
+    std::fill_n(found, n, nullptr);
+    j.each_member([&](std::string_view key, const rapidjson::Value& value) {
+      for (size_t k = 0; k < n; ++k)
+        if (names[k] == key) found[k] = &value;
+    });
+    for (size_t k = 0; k < n; ++k) {
+      if (!found[k]) continue;
+      const FieldInfo& f = table.fields()[k];
+      const std::optional<Node> it = Node(*found[k]);
       Place p(*this, f.name);
       void* at = f.At(owner);
       if (f.kind == FieldKind::List) {
         if (!it->is_array()) Fail("expected an array");
         f.list->resize(at, it->size());
         for (size_t i = 0; i < it->size(); ++i) {
-          Place q(*this, std::to_string(i));
+          Place q(*this, i);
           LoadValue(f.elementKind, f.list->element(at, i), (*it)[i], f.ref);
         }
       } else if (f.kind == FieldKind::StructList) {
         if (!it->is_array()) Fail("expected an array");
         f.list->resize(at, it->size());
         for (size_t i = 0; i < it->size(); ++i) {
-          Place q(*this, std::to_string(i));
+          Place q(*this, i);
           if (!(*it)[i].is_object()) Fail("expected an object");
           LoadFields(*f.elementFields, f.list->element(at, i), (*it)[i]);
         }
@@ -524,7 +733,7 @@ class Builder {
         }
         int64_t id = 0;
         need(AsInt(v, id), "an object id");
-        refs_.push_back({static_cast<HandleBase*>(ptr), ref, id, place_});
+        refs_.push_back({static_cast<HandleBase*>(ptr), ref, id, PlaceText()});
         break;
       }
       case FieldKind::List:
@@ -535,11 +744,18 @@ class Builder {
 
   World& world_;
   size_t budget_;
-  std::string place_;
-  std::map<int64_t, GameObject*> ids_;
+  struct Part {
+    std::string_view key;
+    size_t at;
+    bool index;
+  };
+  std::vector<Part> place_;
+  std::vector<std::pair<int64_t, GameObject*>> ids_;  // in file order until ResolveRefs
   std::vector<PendingRef> refs_;
   std::vector<GameObject*> roots_;
   std::unordered_map<const GameObject*, size_t> templateSizes_;
+  std::vector<std::pair<std::string_view, const ComponentRegistry::Factory*>> factories_;
+  std::unordered_map<const FieldTable*, std::vector<std::string_view>> fieldNames_;
 };
 
 // Builds every object of the file; throws LoadError (nothing left behind) on failure.
@@ -669,15 +885,35 @@ json DumpJson(const GameObject& go, bool recursive) {
 
 }  // namespace
 
-SceneParseResult ParseScene(std::string_view text, std::string_view source) {
+namespace {
+
+// `quick`: first the in-place recursive reading, then (only should it refuse) the checked one.
+SceneParseResult Read(std::string_view text, std::string_view source, bool quick) {
   SceneParseResult r;
-  auto parsed = std::make_shared<ParsedScene>();
-  parsed->source = std::string(source);
-  parsed->bytes = text.size();
+  const size_t bytes = text.size();
+  auto fresh = [&] {
+    auto p = std::make_shared<ParsedScene>();
+    p->source = std::string(source);
+    p->bytes = bytes;
+    return p;
+  };
+  auto parsed = fresh();
   // A byte-order mark is no JSON, but editors write one; the reader took it before.
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (quick && ValidUtf8(text)) {
+    // The zero after the text ends the reader's stream.
+    parsed->text.reset(new char[text.size() + 1]);
+    std::memcpy(parsed->text.get(), text.data(), text.size());
+    parsed->text[text.size()] = '\0';
+    char* start = parsed->text.get();
+    // A second mark after the first: the checked reader's stream skips one too.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") start += 3;
+    InPlaceGenerator inPlace{start};
+    parsed->doc.Populate(inPlace);
+    if (!inPlace.ok) parsed = fresh();
+  }
   SceneGenerator generator{text, {}, false};
-  parsed->doc.Populate(generator);
+  if (!parsed->text) parsed->doc.Populate(generator);
   if (generator.result.IsError()) {
     // The reader itself refuses an exponent over 308 (0e400 too), before the value is seen.
     if (generator.tooBig || generator.result.Code() == rapidjson::kParseErrorNumberTooBig) {
@@ -698,6 +934,16 @@ SceneParseResult ParseScene(std::string_view text, std::string_view source) {
   }
   r.scene = std::move(parsed);
   return r;
+}
+
+}  // namespace
+
+SceneParseResult ParseScene(std::string_view text, std::string_view source) {
+  return Read(text, source, true);
+}
+
+SceneParseResult ParseSceneChecked(std::string_view text, std::string_view source) {
+  return Read(text, source, false);
 }
 
 bool BuildScene(World& world, const ParsedScene& scene, std::vector<GameObject*>& roots) {

@@ -26,6 +26,9 @@ struct SceneParseResult {
 
 /// Parses scene text; safe on any thread.
 SceneParseResult ParseScene(std::string_view text, std::string_view source);
+/// The same result read the slow, checked way only (what ParseScene falls back to when its
+/// quick reading refuses a text): tests hold the two to the same outcome.
+SceneParseResult ParseSceneChecked(std::string_view text, std::string_view source);
 
 /// Builds the parsed objects as detached roots of `world` (no lifecycle has run). On failure
 /// logs one line naming the file and the place, builds nothing and returns false.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng::Files {
 
@@ -20,6 +21,15 @@ inline constexpr size_t kMaxReadBytes = size_t(512) << 20;
 /// blocking, as is a file larger than `maxBytes` (before anything is read).
 std::optional<std::string> ReadFile(const std::filesystem::path& path,
                                     size_t maxBytes = kMaxReadBytes);
+
+/// A read-only descriptor of the regular file at `path` and its size, or -1: silently when it is
+/// missing, with one log line when it cannot be opened or is not a regular file (opened without
+/// blocking, so a FIFO in its place never waits). The caller closes it.
+int OpenRegular(const std::filesystem::path& path, uint64_t& size);
+
+/// ReadFile into a byte buffer, for readers that keep one (a level package): no second copy.
+std::optional<std::vector<char>> ReadFileBytes(const std::filesystem::path& path,
+                                               size_t maxBytes = kMaxReadBytes);
 
 /// Up to `count` bytes of a regular file from byte `offset` (fewer at its end, none past it),
 /// for files read piece by piece such as an append-only queue. nullopt and log lines as

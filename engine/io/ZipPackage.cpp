@@ -1,5 +1,6 @@
 #include "engine/io/ZipPackage.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -33,7 +34,7 @@ bool ZipPackage::IsSafeEntryName(std::string_view name) {
   return true;
 }
 
-std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(std::string name, std::vector<char> bytes) {
+std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(std::string name, FileBytes bytes) {
   std::shared_ptr<ZipPackage> p(new ZipPackage());
   p->name_ = std::move(name);
   p->bytes_ = std::move(bytes);
@@ -80,12 +81,12 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(std::string name, std::vector
 }
 
 std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::filesystem::path& file) {
-  auto text = Files::ReadFile(file);
-  if (!text) {
+  auto bytes = FileBytes::Map(file, Files::kMaxReadBytes);
+  if (!bytes) {
     log::Error("package '{}' cannot be opened: no such file or not readable", file.string());
     return nullptr;
   }
-  return OpenMemory(file.filename().string(), std::vector<char>(text->begin(), text->end()));
+  return OpenMemory(file.filename().string(), std::move(*bytes));
 }
 
 ZipPackage::~ZipPackage() {
@@ -139,6 +140,11 @@ std::optional<std::string> ZipPackage::ReadLocked(std::string_view path) const {
               st.size);
     return std::nullopt;
   }
+  constexpr zip_uint64_t kDeflateStat =
+      ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+  if ((st.valid & kDeflateStat) == kDeflateStat && st.comp_method == ZIP_CM_DEFLATE &&
+      st.encryption_method == ZIP_EM_NONE && st.comp_size <= kMaxEntryBytes)
+    return InflateLocked(name, st.size, st.comp_size, st.crc);
   zip_file_t* f = zip_fopen(archive_, name.c_str(), ZIP_FL_ENC_RAW);
   if (!f) {
     log::Warn("package '{}': cannot read '{}': {}", name_, name, zip_strerror(archive_));
@@ -152,6 +158,36 @@ std::optional<std::string> ZipPackage::ReadLocked(std::string_view path) const {
   const zip_int64_t tail = got >= 0 ? zip_fread(f, &extra, 1) : -1;
   zip_fclose(f);
   if (got < 0 || static_cast<zip_uint64_t>(got) != st.size || tail != 0) {
+    log::Warn("package '{}': '{}' is damaged (its checksum or length does not match)", name_, name);
+    return std::nullopt;
+  }
+  return data;
+}
+
+std::optional<std::string> ZipPackage::InflateLocked(const std::string& name, uint64_t size,
+                                                     uint64_t packedSize, uint32_t crc) const {
+  // The entry's deflated bytes as stored, inflated in one call into a buffer of the size the
+  // archive gives (libdeflate, about twice zlib's speed); the checksum compared as libzip does.
+  zip_file_t* f = zip_fopen(archive_, name.c_str(), ZIP_FL_ENC_RAW | ZIP_FL_COMPRESSED);
+  if (!f) {
+    log::Warn("package '{}': cannot read '{}': {}", name_, name, zip_strerror(archive_));
+    return std::nullopt;
+  }
+  std::string packed(static_cast<size_t>(packedSize), '\0');
+  const zip_int64_t got = zip_fread(f, packed.data(), packedSize);
+  char extra = 0;
+  const zip_int64_t tail = got >= 0 ? zip_fread(f, &extra, 1) : -1;
+  zip_fclose(f);
+  std::string data(static_cast<size_t>(size), '\0');
+  bool ok = got >= 0 && static_cast<zip_uint64_t>(got) == packedSize && tail == 0;
+  if (ok) {
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    ok = inflater &&
+         libdeflate_deflate_decompress(inflater, packed.data(), packed.size(), data.data(),
+                                       data.size(), nullptr) == LIBDEFLATE_SUCCESS;
+    libdeflate_free_decompressor(inflater);
+  }
+  if (!ok || libdeflate_crc32(0, data.data(), data.size()) != crc) {
     log::Warn("package '{}': '{}' is damaged (its checksum or length does not match)", name_, name);
     return std::nullopt;
   }

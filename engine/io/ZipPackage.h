@@ -4,6 +4,7 @@
 // extracted into the package's own temporary folder, which goes when the package closes.
 // Entry names that would leave the package (absolute, "..", backslashes) are refused at open.
 // Thread-safe: scenes are read on a worker thread while the main thread loads clips.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/FileBytes.h"
 #include "engine/io/ResourceProvider.h"
 
 struct zip;
@@ -21,10 +23,11 @@ namespace eng {
 
 class ZipPackage : public ResourceProvider {
  public:
-  /// Opens the zip held in `bytes` (taken over). `name` names the package in log lines.
-  /// nullptr and one log line when the bytes are not a readable zip.
-  static std::shared_ptr<ZipPackage> OpenMemory(std::string name, std::vector<char> bytes);
-  /// Reads the whole file and opens it; nullptr and one log line when missing or not a zip.
+  /// Opens the zip held in `bytes` (taken over: a buffer or a mapped file). `name` names the
+  /// package in log lines. nullptr and one log line when the bytes are not a readable zip.
+  static std::shared_ptr<ZipPackage> OpenMemory(std::string name, FileBytes bytes);
+  /// Maps the whole file read-only and opens it (only the entries read are ever paged in);
+  /// nullptr and one log line when missing or not a zip.
   static std::shared_ptr<ZipPackage> OpenFile(const std::filesystem::path& file);
 
   ~ZipPackage() override;
@@ -52,9 +55,11 @@ class ZipPackage : public ResourceProvider {
  private:
   ZipPackage() = default;
   std::optional<std::string> ReadLocked(std::string_view path) const;
+  std::optional<std::string> InflateLocked(const std::string& name, uint64_t size,
+                                           uint64_t packedSize, uint32_t crc) const;
 
   std::string name_;
-  std::vector<char> bytes_;
+  FileBytes bytes_;
   std::vector<std::string> entries_;
   mutable std::mutex mutex_;
   zip_t* archive_ = nullptr;

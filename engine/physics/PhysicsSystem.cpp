@@ -167,18 +167,21 @@ void PhysicsSystem::Unregister(BoxCollider& collider) {
 
 void PhysicsSystem::BodyChanged(GameObject& go) {
   // The body rides on the object's first live collider.
+  // Walked in place (no lists made): every collider of a level passes here as it loads.
   BoxCollider* collider = nullptr;
-  for (BoxCollider* c : go.GetComponents<BoxCollider>()) {
-    if (c->physicsId_.valid()) {
-      collider = c;
+  for (const auto& c : go.components()) {
+    auto* box = dynamic_cast<BoxCollider*>(c.get());
+    if (box && !c->isDestroyed() && box->physicsId_.valid()) {
+      collider = box;
       break;
     }
   }
   if (!collider) return;
   Entry& e = *EntryOf(collider->physicsId_);
   Rigidbody* body = nullptr;
-  for (Rigidbody* rb : go.GetComponents<Rigidbody>()) {
-    if (rb->isActiveAndEnabled()) {
+  for (const auto& c : go.components()) {
+    auto* rb = dynamic_cast<Rigidbody*>(c.get());
+    if (rb && !c->isDestroyed() && rb->isActiveAndEnabled()) {
       body = rb;
       break;
     }

@@ -1,6 +1,7 @@
-// The OpenGL 3.3 core backend. Every frame goes into an offscreen framebuffer that is then
-// blitted to the window: screenshots read a finished frame at any time, and a camera asking
-// for a depth texture gets the framebuffer's depth attachment as one.
+// The OpenGL 3.3 core backend. The window build draws straight into the window; otherwise a
+// frame goes into an offscreen framebuffer that is then blitted to the window, so screenshots
+// read a finished frame at any time and a camera asking for a depth texture gets the
+// framebuffer's depth attachment as one.
 #include <epoxy/gl.h>
 
 #include <SDL2/SDL.h>
@@ -80,6 +81,7 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLsizei indexCount = 0;
   int revision = -1;
+  bool faceted = false;  // every triangle's corners share one normal
 };
 
 struct SceneProgram {
@@ -105,8 +107,9 @@ class GlRenderer final : public Renderer {
   void Draw(const DrawList& list, const FramePlan& plan, const FrameRecord& frame) override;
 
  private:
-  /// The scene program of a variant key, in its textured or untextured form.
-  const SceneProgram* Scene(const std::string& variant, bool textured);
+  /// The scene program of a variant key, in its textured or untextured form, with the colour
+  /// interpolated (smooth meshes) or one per triangle (faceted ones).
+  const SceneProgram* Scene(const std::string& variant, bool textured, bool faceted);
   GpuMesh* Mesh(MeshId id);
   void EnsureTarget(glm::ivec2 size, bool depthTexture);
   void DrawParticles(const DrawList& list, const FramePlan& plan, const RenderSettings& s);
@@ -149,7 +152,8 @@ bool GlRenderer::Init() {
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   particleProgram_ = Link(glsl::kParticleVertex, glsl::kParticleFragment, "");
   uiProgram_ = Link(glsl::kUiVertex, glsl::kUiFragment, "");
-  if (!particleProgram_ || !uiProgram_ || !Scene("", true) || !Scene("", false)) return false;
+  if (!particleProgram_ || !uiProgram_ || !Scene("", true, false) || !Scene("", false, false))
+    return false;
 
   glGenBuffers(1, &instanceVbo_);
 
@@ -217,9 +221,14 @@ GlRenderer::~GlRenderer() {
   glDeleteFramebuffers(1, &fbo_);
 }
 
-const SceneProgram* GlRenderer::Scene(const std::string& variant, bool textured) {
-  const std::string key =
-      textured ? variant : (variant.empty() ? "UNTEXTURED" : variant + " UNTEXTURED");
+const SceneProgram* GlRenderer::Scene(const std::string& variant, bool textured, bool faceted) {
+  std::string key = variant;
+  auto add = [&key](const char* keyword) {
+    if (!key.empty()) key += ' ';
+    key += keyword;
+  };
+  if (!textured) add("UNTEXTURED");
+  if (faceted) add("FACETED");
   if (auto it = scenePrograms_.find(key); it != scenePrograms_.end())
     return it->second.id ? &it->second : nullptr;
   SceneProgram p;
@@ -274,6 +283,16 @@ GpuMesh* GlRenderer::Mesh(MeshId id) {
   glBindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(data->indices.size());
   m.revision = lib.revision(id);
+  // Lighting is per vertex from the normal, so a triangle whose corners share a normal has one
+  // colour: such meshes skip interpolating it.
+  const auto& v = data->vertices;
+  const auto& idx = data->indices;
+  m.faceted = !idx.empty();
+  for (size_t i = 0; m.faceted && i + 2 < idx.size(); i += 3) {
+    const uint32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
+    m.faceted = a < v.size() && b < v.size() && c < v.size() && v[a].normal == v[b].normal &&
+                v[a].normal == v[c].normal;
+  }
   return &m;
 }
 
@@ -354,16 +373,22 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
   }
 
   if (!plan.batches.empty()) {
-    // Each batch takes the textured or the untextured program; each is set up once a frame.
+    // Each batch takes one of four programs (textured or not, faceted or not); each is set up
+    // once a frame.
     const SceneProgram* current = nullptr;
-    const SceneProgram* ready[2] = {nullptr, nullptr};
-    auto use = [&](bool textured) {
-      const SceneProgram* p = Scene(frame.variant, textured);
+    const SceneProgram* ready[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    auto use = [&](bool textured, bool faceted) {
+      const SceneProgram* p = Scene(frame.variant, textured, faceted);
+      // The faceted form is only a saving: should it not build, the smooth one draws the same.
+      if (!p && faceted) {
+        faceted = false;
+        p = Scene(frame.variant, textured, false);
+      }
       if (!p || p == current) return p;
       current = p;
       glUseProgram(p->id);
-      if (ready[textured] == p) return p;
-      ready[textured] = p;
+      if (ready[textured][faceted] == p) return p;
+      ready[textured][faceted] = p;
       glUniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(plan.view));
       glUniformMatrix4fv(p->projection, 1, GL_FALSE, glm::value_ptr(plan.projection));
       glUniform3fv(p->lightDir, 1, glm::value_ptr(glm::normalize(s.lightDirection)));
@@ -380,7 +405,7 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
       GpuMesh* mesh = Mesh(b.mesh);
       if (!mesh) continue;
       const GLuint texture = Texture(b.texture);
-      if (!use(texture != white_)) continue;
+      if (!use(texture != white_, mesh->faceted)) continue;
       if (b.transparent != blending) {
         blending = b.transparent;
         if (blending) {

@@ -13,6 +13,31 @@ namespace eng::glsl {
   "  return clamp((uFog.y - d) / range, 0.0, 1.0);\n"         \
   "}\n"
 
+// FogFactor split in two for per-fragment fog: the linear part is linear in view depth, so it
+// can be interpolated in place of the depth and only clamped per fragment (the same value,
+// without a division per pixel). The hard edge of start == end still compares the depth.
+#define VIREON_FOG_SPLIT                                         \
+  "bool FogHardEdge() { return abs(uFog.y - uFog.x) < 1e-4; }\n" \
+  "float FogLinear(float d) {\n"                                 \
+  "  if (uFog.z < 0.5) return 1.0;\n"                            \
+  "  if (FogHardEdge()) return d;\n"                             \
+  "  return (uFog.y - d) / (uFog.y - uFog.x);\n"                 \
+  "}\n"                                                          \
+  "float FogOfLinear(float v) {\n"                               \
+  "  if (uFog.z < 0.5) return 1.0;\n"                            \
+  "  if (FogHardEdge()) return v < uFog.x ? 1.0 : 0.0;\n"        \
+  "  return clamp(v, 0.0, 1.0);\n"                               \
+  "}\n"
+
+// FACETED meshes (every triangle's corners share one normal: cubes, quads) carry one colour
+// per triangle, so it is not interpolated: a software rasteriser saves four channels a pixel.
+#define VIREON_FACET_COLOR     \
+  "#ifdef FACETED\n"           \
+  "#define FACET_COLOR flat\n" \
+  "#else\n"                    \
+  "#define FACET_COLOR\n"      \
+  "#endif\n"
+
 // DEPTH_ON takes fog per fragment from the interpolated view depth; DEPTH_OFF (devices without
 // depth textures) takes it per vertex. Neither keyword behaves like DEPTH_ON.
 #define VIREON_FOG_VARIANT                         \
@@ -20,7 +45,8 @@ namespace eng::glsl {
   "#define FOG_PER_VERTEX 1\n"                     \
   "#endif\n"
 
-const char* const kSceneVertex = VIREON_FOG_VARIANT VIREON_FOG_FUNCTION
+const char* const kSceneVertex =
+    VIREON_FOG_VARIANT VIREON_FOG_FUNCTION VIREON_FOG_SPLIT VIREON_FACET_COLOR
     "layout(location = 0) in vec3 aPosition;\n"
     "layout(location = 1) in vec3 aNormal;\n"
     "layout(location = 2) in vec2 aUv;\n"
@@ -35,7 +61,7 @@ const char* const kSceneVertex = VIREON_FOG_VARIANT VIREON_FOG_FUNCTION
     "uniform vec3 uLightColor;\n"
     "uniform vec3 uAmbient;\n"
     "out vec2 vUv;\n"
-    "out vec4 vColor;\n"
+    "FACET_COLOR out vec4 vColor;\n"
     "out float vFogOrDepth;\n"
     "void main() {\n"
     "  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);\n"
@@ -49,14 +75,15 @@ const char* const kSceneVertex = VIREON_FOG_VARIANT VIREON_FOG_FUNCTION
     "#ifdef FOG_PER_VERTEX\n"
     "  vFogOrDepth = FogFactor(viewPos.z);\n"
     "#else\n"
-    "  vFogOrDepth = viewPos.z;\n"
+    "  vFogOrDepth = FogLinear(viewPos.z);\n"
     "#endif\n"
     "  gl_Position = uProjection * viewPos;\n"
     "}\n";
 
-const char* const kSceneFragment = VIREON_FOG_VARIANT VIREON_FOG_FUNCTION
+const char* const kSceneFragment =
+    VIREON_FOG_VARIANT VIREON_FOG_FUNCTION VIREON_FOG_SPLIT VIREON_FACET_COLOR
     "in vec2 vUv;\n"
-    "in vec4 vColor;\n"
+    "FACET_COLOR in vec4 vColor;\n"
     "in float vFogOrDepth;\n"
     "uniform sampler2D uMainTex;\n"
     "uniform vec4 uFogColor;\n"
@@ -72,7 +99,7 @@ const char* const kSceneFragment = VIREON_FOG_VARIANT VIREON_FOG_FUNCTION
     "#ifdef FOG_PER_VERTEX\n"
     "  float f = vFogOrDepth;\n"
     "#else\n"
-    "  float f = FogFactor(vFogOrDepth);\n"
+    "  float f = FogOfLinear(vFogOrDepth);\n"
     "#endif\n"
     "  oColor = vec4(mix(uFogColor.rgb, c.rgb, f), c.a);\n"
     "}\n";

@@ -1,12 +1,16 @@
 #include "game/level/GameManager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/ContentPackage.h"
 #include "engine/core/SceneFormat.h"
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
+#include "engine/io/ZipPackage.h"
 #include "engine/render/Camera.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
@@ -20,6 +24,19 @@ namespace vireon {
 namespace {
 
 using json = nlohmann::json;
+
+// The package's song as a sound resource name ("Audios/Music/DragonQuest"), if it holds one.
+std::optional<std::string> SongOf(const eng::ContentPackage& package) {
+  constexpr std::string_view kFolder = "Audios/Music/", kSuffix = ".ogg";
+  if (!package.zip()) return std::nullopt;
+  for (const std::string& entry : package.zip()->entries()) {
+    const std::string_view e(entry);
+    if (e.size() > kFolder.size() + kSuffix.size() && e.starts_with(kFolder) &&
+        e.ends_with(kSuffix) && e.find('/', kFolder.size()) == std::string_view::npos)
+      return std::string(e.substr(0, e.size() - kSuffix.size()));
+  }
+  return std::nullopt;
+}
 
 // By value: a reset may add or remove entries of the list it came from.
 void ResetAll(std::vector<eng::Handle<eng::Component>> list) {
@@ -126,6 +143,12 @@ std::shared_ptr<eng::SceneLoadOperation> GameManager::PreloadLoadingScene(
     currentPackage = LevelPackages::OpenFile(packageName, GameConfig::saveDataURL() + packageName);
   auto op = scenes->LoadSceneAsync(scenesName);
   if (op) op->allowSceneActivation = true;
+  // This thread would wait for the scene's text anyway: it opens the package's song meanwhile,
+  // and the level's line finds it open.
+  preloadedSong.reset();
+  if (op && !op->failed && currentPackage && currentPackage->content)
+    if (auto song = SongOf(*currentPackage->content))
+      preloadedSong = eng::AudioClip::LoadResource(*song);
   if (!builtIn) eng::log::Info("PreloadLoadingScene: {} , {}", scenesName, Scenedictionary.size());
   return op;
 }

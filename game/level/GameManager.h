@@ -12,6 +12,10 @@
 #include "engine/core/SceneManager.h"
 #include "game/level/LevelPackage.h"
 
+namespace eng {
+class AudioClip;
+}
+
 namespace vireon {
 
 class LineController;
@@ -46,7 +50,9 @@ class GameManager : public eng::ComponentSingleton<GameManager> {
   /// Never filled; its size goes to the log.
   std::map<std::string, std::shared_ptr<eng::SceneLoadOperation>> Scenedictionary;
   std::shared_ptr<LevelPackage> currentPackage;  ///< the level package in memory, or none
-  std::map<std::string, int> ItemIdx;            ///< level title -> carousel item index
+  /// The song of the package's level, opened while its scene is read on the loader thread.
+  std::shared_ptr<eng::AudioClip> preloadedSong;
+  std::map<std::string, int> ItemIdx;  ///< level title -> carousel item index
 
   /// Scalar fields for scene files and dumps.
   void Fields(eng::FieldList& f) override;

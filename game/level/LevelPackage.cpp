@@ -12,7 +12,9 @@ namespace vireon {
 
 std::shared_ptr<LevelPackage> LevelPackages::OpenFile(const std::string& name,
                                                       const std::filesystem::path& file) {
-  std::optional<std::string> bytes = eng::Files::ReadFile(file);
+  // Mapped, not read: the song beside the scene plays from the content folder, so its pages
+  // are never touched.
+  std::optional<eng::FileBytes> bytes = eng::FileBytes::Map(file, eng::Files::kMaxReadBytes);
   if (!bytes) {
     eng::log::Warn("level package {} is not on the device", file.string());
     return nullptr;
@@ -20,9 +22,8 @@ std::shared_ptr<LevelPackage> LevelPackages::OpenFile(const std::string& name,
   auto level = std::make_shared<LevelPackage>();
   level->name = name;
   level->size = bytes->size();
-  level->content =
-      eng::ContentPackage::Open(name, std::vector<char>(bytes->begin(), bytes->end()),
-                                &eng::Resources::Shared(), eng::SceneManager::Current());
+  level->content = eng::ContentPackage::Open(name, std::move(*bytes), &eng::Resources::Shared(),
+                                             eng::SceneManager::Current());
   if (!level->content) return nullptr;  // ContentPackage said why
   return level;
 }

@@ -138,8 +138,9 @@ TEST(ContentPackage, APackageWithoutItsSceneDoesNotOpen) {
 
 namespace {
 
-// A zip whose one entry is stored (not compressed), so its bytes can be changed in place.
-std::vector<char> MakeStoredZip(const std::string& name, const std::string& content) {
+// A zip of one entry, stored (not compressed, so its bytes can be changed in place) or deflated.
+std::vector<char> MakeStoredZip(const std::string& name, const std::string& content,
+                                zip_int32_t method = ZIP_CM_STORE) {
   const fs::path file =
       fs::temp_directory_path() / ("vireon-ziptest-s-" + std::to_string(getpid()));
   fs::remove(file);
@@ -148,7 +149,7 @@ std::vector<char> MakeStoredZip(const std::string& name, const std::string& cont
   EXPECT_NE(z, nullptr);
   zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
   const zip_int64_t i = zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_RAW);
-  EXPECT_EQ(zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0), 0);
+  EXPECT_EQ(zip_set_file_compression(z, zip_uint64_t(i), method, 0), 0);
   EXPECT_EQ(zip_close(z), 0);
   std::ifstream in(file, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -175,4 +176,70 @@ TEST(ZipPackage, EntryWhoseBytesDoNotMatchItsChecksumIsRefused) {
   // The untouched archive reads.
   auto good = eng::ZipPackage::OpenMemory("spring", MakeStoredZip("Scenes/Spring.json", content));
   EXPECT_EQ(good->Read("Scenes/Spring.json").value_or(""), content);
+}
+
+// Deflated entries (a level's scene) are inflated in one call: their text comes back whole,
+// and a changed byte anywhere in the deflated data is refused as damage, never misread.
+TEST(ZipPackage, DeflatedEntryReadsWholeAndAnyChangedByteIsRefused) {
+  std::string content = "{\"objects\":[";
+  for (int i = 0; i < 400; ++i)
+    content += "{\"name\":\"Tile\",\"position\":[" + std::to_string(i % 7) + ",0," +
+               std::to_string(i * 5) + "]},";
+  content += "{}]}";
+  const std::vector<char> bytes = MakeStoredZip("Scenes/Spring.json", content, ZIP_CM_DEFLATE);
+  ASSERT_LT(bytes.size(), content.size() / 2);  // deflated indeed
+  auto good = eng::ZipPackage::OpenMemory("spring", bytes);
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->Read("Scenes/Spring.json").value_or(""), content);
+  // The deflated data follow the 30-byte local header, the name and the extra field.
+  const size_t start = 30 + size_t(uint8_t(bytes[26]) | uint8_t(bytes[27]) << 8) +
+                       size_t(uint8_t(bytes[28]) | uint8_t(bytes[29]) << 8);
+  const size_t packed = size_t(uint8_t(bytes[18]) | uint8_t(bytes[19]) << 8);
+  ASSERT_GT(packed, 16u);
+  for (size_t at : {start, start + packed / 2, start + packed - 1}) {
+    SCOPED_TRACE(at);
+    std::vector<char> changed = bytes;
+    changed[at] ^= 0x20;
+    auto pkg = eng::ZipPackage::OpenMemory("spring", changed);
+    ASSERT_TRUE(pkg);
+    eng::log::ClearRecent();
+    EXPECT_FALSE(pkg->Read("Scenes/Spring.json"));
+    ASSERT_EQ(eng::log::Recent().size(), 1u);
+    EXPECT_NE(eng::log::Recent()[0].find("damaged"), std::string::npos) << eng::log::Recent()[0];
+  }
+}
+
+// A package file is mapped, not read: entries read as from memory, a download renamed over the
+// file leaves the open package reading its own bytes, and files that are no zip are refused.
+TEST(ZipPackage, OpenedFromAFileReadsItsBytesAndOutlivesAReplacement) {
+  const fs::path dir = fs::temp_directory_path() / ("vireon-zipfile-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto write = [](const fs::path& p, const std::vector<char>& bytes) {
+    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  };
+  const std::string content = "{\"objects\":[{\"name\":\"Floor\"}]}";
+  const fs::path file = dir / "spring";
+  write(file, MakeStoredZip("Scenes/Spring.json", content, ZIP_CM_DEFLATE));
+  auto pkg = eng::ZipPackage::OpenFile(file);
+  ASSERT_TRUE(pkg);
+  EXPECT_EQ(pkg->size(), fs::file_size(file));
+  write(dir / "next", MakeStoredZip("Scenes/Spring.json", "{\"objects\":[]}"));
+  fs::rename(dir / "next", file);
+  EXPECT_EQ(pkg->Read("Scenes/Spring.json").value_or(""), content);
+  EXPECT_EQ(eng::ZipPackage::OpenFile(file)->Read("Scenes/Spring.json").value_or(""),
+            "{\"objects\":[]}");
+
+  std::vector<char> cut = MakeStoredZip("Scenes/Spring.json", content);
+  cut.resize(cut.size() / 2);
+  write(dir / "empty", {});
+  write(dir / "cut", cut);
+  fs::create_directories(dir / "folder");
+  for (const char* name : {"empty", "cut", "folder", "missing"}) {
+    SCOPED_TRACE(name);
+    eng::log::ClearRecent();
+    EXPECT_FALSE(eng::ZipPackage::OpenFile(dir / name));
+    EXPECT_GE(eng::log::Recent().size(), 1u);
+  }
+  fs::remove_all(dir);
 }

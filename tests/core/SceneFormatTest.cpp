@@ -81,6 +81,62 @@ TEST_F(SceneFormat, RefusesBadFilesWithOneLineNamingFileAndPlace) {
   }
 }
 
+// Scenes are read quickly (in place, recursively, numbers by a short path) and, should that
+// refuse, again the checked way. Both must give the same objects or the same refusal.
+TEST_F(SceneFormat, QuickAndCheckedReadingsAgree) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string obj = R"({"objects": [{"name": "n", "components": [{"type": "Recorder", )";
+  const std::string texts[] = {
+      // Numbers on and off the short path: signs, zeros, 15 and 16 digits, exponents, integer
+      // widths.
+      obj + R"("speed": -0.0, "numbers": [0, -0, 7, -2147483648, 2147483647]}]}]})",
+      obj + R"("speed": 123456789012345, "numbers": [-2147483649]}]}]})",
+      obj + R"("speed": 1234567.89012345}]}]})",
+      obj + R"("speed": 1234567.890123456}]}]})",
+      obj + R"("speed": 0.000000000000001}]}]})",
+      obj + R"("speed": 5.096249999999999}]}]})",
+      obj + R"("speed": 1.5e3}]}]})",
+      obj + R"("speed": 2E-3}]}]})",
+      R"({"objects": [{"position": [0.1, 796.8, -1e-7], "scale": [3, 0.5, 1]}]})",
+      R"({"objects": [{"layer": 18446744073709551615}]})",
+      R"({"objects": [{"position": [1e400, 0, 0]}]})",
+      // Text: escapes, other scripts, marks before the text, a zero inside it, bad UTF-8.
+      obj + R"("label": "tab\tquote\"slash\\ \u00e9\ud83d\ude00"}]}]})",
+      obj + "\"label\": \"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"}]}]}",
+      obj + "\"label\": \"\xC3\"}]}]}",
+      obj + "\"label\": \"\xED\xA0\x80\"}]}]}",
+      obj + "\"label\": \"\xF4\x90\x80\x80\"}]}]}",
+      bom + R"({"objects": []})",
+      bom + bom + R"({"objects": []})",
+      bom + bom + bom + R"({"objects": []})",
+      "\xEF{\"objects\": []}",
+      std::string(R"({"objects": []})") + '\0' + "tail",
+      std::string(R"({"objects": [)") + '\0' + "]}",
+      // Structure: nesting past the quick reader's limit, repeated keys, refusals.
+      R"({"objects": [{"name": "a", "name": "b"}], "objects": [{"name": "c"}]})",
+      R"({"objects": [{"name": "a"}], "extra": )" + std::string(300, '[') + std::string(300, ']') +
+          "}",
+      R"({"objects": [{"name": "a"}]} trailing)",
+      R"({"objects": {}})",
+      "",
+      "[1, 2",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    auto load = [&](const eng::SceneParseResult& parsed) {
+      std::string out = parsed.error;
+      std::vector<GameObject*> roots;
+      if (parsed.scene && eng::BuildScene(world, *parsed.scene, roots))
+        for (GameObject* r : roots) {
+          out += eng::DumpObject(*r, true);
+          world.DeleteDetached(r);
+        }
+      return out;
+    };
+    EXPECT_EQ(load(eng::ParseScene(text, "t.json")), load(eng::ParseSceneChecked(text, "t.json")));
+  }
+}
+
 TEST_F(SceneFormat, AsyncLoadHoldsActivationAndReportsUnload) {
   eng::SceneManager scenes(world);
   scenes.AddSceneSource(

@@ -33,13 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = Init();
   (void)ready;
   gInput.assign(reinterpret_cast<const char*>(data), size);
-  eng::World world;
-  std::vector<eng::GameObject*> roots;
-  eng::SceneParseResult parsed = eng::ParseScene(gInput, "fuzz.json");
-  if (parsed.scene && eng::BuildScene(world, *parsed.scene, roots)) {
-    for (eng::GameObject* r : roots) world.Attach(r, world.activeSceneId());
-    if (!roots.empty()) (void)eng::DumpObject(*roots.front(), true);
-  }
+  // The quick reading and the checked one agree on every text: the same refusal, or the same
+  // objects.
+  auto load = [](const eng::SceneParseResult& parsed, eng::World& world) {
+    std::vector<eng::GameObject*> roots;
+    std::string dump = parsed.error;
+    if (parsed.scene && eng::BuildScene(world, *parsed.scene, roots)) {
+      for (eng::GameObject* r : roots) world.Attach(r, world.activeSceneId());
+      for (eng::GameObject* r : roots) dump += eng::DumpObject(*r, true);
+    }
+    return dump;
+  };
+  eng::World world, checkedWorld;
+  const std::string quick = load(eng::ParseScene(gInput, "fuzz.json"), world);
+  const std::string checked = load(eng::ParseSceneChecked(gInput, "fuzz.json"), checkedWorld);
+  if (quick != checked) __builtin_trap();
   (void)eng::LoadPrefab(world, "Self");
   return 0;
 }

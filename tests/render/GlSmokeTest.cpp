@@ -6,6 +6,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -105,6 +108,64 @@ TEST_P(GlFrame, FogCoversObjectsButNeverTheSkyInBothDepthVariants) {
     EXPECT_EQ(corner.b, 255) << keyword;
     EXPECT_EQ(corner.g, 0) << keyword;
   }
+}
+
+TEST_P(GlFrame, FogFollowsTheViewDepthOfEachFragmentAcrossOneFace) {
+  // A floor slab whose top face (one face, two triangles) runs from the camera to 40 units
+  // ahead: its corners are unfogged and fully fogged, so only a per-fragment factor is right in
+  // between. Fog from 4 to 10, green; the slab red.
+  auto& s = eng::RenderSettings::Get();
+  s.fog = true;
+  s.fogStartDistance = 4;
+  s.fogEndDistance = 10;
+  s.fogColor = {0, 1, 0, 1};
+  list.items[0].model =
+      glm::scale(glm::translate(glm::mat4(1.0f), {0, -1.05f, 20}), {20, 0.1f, 40});
+  const glm::ivec2 size = window_->drawableSize();
+  // The view depth where the row's ray (through pixel centres) meets the top at y = -1.
+  auto depthOfRow = [&](int row) {
+    const float ndcY = 1.0f - 2.0f * (row + 0.5f) / size.y;
+    return -1.0f / (ndcY * std::tan(glm::radians(camera.fieldOfView) / 2));
+  };
+  for (const char* keyword : {"DEPTH_ON", ""}) {
+    s.DisableKeyword("DEPTH_ON");
+    if (*keyword) s.EnableKeyword(keyword);
+    renderer_->Render(list, camera);
+    const auto file = Shot("fog-floor.png");
+    const int x = size.x / 2;
+    const int nearRow = size.y - 3;  // nearer than the fog's start
+    ASSERT_LT(depthOfRow(nearRow), 4.0f);
+    const SDL_Color lit = PixelOf(file, x, nearRow);
+    EXPECT_EQ(lit.g, 0) << keyword;
+    ASSERT_GT(lit.r, 100) << keyword;
+    for (int row = size.y / 2 + 4; row < nearRow; row += 3) {
+      const float d = depthOfRow(row);
+      const float f = glm::clamp((10.0f - d) / 6.0f, 0.0f, 1.0f);
+      const SDL_Color c = PixelOf(file, x, row);
+      EXPECT_NEAR(c.g, 255 * (1 - f), 3) << keyword << " row " << row << " depth " << d;
+      EXPECT_NEAR(c.r, lit.r * f, 3) << keyword << " row " << row << " depth " << d;
+    }
+  }
+}
+
+TEST_P(GlFrame, SmoothMeshesKeepTheirShadingAcrossFacets) {
+  // A lit sphere (24 segments): one colour per triangle would show steps of several levels at
+  // each facet's edge; interpolated, neighbouring pixels differ by a level or two.
+  list.items[0] = {eng::MeshLibrary::Get().Find("Sphere"), &cube,
+                   glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, 6}), {3, 3, 3})};
+  renderer_->Render(list, camera);
+  const auto file = Shot("sphere.png");
+  const glm::ivec2 size = window_->drawableSize();
+  int steepest = 0;
+  SDL_Color last = PixelOf(file, size.x / 5, size.y / 2);
+  ASSERT_GT(last.r, 0);
+  ASSERT_EQ(last.b, 0);  // on the sphere, not the sky
+  for (int x = size.x / 5 + 1; x < size.x * 4 / 5; ++x) {
+    const SDL_Color c = PixelOf(file, x, size.y / 2);
+    steepest = std::max(steepest, std::abs(int(c.r) - int(last.r)));
+    last = c;
+  }
+  EXPECT_LE(steepest, 3);
 }
 
 TEST_P(GlFrame, UiQuadsUsePixelsFromTheTopLeftAndTexturesKeepTheirTopRowUp) {

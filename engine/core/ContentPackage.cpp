@@ -16,9 +16,8 @@ constexpr std::string_view kSceneSuffix = ".json";
 
 }  // namespace
 
-std::shared_ptr<ContentPackage> ContentPackage::Open(const std::string& name,
-                                                     std::vector<char> bytes, Resources* resources,
-                                                     SceneManager* scenes) {
+std::shared_ptr<ContentPackage> ContentPackage::Open(const std::string& name, FileBytes bytes,
+                                                     Resources* resources, SceneManager* scenes) {
   auto zip = ZipPackage::OpenMemory(name, std::move(bytes));
   if (!zip) return nullptr;  // ZipPackage has said why
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/FileBytes.h"
+
 namespace eng {
 
 class Resources;
@@ -16,11 +18,11 @@ class ZipPackage;
 
 class ContentPackage {
  public:
-  /// Opens `bytes` as the package `name` (a level's lower-cased name) and mounts it into
-  /// `resources` and `scenes` (either may be null). The package must hold a scene whose name,
-  /// in lower case, is `name`; otherwise, or when the bytes are not a zip, nullptr and one
-  /// log line.
-  static std::shared_ptr<ContentPackage> Open(const std::string& name, std::vector<char> bytes,
+  /// Opens `bytes` (a buffer or a mapped file) as the package `name` (a level's lower-cased name)
+  /// and mounts it into `resources` and `scenes` (either may be null). The package must hold a
+  /// scene whose name, in lower case, is `name`; otherwise, or when the bytes are not a zip,
+  /// nullptr and one log line.
+  static std::shared_ptr<ContentPackage> Open(const std::string& name, FileBytes bytes,
                                               Resources* resources, SceneManager* scenes);
 
   ~ContentPackage();

@@ -87,10 +87,8 @@ bool FsyncFolder(const fs::path& folder) {
   return fsyncFolder(folder);
 }
 
-namespace {
-
 // An open descriptor of a regular file and its size, or -1 after saying why not.
-int OpenRegular(const fs::path& path, off_t& size) {
+static int OpenRegular(const fs::path& path, off_t& size) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -107,6 +105,15 @@ int OpenRegular(const fs::path& path, off_t& size) {
   size = st.st_size;
   return fd;
 }
+
+int OpenRegular(const fs::path& path, uint64_t& size) {
+  off_t n = 0;
+  const int fd = OpenRegular(path, n);
+  size = static_cast<uint64_t>(n);
+  return fd;
+}
+
+namespace {
 
 // `count` bytes from `offset` into a string or byte buffer (fewer if the file ends first);
 // closes `fd`.

@@ -22,6 +22,11 @@ inline constexpr size_t kMaxReadBytes = size_t(512) << 20;
 std::optional<std::string> ReadFile(const std::filesystem::path& path,
                                     size_t maxBytes = kMaxReadBytes);
 
+/// A read-only descriptor of the regular file at `path` and its size, or -1: silently when it is
+/// missing, with one log line when it cannot be opened or is not a regular file (opened without
+/// blocking, so a FIFO in its place never waits). The caller closes it.
+int OpenRegular(const std::filesystem::path& path, uint64_t& size);
+
 /// ReadFile into a byte buffer, for readers that keep one (a level package): no second copy.
 std::optional<std::vector<char>> ReadFileBytes(const std::filesystem::path& path,
                                                size_t maxBytes = kMaxReadBytes);

@@ -34,7 +34,7 @@ bool ZipPackage::IsSafeEntryName(std::string_view name) {
   return true;
 }
 
-std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(std::string name, std::vector<char> bytes) {
+std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(std::string name, FileBytes bytes) {
   std::shared_ptr<ZipPackage> p(new ZipPackage());
   p->name_ = std::move(name);
   p->bytes_ = std::move(bytes);
@@ -81,7 +81,7 @@ std::shared_ptr<ZipPackage> ZipPackage::OpenMemory(std::string name, std::vector
 }
 
 std::shared_ptr<ZipPackage> ZipPackage::OpenFile(const std::filesystem::path& file) {
-  auto bytes = Files::ReadFileBytes(file);
+  auto bytes = FileBytes::Map(file, Files::kMaxReadBytes);
   if (!bytes) {
     log::Error("package '{}' cannot be opened: no such file or not readable", file.string());
     return nullptr;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/FileBytes.h"
 #include "engine/io/ResourceProvider.h"
 
 struct zip;
@@ -22,10 +23,11 @@ namespace eng {
 
 class ZipPackage : public ResourceProvider {
  public:
-  /// Opens the zip held in `bytes` (taken over). `name` names the package in log lines.
-  /// nullptr and one log line when the bytes are not a readable zip.
-  static std::shared_ptr<ZipPackage> OpenMemory(std::string name, std::vector<char> bytes);
-  /// Reads the whole file and opens it; nullptr and one log line when missing or not a zip.
+  /// Opens the zip held in `bytes` (taken over: a buffer or a mapped file). `name` names the
+  /// package in log lines. nullptr and one log line when the bytes are not a readable zip.
+  static std::shared_ptr<ZipPackage> OpenMemory(std::string name, FileBytes bytes);
+  /// Maps the whole file read-only and opens it (only the entries read are ever paged in);
+  /// nullptr and one log line when missing or not a zip.
   static std::shared_ptr<ZipPackage> OpenFile(const std::filesystem::path& file);
 
   ~ZipPackage() override;
@@ -57,7 +59,7 @@ class ZipPackage : public ResourceProvider {
                                            uint64_t packedSize, uint32_t crc) const;
 
   std::string name_;
-  std::vector<char> bytes_;
+  FileBytes bytes_;
   std::vector<std::string> entries_;
   mutable std::mutex mutex_;
   zip_t* archive_ = nullptr;

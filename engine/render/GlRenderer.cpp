@@ -379,6 +379,11 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
     const SceneProgram* ready[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
     auto use = [&](bool textured, bool faceted) {
       const SceneProgram* p = Scene(frame.variant, textured, faceted);
+      // The faceted form is only a saving: should it not build, the smooth one draws the same.
+      if (!p && faceted) {
+        faceted = false;
+        p = Scene(frame.variant, textured, false);
+      }
       if (!p || p == current) return p;
       current = p;
       glUseProgram(p->id);

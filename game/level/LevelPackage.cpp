@@ -12,7 +12,9 @@ namespace vireon {
 
 std::shared_ptr<LevelPackage> LevelPackages::OpenFile(const std::string& name,
                                                       const std::filesystem::path& file) {
-  std::optional<std::vector<char>> bytes = eng::Files::ReadFileBytes(file);
+  // Mapped, not read: the song beside the scene plays from the content folder, so its pages
+  // are never touched.
+  std::optional<eng::FileBytes> bytes = eng::FileBytes::Map(file, eng::Files::kMaxReadBytes);
   if (!bytes) {
     eng::log::Warn("level package {} is not on the device", file.string());
     return nullptr;

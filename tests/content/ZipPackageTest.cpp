@@ -208,3 +208,38 @@ TEST(ZipPackage, DeflatedEntryReadsWholeAndAnyChangedByteIsRefused) {
     EXPECT_NE(eng::log::Recent()[0].find("damaged"), std::string::npos) << eng::log::Recent()[0];
   }
 }
+
+// A package file is mapped, not read: entries read as from memory, a download renamed over the
+// file leaves the open package reading its own bytes, and files that are no zip are refused.
+TEST(ZipPackage, OpenedFromAFileReadsItsBytesAndOutlivesAReplacement) {
+  const fs::path dir = fs::temp_directory_path() / ("vireon-zipfile-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto write = [](const fs::path& p, const std::vector<char>& bytes) {
+    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  };
+  const std::string content = "{\"objects\":[{\"name\":\"Floor\"}]}";
+  const fs::path file = dir / "spring";
+  write(file, MakeStoredZip("Scenes/Spring.json", content, ZIP_CM_DEFLATE));
+  auto pkg = eng::ZipPackage::OpenFile(file);
+  ASSERT_TRUE(pkg);
+  EXPECT_EQ(pkg->size(), fs::file_size(file));
+  write(dir / "next", MakeStoredZip("Scenes/Spring.json", "{\"objects\":[]}"));
+  fs::rename(dir / "next", file);
+  EXPECT_EQ(pkg->Read("Scenes/Spring.json").value_or(""), content);
+  EXPECT_EQ(eng::ZipPackage::OpenFile(file)->Read("Scenes/Spring.json").value_or(""),
+            "{\"objects\":[]}");
+
+  std::vector<char> cut = MakeStoredZip("Scenes/Spring.json", content);
+  cut.resize(cut.size() / 2);
+  write(dir / "empty", {});
+  write(dir / "cut", cut);
+  fs::create_directories(dir / "folder");
+  for (const char* name : {"empty", "cut", "folder", "missing"}) {
+    SCOPED_TRACE(name);
+    eng::log::ClearRecent();
+    EXPECT_FALSE(eng::ZipPackage::OpenFile(dir / name));
+    EXPECT_GE(eng::log::Recent().size(), 1u);
+  }
+  fs::remove_all(dir);
+}

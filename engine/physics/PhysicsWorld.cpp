@@ -28,6 +28,11 @@ constexpr btScalar kMaxCoordinate = 1e7f;
 // Below this many leaves the top-down rebuild pairs leaves bottom-up, which is cubic in the
 // count: Bullet's default of 128 made a rebuild of 100,000 tiles cost most of a second.
 constexpr int kBottomUpLeaves = 8;
+// How far around a moving body its neighbours are kept (see Impl::Near).
+constexpr btScalar kNearMargin = 1.0f;
+// The exact ray test's slack around the tree's, in world units.
+constexpr btScalar kRaySlack = 0.05f;
+constexpr std::uint32_t kNoSlot = ~std::uint32_t(0);
 
 btVector3 Bt(glm::vec3 v) {
   return {v.x, v.y, v.z};
@@ -135,6 +140,30 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint32_t> pending;  // slots placed since the last query, without a leaf
   std::minstd_rand shuffle{20240601};  // fixed seed: the same scene builds the same tree
 
+  // The leaves around one moving body (the line over its floor), in the order a walk of the
+  // tree meets them. While no other leaf changes, the body's own queries filter this short list
+  // instead of walking the whole tree: same leaves, same order. The body's own leaf moving does
+  // not change the others' order (a moved leaf is taken out and put back beside another).
+  struct Near {
+    bool valid = false;
+    std::uint32_t owner = kNoSlot;
+    std::uint64_t seen = 0;  // treeChanges when last known to hold
+    btDbvtVolume volume;
+    std::vector<std::uint32_t> slots;  // without the owner
+  } near;
+  std::uint64_t treeChanges = 0;
+
+  // Every change to the tree goes through here; `mover` is the slot whose leaf alone moved.
+  void TreeChanged(std::uint32_t mover = kNoSlot) {
+    const bool keep = near.valid && near.seen == treeChanges && near.owner == mover;
+    ++treeChanges;
+    if (keep) near.seen = treeChanges;
+  }
+
+  bool NearHolds(const btDbvtVolume& v) const {
+    return near.valid && near.seen == treeChanges && near.volume.Contain(v);
+  }
+
   // Colliders added in a batch (a level loading thousands of tiles in path order) get their
   // leaves when the tree is next asked, all at once. Inserted in path order each leaf would
   // walk down a deep, lopsided tree (quadratic in the level); in shuffled order the tree stays
@@ -148,12 +177,14 @@ struct PhysicsWorld::Impl {
         c.pending = false;
         c.leaf = tree.insert(Bounds(c), reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot)));
         ++insertsSinceBuild;
+        TreeChanged();
       }
       pending.clear();
     }
     if (insertsSinceBuild < 64 || insertsSinceBuild * 8 < std::size_t(tree.m_leaves)) return;
     tree.optimizeTopDown(kBottomUpLeaves);
     insertsSinceBuild = 0;
+    TreeChanged();
   }
 
   Collider* Find(ColliderId id) {
@@ -209,6 +240,7 @@ struct PhysicsWorld::Impl {
     c.outOfRange = false;
     if (c.leaf) {
       tree.update(c.leaf, bounds);
+      TreeChanged(slot);
     } else if (!c.pending) {
       c.pending = true;
       pending.push_back(slot);
@@ -216,7 +248,10 @@ struct PhysicsWorld::Impl {
   }
 
   void Unplace(Collider& c) {
-    if (c.leaf) tree.remove(c.leaf);
+    if (c.leaf) {
+      tree.remove(c.leaf);
+      TreeChanged();
+    }
     c.leaf = nullptr;
     c.pending = false;
   }
@@ -225,6 +260,24 @@ struct PhysicsWorld::Impl {
     out.clear();
     LeafCollector collect(out);
     tree.collideTVNoStackAlloc(tree.m_root, volume, stack, collect);
+  }
+
+  // Query for a body's own box (or a probe by it): the same leaves in the same order, except
+  // that the owner itself may be left out (every caller skips it).
+  void QueryNear(std::uint32_t owner, const btDbvtVolume& volume, std::vector<std::uint32_t>& out) {
+    if (!NearHolds(volume) || near.owner != owner) {
+      const btVector3 m(kNearMargin, kNearMargin, kNearMargin);
+      near.volume = btDbvtVolume::FromMM(volume.Mins() - m, volume.Maxs() + m);
+      Query(near.volume, near.slots);
+      std::erase(near.slots, owner);
+      near.owner = owner;
+      near.seen = treeChanges;
+      near.valid = true;
+    }
+    out.clear();
+    for (std::uint32_t k : near.slots) {
+      if (Intersect(colliders[k].leaf->volume, volume)) out.push_back(k);
+    }
   }
 
   // Pairs involving the slot end without messages.
@@ -250,8 +303,10 @@ struct PhysicsWorld::Impl {
     btVector3 local = o.box.invXform(ct.centroid);
     local[axis] = localNormal[axis] > 0 ? o.halfExtents[axis] : -o.halfExtents[axis];
     const btVector3 probe = o.box(local) + ct.normal * kProbeDistance;
-    Query(btDbvtVolume::FromCE(probe, btVector3(kProbeTolerance, kProbeTolerance, kProbeTolerance)),
-          probeCandidates);
+    QueryNear(
+        self,
+        btDbvtVolume::FromCE(probe, btVector3(kProbeTolerance, kProbeTolerance, kProbeTolerance)),
+        probeCandidates);
     for (std::uint32_t k : probeCandidates) {
       const Collider& n = colliders[k];
       if (k == self || k == other || n.desc.isTrigger) continue;
@@ -269,7 +324,7 @@ struct PhysicsWorld::Impl {
     for (int push = 0; push < kMaxPushes; ++push) {
       Collider& c = colliders[slot];
       Contact best;
-      Query(Bounds(c), candidates);
+      QueryNear(slot, Bounds(c), candidates);
       for (std::uint32_t k : candidates) {
         const Collider& o = colliders[k];
         if (k == slot || o.desc.isTrigger) continue;
@@ -324,7 +379,7 @@ struct PhysicsWorld::Impl {
     for (std::uint32_t slot : bodies) {
       const Collider& c = colliders[slot];
       if (!c.enabled) continue;
-      Query(Bounds(c, offset), candidates);
+      QueryNear(slot, Bounds(c, offset), candidates);
       const btBoxShape inflated(c.halfExtents + btVector3(offset, offset, offset));
       for (std::uint32_t k : candidates) {
         const Collider& o = colliders[k];
@@ -578,7 +633,35 @@ std::vector<RayHit> PhysicsWorld::RayCastAll(glm::vec3 origin, glm::vec3 directi
   LeafCollector collect(found);
   // The tree's test is strict at the far end; the exact test below decides the boundary.
   const float reach = maxDistance * 1.001f + 1e-3f;
-  btDbvt::rayTest(impl_->tree.m_root, Bt(origin), Bt(origin + dir * reach), collect);
+  const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
+  const btVector3 slack(kRaySlack, kRaySlack, kRaySlack);
+  Impl::Near& near = impl_->near;
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  if (impl_->NearHolds(btDbvtVolume::FromMM(lo - slack, hi + slack))) {
+    // A short ray by the body (its ground ray): every leaf it can meet is the body's own or
+    // near it. The leaf test is the tree's own; the hits are sorted below, so order is moot.
+    btVector3 rayDir = to - from;
+    rayDir.normalize();
+    btVector3 inverse;
+    for (int i = 0; i < 3; ++i)
+      inverse[i] =
+          rayDir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDir[i];
+    const unsigned int signs[3] = {inverse[0] < 0.0, inverse[1] < 0.0, inverse[2] < 0.0};
+    const btScalar lambdaMax = rayDir.dot(to - from);
+    auto test = [&](std::uint32_t slot) {
+      const btDbvtNode* leaf = impl_->colliders[slot].leaf;
+      if (!leaf) return;
+      const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+      btScalar tmin = 1.f;
+      if (btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax)) found.push_back(slot);
+    };
+    for (std::uint32_t slot : near.slots) test(slot);
+    if (near.owner != kNoSlot && near.owner < impl_->colliders.size()) test(near.owner);
+  } else {
+    btDbvt::rayTest(impl_->tree.m_root, from, to, collect);
+  }
 
   for (std::uint32_t slot : found) {
     const Collider& c = impl_->colliders[slot];

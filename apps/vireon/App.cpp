@@ -14,6 +14,7 @@
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/HeapPolicy.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/SystemLinks.h"
@@ -89,6 +90,8 @@ std::unique_ptr<eng::FrameClock> MakeFrameClock(const Options& o) {
 
 App::App(Options options)
     : options_(std::move(options)), frameClock_(MakeFrameClock(options_)), loop_(*frameClock_) {
+  // Level loads reuse the memory the last one freed instead of faulting in fresh pages.
+  eng::HeapPolicy::KeepFreedMemory();
   eng::Time::Reset();
   eng::Time::fixedDeltaTime = static_cast<float>(options_.dt);
   if (options_.headless || options_.nowMs) {

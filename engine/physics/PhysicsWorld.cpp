@@ -29,7 +29,7 @@ constexpr btScalar kMaxCoordinate = 1e7f;
 // count: Bullet's default of 128 made a rebuild of 100,000 tiles cost most of a second.
 constexpr int kBottomUpLeaves = 8;
 // How far around a moving body its neighbours are kept (see Impl::Near).
-constexpr btScalar kNearMargin = 1.0f;
+constexpr btScalar kNearMargin = 0.5f;
 // The exact ray test's slack around the tree's, in world units.
 constexpr btScalar kRaySlack = 0.05f;
 constexpr std::uint32_t kNoSlot = ~std::uint32_t(0);

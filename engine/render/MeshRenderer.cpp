@@ -71,14 +71,22 @@ void MeshRenderer::Resolve() {
   meshId_ = MeshLibrary::Get().Find(mesh_);
   if (meshId_ == kNoMesh)
     log::Warn("MeshRenderer on {}: unknown mesh \"{}\"", gameObject()->name(), mesh_);
-  Material proto(materialName_.empty() ? gameObject()->name() : materialName_);
-  proto.SetColor(color_);
-  proto.SetMainTexture(texture_);
-  proto.SetTransparent(transparent_);
+  if (!materialName_.empty()) {
+    // Most renderers of a level share a few materials: the live one needs no prototype.
+    if (MaterialPtr live = MaterialLibrary::Get().Find(materialName_)) {
+      slot_.SetSharedMaterial(std::move(live));
+      return;
+    }
+  }
+  auto made =
+      std::make_shared<Material>(materialName_.empty() ? gameObject()->name() : materialName_);
+  made->SetColor(color_);
+  made->SetMainTexture(texture_);
+  made->SetTransparent(transparent_);
   if (materialName_.empty())
-    slot_.SetMaterial(std::make_shared<Material>(proto));
+    slot_.SetMaterial(std::move(made));
   else
-    slot_.SetSharedMaterial(MaterialLibrary::Get().Shared(materialName_, proto));
+    slot_.SetSharedMaterial(MaterialLibrary::Get().Shared(materialName_, *made));
 }
 
 const MaterialPtr& MeshRenderer::sharedMaterial() {

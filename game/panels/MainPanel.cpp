@@ -114,7 +114,7 @@ void MainPanel::Awake() {
   RegisterHandler("CloseHandNode", [this] { CloseHandNode(); });
   RegisterHandler("onGuideBtnClick", [this] { onGuideBtnClick(); });
   RegisterHandler("onAutoBtnCiick", [this] { onAutoBtnCiick(); });
-  RegisterHandler("onSkinBtnCiick", [this] {
+  RegisterHandler("onSkinBtnCiick", [] {
     Tap();
     Ui()->ShowPanel(UIType::SKINPANEL, true);
   });
@@ -141,7 +141,7 @@ void MainPanel::Awake() {
     Show(SkinBtn, false);
     Ui()->HidePanel(UIType::USERDATAPANEL, true);
   });
-  RegisterHandler("onAchieveBtnCiick", [this] {
+  RegisterHandler("onAchieveBtnCiick", [] {
     Tap();
     Ui()->ShowPanel(UIType::ACHIECEPANEL, false, UIType::MAINPANEL);
   });

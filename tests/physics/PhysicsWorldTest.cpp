@@ -447,5 +447,48 @@ TEST(PhysicsWorld, CollidersFarOutOfRangeStayOutOfTheTree) {
   }
 }
 
+// A moving body's queries read the leaves kept around it. Everything else that changes near
+// it (a collider moved in, one added, one switched off) must be seen on the next step and ray.
+TEST(PhysicsWorld, AMovingBodySeesEveryChangeAroundIt) {
+  PhysicsWorld world;
+  std::vector<ColliderId> tiles;
+  for (int i = 0; i < 20; ++i) tiles.push_back(world.AddCollider(Box({0.f, 0.f, float(i)})));
+  const ColliderId wall = world.AddCollider(Box({0, 1, 100}));
+  const ColliderId body = world.AddCollider(Box({0, 1, 2}));
+  world.AttachBody(body, BodyDesc{.velocity = {0, 0, 3}});
+  auto under = [&] {
+    const glm::vec3 at = world.GetPose(body).position;
+    std::vector<ColliderId> ids;
+    for (const RayHit& h : world.RayCastAll(at, {0, -1, 0}, 1.f)) ids.push_back(h.collider);
+    return ids;
+  };
+  for (int i = 0; i < 20; ++i) world.Step(kDt);
+  const float z = world.GetPose(body).position.z;
+  ASSERT_NEAR(z, 3.f, 0.01f);
+  EXPECT_EQ(under(), std::vector<ColliderId>{tiles[3]});
+
+  // A tile switched off under the body: its ray falls through, and so does the body.
+  world.SetEnabled(tiles[3], false);
+  EXPECT_TRUE(under().empty());
+  world.SetEnabled(tiles[3], true);
+  EXPECT_EQ(under(), std::vector<ColliderId>{tiles[3]});
+
+  // A trigger added beside it is entered at once (the tile back on is touched anew).
+  const ColliderId gate = world.AddCollider(Box({0, 1, z + 0.8f}, glm::vec3(1.f), true));
+  world.ClearEvents();
+  world.Step(kDt);
+  auto pair = [](const char* type, ColliderId a, ColliderId b) {
+    return std::string(type) + " " + std::to_string(a.index) + "-" + std::to_string(b.index);
+  };
+  EXPECT_EQ(Drain(world), (std::vector<std::string>{pair("CollisionEnter", tiles[3], body),
+                                                    pair("TriggerEnter", body, gate)}));
+
+  // A wall moved in just ahead stops it.
+  world.SetPose(wall, Pose{{0, 1, z + 1.3f}});
+  for (int i = 0; i < 60; ++i) world.Step(kDt);
+  EXPECT_NEAR(world.GetPose(body).position.z, z + 0.3f, 1e-4f);
+  EXPECT_NEAR(world.GetVelocity(body).z, 0.f, 1e-6f);
+}
+
 }  // namespace
 }  // namespace eng

@@ -126,6 +126,9 @@ function(_vireon_test_flags target)
   target_compile_options(${target} PRIVATE -Wno-dangling-else)
   # The tests' own code needs no -O3 (the code under test keeps it); a third less to compile.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+  # Nor optimisation at all in a debug or sanitizer build, where CI makes the code under test
+  # -O1: half the sanitizer build's test compile time, the suite as fast.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   # GCC 12 at -O1 reports the copy inside `std::string(a) + "b"` as out of bounds once <string>
   # comes from a precompiled header (the std::string false positives of -Wrestrict above); the
   # sanitizer suite checks the tests' bounds at run time.

@@ -21,7 +21,7 @@ class FileBytes {
   FileBytes& operator=(const FileBytes&) = delete;
 
   /// The whole regular file mapped read-only, one mapping of its size; nullopt as
-  /// Files::ReadFileBytes (missing silently, not regular, too large or unmappable with one log
+  /// Files::ReadFile (missing silently, not regular, too large or unmappable with one log
   /// line). An empty file gives empty bytes. A file replaced by rename keeps this mapping valid.
   static std::optional<FileBytes> Map(const std::filesystem::path& path, size_t maxBytes);
 

@@ -117,9 +117,8 @@ namespace {
 
 // `count` bytes from `offset` into a string or byte buffer (fewer if the file ends first);
 // closes `fd`.
-template <class Bytes = std::string>
-std::optional<Bytes> ReadAt(int fd, const fs::path& path, off_t offset, size_t count) {
-  Bytes bytes(count, '\0');
+std::optional<std::string> ReadAt(int fd, const fs::path& path, off_t offset, size_t count) {
+  std::string bytes(count, '\0');
   size_t got = 0;
   bool ok = true;
   while (got < bytes.size()) {
@@ -155,19 +154,6 @@ std::optional<std::string> ReadFile(const fs::path& path, size_t maxBytes) {
     return std::nullopt;
   }
   return ReadAt(fd, path, 0, static_cast<size_t>(size));
-}
-
-std::optional<std::vector<char>> ReadFileBytes(const fs::path& path, size_t maxBytes) {
-  off_t size = 0;
-  const int fd = OpenRegular(path, size);
-  if (fd < 0) return std::nullopt;
-  if (static_cast<unsigned long long>(size) > maxBytes) {
-    ::close(fd);
-    log::Warn("Files: {} holds {} bytes, more than the {} allowed; not read", path.string(),
-              static_cast<long long>(size), maxBytes);
-    return std::nullopt;
-  }
-  return ReadAt<std::vector<char>>(fd, path, 0, static_cast<size_t>(size));
 }
 
 std::optional<std::string> ReadRange(const fs::path& path, uint64_t offset, size_t count) {

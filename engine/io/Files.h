@@ -27,10 +27,6 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path,
 /// blocking, so a FIFO in its place never waits). The caller closes it.
 int OpenRegular(const std::filesystem::path& path, uint64_t& size);
 
-/// ReadFile into a byte buffer, for readers that keep one (a level package): no second copy.
-std::optional<std::vector<char>> ReadFileBytes(const std::filesystem::path& path,
-                                               size_t maxBytes = kMaxReadBytes);
-
 /// Up to `count` bytes of a regular file from byte `offset` (fewer at its end, none past it),
 /// for files read piece by piece such as an append-only queue. nullopt and log lines as
 /// ReadFile: missing, not a regular file, or unreadable.

@@ -140,16 +140,8 @@ struct ExactNumbers {
       }
     }
     if (shortPath && p == end && count <= 15) {
-      if (fraction < 0) {
-        // Within ±10^15: the same calls as the whole-range reading below.
-        if (!minus)
-          return digits <= std::numeric_limits<uint32_t>::max()
-                     ? doc.Uint(static_cast<unsigned>(digits))
-                     : doc.Uint64(digits);
-        const int64_t i = -static_cast<int64_t>(digits);
-        return i >= std::numeric_limits<int32_t>::min() ? doc.Int(static_cast<int>(i))
-                                                        : doc.Int64(i);
-      }
+      // Within ±10^15: the same calls as the whole-range reading below.
+      if (fraction < 0) return minus ? Signed(-static_cast<int64_t>(digits)) : Unsigned(digits);
       // The digits and the power of ten are exact doubles, so their one quotient is correctly
       // rounded: the double from_chars gives.
       static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -160,14 +152,10 @@ struct ExactNumbers {
     if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
       if (minus) {
         int64_t i = 0;
-        if (std::from_chars(s, end, i).ec == std::errc())
-          return i >= std::numeric_limits<int32_t>::min() ? doc.Int(static_cast<int>(i))
-                                                          : doc.Int64(i);
+        if (std::from_chars(s, end, i).ec == std::errc()) return Signed(i);
       } else {
         uint64_t u = 0;
-        if (std::from_chars(s, end, u).ec == std::errc())
-          return u <= std::numeric_limits<uint32_t>::max() ? doc.Uint(static_cast<unsigned>(u))
-                                                           : doc.Uint64(u);
+        if (std::from_chars(s, end, u).ec == std::errc()) return Unsigned(u);
       }
     }
     double d = 0;
@@ -177,6 +165,15 @@ struct ExactNumbers {
       return doc.Double(minus ? -0.0 : 0.0);  // below the smallest double: zero, as strtod
     tooBig = true;
     return false;
+  }
+
+  // An integer as RapidJSON's own number parse hands it over: 32 bits when it fits, else 64.
+  bool Unsigned(uint64_t u) {
+    return u <= std::numeric_limits<uint32_t>::max() ? doc.Uint(static_cast<unsigned>(u))
+                                                     : doc.Uint64(u);
+  }
+  bool Signed(int64_t i) {
+    return i >= std::numeric_limits<int32_t>::min() ? doc.Int(static_cast<int>(i)) : doc.Int64(i);
   }
 
   // The decimal exponent of the first significant digit: 2 for "123", -3 for "0.005", 1 for

@@ -43,14 +43,8 @@ void FileBytes::Release() {
 
 std::optional<FileBytes> FileBytes::Map(const std::filesystem::path& path, size_t maxBytes) {
   uint64_t size = 0;
-  const int fd = Files::OpenRegular(path, size);
+  const int fd = Files::OpenRegular(path, size, maxBytes);
   if (fd < 0) return std::nullopt;
-  if (size > maxBytes) {
-    ::close(fd);
-    log::Warn("Files: {} holds {} bytes, more than the {} allowed; not read", path.string(), size,
-              maxBytes);
-    return std::nullopt;
-  }
   FileBytes bytes;
   if (size == 0) {  // nothing to map; the reader says the file is empty
     ::close(fd);

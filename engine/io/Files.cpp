@@ -87,8 +87,7 @@ bool FsyncFolder(const fs::path& folder) {
   return fsyncFolder(folder);
 }
 
-// An open descriptor of a regular file and its size, or -1 after saying why not.
-static int OpenRegular(const fs::path& path, off_t& size) {
+int OpenRegular(const fs::path& path, uint64_t& size, size_t maxBytes) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -102,21 +101,19 @@ static int OpenRegular(const fs::path& path, off_t& size) {
     log::Warn("Files: {} is not a regular file; not read", path.string());
     return -1;
   }
-  size = st.st_size;
-  return fd;
-}
-
-int OpenRegular(const fs::path& path, uint64_t& size) {
-  off_t n = 0;
-  const int fd = OpenRegular(path, n);
-  size = static_cast<uint64_t>(n);
+  size = static_cast<uint64_t>(st.st_size);
+  if (size > maxBytes) {
+    ::close(fd);
+    log::Warn("Files: {} holds {} bytes, more than the {} allowed; not read", path.string(), size,
+              maxBytes);
+    return -1;
+  }
   return fd;
 }
 
 namespace {
 
-// `count` bytes from `offset` into a string or byte buffer (fewer if the file ends first);
-// closes `fd`.
+// `count` bytes from `offset` into a string (fewer if the file ends first); closes `fd`.
 std::optional<std::string> ReadAt(int fd, const fs::path& path, off_t offset, size_t count) {
   std::string bytes(count, '\0');
   size_t got = 0;
@@ -144,23 +141,16 @@ std::optional<std::string> ReadAt(int fd, const fs::path& path, off_t offset, si
 }  // namespace
 
 std::optional<std::string> ReadFile(const fs::path& path, size_t maxBytes) {
-  off_t size = 0;
-  const int fd = OpenRegular(path, size);
+  uint64_t size = 0;
+  const int fd = OpenRegular(path, size, maxBytes);
   if (fd < 0) return std::nullopt;
-  if (static_cast<unsigned long long>(size) > maxBytes) {
-    ::close(fd);
-    log::Warn("Files: {} holds {} bytes, more than the {} allowed; not read", path.string(),
-              static_cast<long long>(size), maxBytes);
-    return std::nullopt;
-  }
   return ReadAt(fd, path, 0, static_cast<size_t>(size));
 }
 
 std::optional<std::string> ReadRange(const fs::path& path, uint64_t offset, size_t count) {
-  off_t size = 0;
-  const int fd = OpenRegular(path, size);
+  uint64_t end = 0;
+  const int fd = OpenRegular(path, end);
   if (fd < 0) return std::nullopt;
-  const uint64_t end = static_cast<uint64_t>(size);
   const size_t n = offset >= end ? 0 : static_cast<size_t>(std::min<uint64_t>(count, end - offset));
   return ReadAt(fd, path, static_cast<off_t>(std::min(offset, end)), n);
 }

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace eng::Files {
 
@@ -23,9 +23,11 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path,
                                     size_t maxBytes = kMaxReadBytes);
 
 /// A read-only descriptor of the regular file at `path` and its size, or -1: silently when it is
-/// missing, with one log line when it cannot be opened or is not a regular file (opened without
-/// blocking, so a FIFO in its place never waits). The caller closes it.
-int OpenRegular(const std::filesystem::path& path, uint64_t& size);
+/// missing, with one log line when it cannot be opened, is not a regular file (opened without
+/// blocking, so a FIFO in its place never waits) or holds more than `maxBytes`. The caller
+/// closes it.
+int OpenRegular(const std::filesystem::path& path, uint64_t& size,
+                size_t maxBytes = std::numeric_limits<size_t>::max());
 
 /// Up to `count` bytes of a regular file from byte `offset` (fewer at its end, none past it),
 /// for files read piece by piece such as an append-only queue. nullopt and log lines as

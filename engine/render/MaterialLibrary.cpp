@@ -7,9 +7,10 @@ MaterialLibrary& MaterialLibrary::Get() {
   return library;
 }
 
-MaterialPtr MaterialLibrary::Shared(const std::string& name, const Material& prototype) {
+MaterialPtr MaterialLibrary::Shared(const std::string& name,
+                                    const std::function<Material()>& make) {
   if (MaterialPtr live = Find(name)) return live;
-  auto m = std::make_shared<Material>(prototype);
+  auto m = std::make_shared<Material>(make());
   m->SetName(name);
   materials_[name] = m;
   return m;

@@ -71,22 +71,18 @@ void MeshRenderer::Resolve() {
   meshId_ = MeshLibrary::Get().Find(mesh_);
   if (meshId_ == kNoMesh)
     log::Warn("MeshRenderer on {}: unknown mesh \"{}\"", gameObject()->name(), mesh_);
-  if (!materialName_.empty()) {
-    // Most renderers of a level share a few materials: the live one needs no prototype.
-    if (MaterialPtr live = MaterialLibrary::Get().Find(materialName_)) {
-      slot_.SetSharedMaterial(std::move(live));
-      return;
-    }
-  }
-  auto made =
-      std::make_shared<Material>(materialName_.empty() ? gameObject()->name() : materialName_);
-  made->SetColor(color_);
-  made->SetMainTexture(texture_);
-  made->SetTransparent(transparent_);
+  auto make = [this](const std::string& name) {
+    Material m(name);
+    m.SetColor(color_);
+    m.SetMainTexture(texture_);
+    m.SetTransparent(transparent_);
+    return m;
+  };
   if (materialName_.empty())
-    slot_.SetMaterial(std::move(made));
+    slot_.SetMaterial(std::make_shared<Material>(make(gameObject()->name())));
   else
-    slot_.SetSharedMaterial(MaterialLibrary::Get().Shared(materialName_, *made));
+    slot_.SetSharedMaterial(
+        MaterialLibrary::Get().Shared(materialName_, [&] { return make(materialName_); }));
 }
 
 const MaterialPtr& MeshRenderer::sharedMaterial() {

@@ -373,31 +373,32 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
   }
 
   if (!plan.batches.empty()) {
-    // Each batch takes one of four programs (textured or not, faceted or not); each is set up
-    // once a frame.
+    // Each batch takes one of four programs (textured or not, faceted or not), looked up and
+    // set up the first time this frame needs it.
     const SceneProgram* current = nullptr;
-    const SceneProgram* ready[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    const SceneProgram* programs[2][2] = {};
     auto use = [&](bool textured, bool faceted) {
-      const SceneProgram* p = Scene(frame.variant, textured, faceted);
-      // The faceted form is only a saving: should it not build, the smooth one draws the same.
-      if (!p && faceted) {
-        faceted = false;
-        p = Scene(frame.variant, textured, false);
+      const SceneProgram*& p = programs[textured][faceted];
+      if (!p) {
+        p = Scene(frame.variant, textured, faceted);
+        // The faceted form is only a saving: should it not build, the smooth one draws the same.
+        if (!p && faceted) p = Scene(frame.variant, textured, false);
+        if (!p) return false;
+        current = p;
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(plan.view));
+        glUniformMatrix4fv(p->projection, 1, GL_FALSE, glm::value_ptr(plan.projection));
+        glUniform3fv(p->lightDir, 1, glm::value_ptr(glm::normalize(s.lightDirection)));
+        glUniform3fv(p->lightColor, 1, glm::value_ptr(glm::vec3(s.lightColor)));
+        glUniform3fv(p->ambient, 1, glm::value_ptr(glm::vec3(s.ambientColor)));
+        glUniform3fv(p->fog, 1, glm::value_ptr(fog));
+        glUniform4fv(p->fogColor, 1, glm::value_ptr(s.fogColor));
+        glUniform1i(p->mainTex, 0);
+      } else if (p != current) {
+        current = p;
+        glUseProgram(p->id);
       }
-      if (!p || p == current) return p;
-      current = p;
-      glUseProgram(p->id);
-      if (ready[textured][faceted] == p) return p;
-      ready[textured][faceted] = p;
-      glUniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(plan.view));
-      glUniformMatrix4fv(p->projection, 1, GL_FALSE, glm::value_ptr(plan.projection));
-      glUniform3fv(p->lightDir, 1, glm::value_ptr(glm::normalize(s.lightDirection)));
-      glUniform3fv(p->lightColor, 1, glm::value_ptr(glm::vec3(s.lightColor)));
-      glUniform3fv(p->ambient, 1, glm::value_ptr(glm::vec3(s.ambientColor)));
-      glUniform3fv(p->fog, 1, glm::value_ptr(fog));
-      glUniform4fv(p->fogColor, 1, glm::value_ptr(s.fogColor));
-      glUniform1i(p->mainTex, 0);
-      return p;
+      return true;
     };
     glActiveTexture(GL_TEXTURE0);
     bool blending = false;

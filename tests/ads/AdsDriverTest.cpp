@@ -312,8 +312,9 @@ TEST(AdsDriver, RewardedVideoPaysOnlyWhenPlayedToTheEndWithTheFocus) {
   };
   const Case cases[] = {
       {"closed while unfocused", "ad close\n", false},
-      {"closed after focus came back, before the end", "ad resume\nfocus gained\nwait 5\nad close\n"
-                                                        "ad close\n",
+      {"closed after focus came back, before the end",
+       "ad resume\nfocus gained\nwait 5\nad close\n"
+       "ad close\n",
        false},
       {"played to the end with the focus", "ad resume\nfocus gained\nwait 16\nad close\n", true},
   };

@@ -26,7 +26,8 @@ namespace {
 std::string Config(const std::string& dir, const std::string& collector) {
   const std::string file = dir + ".config.json";
   std::ofstream(file) << json{{"promotionServer", "http://127.0.0.1:9/Promotion/"},
-                              {"desktop", {{"adLoadDelayMs", 0}, {"analyticsCollector", collector}}}}
+                              {"desktop",
+                               {{"adLoadDelayMs", 0}, {"analyticsCollector", collector}}}}
                              .dump();
   return file;
 }
@@ -67,8 +68,7 @@ TEST(AnalyticsDriver, KillMidBatchTornTailAndFaultsLoseAndRepeatNothing) {
   std::ofstream(dir + "/analytics.jsonl", std::ios::app) << R"({"id":"torn-1","eve)";
 
   auto server = nettest::StartContentServer(
-      root.path(),
-      {"--collector", collected.string(), "--collect-faults", "404x3,302,500x2,413"});
+      root.path(), {"--collector", collected.string(), "--collect-faults", "404x3,302,500x2,413"});
   auto run = RunDriver("analytics send 5 after_kill\nanalytics await 60\ndump analytics\n", dir,
                        "--config '" + Config(dir, server->base() + "/collect") + "'");
   ASSERT_EQ(run.exitCode, 0) << run.errors;

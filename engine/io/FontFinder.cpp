@@ -23,8 +23,8 @@ std::string Match(FcConfig* config, const char* pattern, bool needChinese) {
   if (FcPattern* m = FcFontMatch(config, p, &result)) {
     FcChar8* path = nullptr;
     FcCharSet* chars = nullptr;
-    const bool covers = !needChinese ||
-                        (FcPatternGetCharSet(m, FC_CHARSET, 0, &chars) == FcResultMatch &&
+    const bool covers =
+        !needChinese || (FcPatternGetCharSet(m, FC_CHARSET, 0, &chars) == FcResultMatch &&
                          FcCharSetHasChar(chars, kChineseSample));
     std::error_code ec;
     if (covers && FcPatternGetString(m, FC_FILE, 0, &path) == FcResultMatch &&
@@ -41,7 +41,8 @@ std::string Match(FcConfig* config, const char* pattern, bool needChinese) {
 std::string Find(const std::string& family) {
   std::string file;
   if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-    for (const std::string& pattern : {family + ":lang=zh-cn", std::string("sans-serif:lang=zh-cn")})
+    for (const std::string& pattern :
+         {family + ":lang=zh-cn", std::string("sans-serif:lang=zh-cn")})
       if (file.empty()) file = Match(config, pattern.c_str(), true);
     if (file.empty()) file = Match(config, "sans-serif", false);
     FcConfigDestroy(config);

@@ -97,20 +97,22 @@ void Handle(int sig, siginfo_t* info, void* context) {
     std::snprintf(path, sizeof path, "%.4000s/crash-%.20s.txt", s.folder, stamp);
     int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {  // two crashes within a second
-      std::snprintf(path, sizeof path, "%.4000s/crash-%.20s-%d.txt", s.folder, stamp, int(::getpid()));
+      std::snprintf(path, sizeof path, "%.4000s/crash-%.20s-%d.txt", s.folder, stamp,
+                    int(::getpid()));
       fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
     if (fd >= 0) {
       char head[512];
-      std::snprintf(head, sizeof head, "%.120s crashed: %s (signal %d) at %.20s UTC, address %p\n\n",
-                    s.program, SignalName(sig), sig, stamp, info ? info->si_addr : nullptr);
+      std::snprintf(head, sizeof head,
+                    "%.120s crashed: %s (signal %d) at %.20s UTC, address %p\n\n", s.program,
+                    SignalName(sig), sig, stamp, info ? info->si_addr : nullptr);
       Put(fd, head);
       Put(fd, "Backtrace (innermost first):\n");
       backward::StackTrace trace;
       void* at = nullptr;
 #ifdef REG_RIP
-      if (context) at = reinterpret_cast<void*>(
-                       static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+      if (context)
+        at = reinterpret_cast<void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
 #endif
       if (at)
         trace.load_from(at, 48, context, info ? info->si_addr : nullptr);

@@ -21,8 +21,8 @@ TEST(FontFinder, FindsAChineseFaceAndFallsBackWithoutFontconfigFonts) {
   // A fontconfig that knows no font folder: the well-known Debian file.
   Scratch s;
   const fs::path conf = s.dir / "fonts.conf";
-  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << (s.dir / "cache").string()
-                      << "</cachedir></fontconfig>\n";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>"
+                      << (s.dir / "cache").string() << "</cachedir></fontconfig>\n";
   ::setenv("FONTCONFIG_FILE", conf.c_str(), 1);
   const std::string fallback = eng::FontFinder::Find("WenQuanYi Micro Hei");
   ::unsetenv("FONTCONFIG_FILE");

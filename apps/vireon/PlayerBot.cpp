@@ -39,8 +39,15 @@ void PlayerBot::Follow(LineController& line) {
 
 float PlayerBot::TapTime(const LineController& line, const TurnChart& chart, float now) {
   if (!errorDrawn_) {
-    std::uniform_real_distribution<float> d(-settings_.errorSeconds, settings_.errorSeconds);
-    error_ = settings_.fixedError ? settings_.errorSeconds : d(rng_);
+    if (settings_.fixedError) {
+      error_ = settings_.errorSeconds;
+    } else if (settings_.gaussian) {
+      std::normal_distribution<float> d(0.0f, settings_.errorSeconds);
+      error_ = d(rng_);
+    } else {
+      std::uniform_real_distribution<float> d(-settings_.errorSeconds, settings_.errorSeconds);
+      error_ = d(rng_);
+    }
     errorDrawn_ = true;
   }
   if (settings_.kind == Kind::Ear) {
@@ -137,6 +144,7 @@ std::string PlayerBot::DumpJson() const {
   j["heard"] = settings_.heard;
   if (settings_.heard) j["maxHeardGapMs"] = worstHeardGap_ * 1000.0f;
   j["errorMs"] = settings_.errorSeconds * 1000.0f;
+  j["gauss"] = settings_.gaussian;
   j["taps"] = taps_;
   const TurnChart* chart = chart_.get();
   j["turns"] = chart ? chart->times.size() : 0;

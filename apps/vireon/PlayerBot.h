@@ -1,5 +1,6 @@
 #pragma once
-// A player that taps the level's turns with seeded random errors, through the same input the
+// A player that taps the level's turns with seeded random errors (uniform within a bound, or
+// normal, which like a person's hand now and then misses by far), through the same input the
 // mouse feeds: each tap lands at its own moment within the frame. Two kinds of player:
 // - by ear: taps on the song time of each turn, so its errors add up along the run;
 // - by eye: taps when the head reaches the corner, so the sideways error starts afresh at
@@ -26,6 +27,7 @@ class PlayerBot {
     Kind kind = Kind::Ear;
     uint32_t seed = 1;
     float errorSeconds = 0.01f;  ///< each tap is off by a uniform error within +-this
+    bool gaussian = false;       ///< the error is normal with standard deviation errorSeconds
     bool fixedError = false;     ///< every tap is off by exactly errorSeconds (late; < 0 early)
     bool heard = false;          ///< by ear: listens to the song as heard, not to the line's clock
     float holdSeconds = 0.04f;   ///< how long a click stays down

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/core/UIType.h"
 #include "game/level/PanelRequests.h"
+#include "game/ui/FocusNavigator.h"
 #include "game/ui/UIBase.h"
 
 namespace eng {
@@ -61,6 +62,8 @@ class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequest
 
   /// The canvas of the manager's object.
   eng::Canvas* canvas() const;
+  /// The keys-and-controller focus over the panels.
+  FocusNavigator& focus() { return focus_; }
 
  private:
   UIBase* Create(UIType type, bool logShow);
@@ -69,6 +72,7 @@ class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequest
   static bool CameraDrawn(UIType type);
 
   std::set<UIType> missing_;  // templates already reported missing
+  FocusNavigator focus_;
 };
 
 }  // namespace vireon

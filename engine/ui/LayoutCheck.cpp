@@ -28,7 +28,8 @@ std::optional<Rect> Intersect(const Rect& a, const Rect& b) {
 
 bool Inside(const Rect& inner, const Rect& outer, float tol) {
   return inner.x >= outer.x - tol && inner.y >= outer.y - tol &&
-         inner.x + inner.z <= outer.x + outer.z + tol && inner.y + inner.w <= outer.y + outer.w + tol;
+         inner.x + inner.z <= outer.x + outer.z + tol &&
+         inner.y + inner.w <= outer.y + outer.w + tol;
 }
 
 struct Backing {
@@ -122,7 +123,8 @@ class Checker {
     std::optional<Rect> shown = st.clip ? Intersect(*st.clip, rect) : std::optional<Rect>(rect);
     auto* img = go.GetComponent<Image>();
     auto* text = go.GetComponent<Text>();
-    const bool drawn = (img && Visible(*img, st)) || (text && Visible(*text, st) && !text->text.empty());
+    const bool drawn =
+        (img && Visible(*img, st)) || (text && Visible(*text, st) && !text->text.empty());
     if (drawn && shown && !Inside(*shown, box_, o_.tolerance)) Add("offscreen", go, rect);
     if (text && Visible(*text, st) && !text->text.empty() && ppu > 0) {
       const Text::Fitting& f = text->FitTo(glm::vec2(rect.z, rect.w) / ppu);
@@ -131,22 +133,27 @@ class Checker {
       const glm::vec2 size = f.size * ppu;
       const int col = text->alignment % 3, row = text->alignment / 3;
       Rect glyphs{0, 0, size.x, size.y};
-      glyphs.x = col == 0 ? rect.x : col == 1 ? rect.x + (rect.z - size.x) * 0.5f : rect.x + rect.z - size.x;
-      glyphs.y = row == 0 ? rect.y : row == 1 ? rect.y + (rect.w - size.y) * 0.5f : rect.y + rect.w - size.y;
+      glyphs.x = col == 0   ? rect.x
+                 : col == 1 ? rect.x + (rect.z - size.x) * 0.5f
+                            : rect.x + rect.z - size.x;
+      glyphs.y = row == 0   ? rect.y
+                 : row == 1 ? rect.y + (rect.w - size.y) * 0.5f
+                            : rect.y + rect.w - size.y;
       // The line height holds space above and below the letters: only the middle must fit.
       const float slack = size.y * 0.12f;
       Rect core{glyphs.x, glyphs.y + slack, glyphs.z, std::max(0.0f, glyphs.w - 2 * slack)};
       // What a mask above cuts away is not seen.
       std::optional<Rect> seen = st.clip ? Intersect(*st.clip, core) : std::optional<Rect>(core);
       if (seen) {
-        if (const Backing* card = CardFor(rect, st); card && !Inside(*seen, card->rect, o_.tolerance))
+        if (const Backing* card = CardFor(rect, st);
+            card && !Inside(*seen, card->rect, o_.tolerance))
           Add("outside-card", go, *seen, LayoutCheck::PathOf(*card->go));
         if (!Inside(*seen, box_, o_.tolerance) && Inside(rect, box_, o_.tolerance))
           Add("offscreen", go, *seen);
       }
     }
-    if (auto* b = go.GetComponent<Button>(); b && b->isActiveAndEnabled() && b->IsInteractable() &&
-                                             st.alpha > 0.02f && shown)
+    if (auto* b = go.GetComponent<Button>();
+        b && b->isActiveAndEnabled() && b->IsInteractable() && st.alpha > 0.02f && shown)
       controls_.push_back({&go, *shown});
   }
 

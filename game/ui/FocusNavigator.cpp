@@ -43,9 +43,16 @@ bool FullScreen(eng::GameObject& go) {
 // The main action of the panels, by control name, best first: the tap that starts the run, the
 // way back into a run, claiming, accepting, starting.
 constexpr const char* kMainActions[] = {
-    "HandNode", "btn",        "loadBtn",   "HeartBtn",  "WatchBtn",  "RestartBtn",
-    "NextBtn",  "AcceptBtn",  "ClaimBtn",  "claimBtn",  "spinBtn",   "SpinBtn",
-    "ResumeBtn", "GemBtn",    "btnOk",     "CloseBtn"};
+    "HandNode", "ResumeBtn", "btn",     "loadBtn",   "HeartBtn", "WatchBtn", "RestartBtn",
+    "NextBtn",  "RetryBtn",  "HomeBtn", "AcceptBtn", "ClaimBtn", "claimBtn", "spinBtn",
+    "GemBtn",   "btnOk",     "okBtn",   "CloseBtn",  "closeBtn"};
+
+// The bar of counters stays over every panel; the first focus belongs to the panel under it.
+bool OnTheBar(eng::GameObject& go) {
+  for (eng::Transform* t = &go.transform(); t; t = t->parent())
+    if (t->gameObject().name() == "UserDataPanel") return true;
+  return false;
+}
 
 }  // namespace
 
@@ -64,7 +71,11 @@ std::vector<eng::GameObject*> FocusNavigator::Controls(eng::World& world) const 
   return out;
 }
 
-eng::GameObject* FocusNavigator::MainAction(const std::vector<eng::GameObject*>& controls) {
+eng::GameObject* FocusNavigator::MainAction(const std::vector<eng::GameObject*>& all) {
+  std::vector<eng::GameObject*> controls;
+  for (eng::GameObject* go : all)
+    if (!OnTheBar(*go)) controls.push_back(go);
+  if (controls.empty()) return all.empty() ? nullptr : all.front();
   for (const char* name : kMainActions)
     for (eng::GameObject* go : controls)
       if (go->name() == name) return go;
@@ -92,9 +103,9 @@ eng::GameObject* FocusNavigator::Neighbour(eng::GameObject* from, glm::vec2 dir,
     const float along = glm::dot(d, dir);
     if (along <= 4) continue;
     const float across = std::abs(d.x * dir.y - d.y * dir.x);
-    // Straight ahead beats a nearer control far to the side; outside the 45 degree cone only
-    // when nothing lies inside it.
-    const float score = along + across * 2.5f + (across > along ? 1e6f : 0.0f);
+    // Straight ahead beats a nearer control far to the side; outside the cone only
+    // when nothing lies inside it (a 35 degree cone).
+    const float score = along + across * 2.5f + (across > along * 0.7f ? 1e6f : 0.0f);
     if (score < bestScore) {
       bestScore = score;
       best = go;
@@ -111,6 +122,9 @@ bool FocusNavigator::Usable(eng::GameObject* go) const {
 
 void FocusNavigator::Refocus(eng::World& world) {
   focused_ = MainAction(Controls(world));
+  autoFocus_ = true;
+  tree_ = eng::GameObject::treeVersion();
+  sinceRefocus_ = 0;
 }
 
 bool FocusNavigator::ringShown() const {
@@ -132,19 +146,33 @@ void FocusNavigator::Update(eng::World& world, const eng::Input& in) {
   if (in.keyDown(K::Left)) dir = {-1, 0};
   if (in.keyDown(K::Right)) dir = {1, 0};
   const bool moved = dir != glm::vec2(0);
+  // After the pointer, the first key starts from the front panel's main action.
+  const bool fresh = (press || moved) && !keyMode_;
   if (press || moved || in.keyDown(K::Escape)) keyMode_ = true;
+  if (fresh) focused_ = nullptr;
 
   // A focus that went away (its panel closed, a box covering it) starts over on the front
   // panel's main action.
-  if (focused_.get() && (!Usable(focused_.get()) ||
-                         ((press || moved || keyMode_) &&
-                          !eng::LayoutCheck::Reachable(world, *focused_.get(),
-                                                       RectOf(*focused_.get())))))
+  if (focused_.get() &&
+      (!Usable(focused_.get()) ||
+       ((press || moved || keyMode_) &&
+        !eng::LayoutCheck::Reachable(world, *focused_.get(), RectOf(*focused_.get())))))
     focused_ = nullptr;
-  if (!focused_.get() && (press || moved || keyMode_)) Refocus(world);
+  // A focus the game chose follows the panels as they open (and finish opening); one the
+  // player moved stays where they put it.
+  ++sinceRefocus_;
+  const bool settled = sinceRefocus_ > 20 && tree_ == eng::GameObject::treeVersion();
+  if (!focused_.get() && (press || moved || keyMode_))
+    Refocus(world);
+  else if (autoFocus_ && keyMode_ && !settled &&
+           (tree_ != eng::GameObject::treeVersion() || sinceRefocus_ % 10 == 0))
+    Refocus(world);
 
-  if (moved && focused_.get()) {
-    if (eng::GameObject* next = Neighbour(focused_.get(), dir, Controls(world))) focused_ = next;
+  if (moved && focused_.get() && !fresh) {
+    if (eng::GameObject* next = Neighbour(focused_.get(), dir, Controls(world))) {
+      focused_ = next;
+      autoFocus_ = false;
+    }
   } else if (press && focused_.get()) {
     std::string error;
     eng::GameObject* target = focused_.get();

@@ -3,6 +3,7 @@
 // a player could tap now, Enter, Space and A press the focused one. The first focus is the
 // front panel's main action. A ring is drawn round the focus once a menu key was used, and
 // goes away when the pointer is used again. The back key stays the panel manager's.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,7 +49,10 @@ class FocusNavigator {
   eng::Handle<eng::GameObject> ring_;
   std::vector<eng::Handle<eng::Image>> edges_;
   std::function<bool()> blocked_;
-  bool keyMode_ = false;  // a menu key was used since the pointer last was
+  bool keyMode_ = false;    // a menu key was used since the pointer last was
+  bool autoFocus_ = false;  // the focus is the game's choice, not the player's
+  uint64_t tree_ = 0;       // the object tree when it was chosen
+  int sinceRefocus_ = 0;    // frames since
   float pulse_ = 0;
 };
 

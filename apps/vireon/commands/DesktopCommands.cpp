@@ -27,12 +27,20 @@ bool Number(const std::string& text, double& out) {
 }  // namespace
 
 VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
-  // wheel NOTCHES: the mouse wheel turns under the pointer (positive: away from the player).
+  // wheel NOTCHES [X Y]: the mouse wheel turns under the pointer (positive: away from the
+  // player), moved first to X Y (pixels from the top left) when given.
   Driver::AddCommand("wheel", [](DriverContext& c, const DriverArgs& a, std::string& error) {
-    double notches = 0;
-    if (a.size() != 1 || !Number(a[0], notches) || notches < -100 || notches > 100) {
-      error = "usage: wheel NOTCHES (-100 to 100)";
+    double notches = 0, x = 0, y = 0;
+    if ((a.size() != 1 && a.size() != 3) || !Number(a[0], notches) || notches < -100 ||
+        notches > 100 || (a.size() == 3 && (!Number(a[1], x) || !Number(a[2], y)))) {
+      error = "usage: wheel NOTCHES [X Y] (-100 to 100 notches)";
       return false;
+    }
+    if (a.size() == 3) {
+      if (eng::Window* w = c.app.display().window())
+        SDL_WarpMouseInWindow(w->handle(), int(x), int(y));
+      else
+        eng::Input::Main().QueueMoveTo({float(x), float(y)});
     }
     if (eng::Window* w = c.app.display().window()) {
       SDL_Event e{};

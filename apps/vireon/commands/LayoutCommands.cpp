@@ -90,7 +90,8 @@ VIREON_DRIVER_COMMANDS(RegisterLayoutCommands) {
 
   // dump layout: every problem of the panels on show, with the screen and the canvas box.
   Driver::AddDump(
-      "layout", [](DriverContext& c, const DriverArgs&, std::string&) -> std::optional<std::string> {
+      "layout",
+      [](DriverContext& c, const DriverArgs&, std::string&) -> std::optional<std::string> {
         c.app.ui().Layout(c.app.world());
         nlohmann::json j;
         const glm::vec2 screen = eng::UiSystem::ScreenSize();

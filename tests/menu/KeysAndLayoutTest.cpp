@@ -26,9 +26,9 @@ std::vector<std::string> Problems(const json& layout) {
 // no text outside its card or cut short, no two controls over each other, nothing off the
 // canvas, and the canvas a centred portrait box between pillars when the window is wide.
 TEST(PanelLayout, EveryPanelFitsInBothWindowShapes) {
-  const char* panels[] = {"SETPANEL",   "EXITPANEL",  "MOREGAMEPANEL", "NORICEPANEL",
-                          "RATEPANEL",  "CHECKNETPANEL", "POWERPANEL", "DIAMONDPANEL",
-                          "LIFEPANEL",  "SIGNPANEL",  "DIALPANEL",     "SKINPANEL",
+  const char* panels[] = {"SETPANEL",    "EXITPANEL",     "MOREGAMEPANEL", "NORICEPANEL",
+                          "RATEPANEL",   "CHECKNETPANEL", "POWERPANEL",    "DIAMONDPANEL",
+                          "LIFEPANEL",   "SIGNPANEL",     "DIALPANEL",     "SKINPANEL",
                           "ACHIECEPANEL"};
   struct Shape {
     int w, h;
@@ -65,31 +65,35 @@ TEST(PanelLayout, TheCheckFindsEachKindOfFault) {
   auto label = [](const char* s, bool fit) {
     return json{{"type", "Text"}, {"text", s}, {"fontSize", 40}, {"wrap", false}, {"fit", fit}};
   };
-  json card = {{"name", "Card"},
-               {"components", {rt(0, 0, 400, 300), {{"type", "Image"}, {"color", {1, 1, 1, 1}}}}},
-               {"children",
-                {{{"name", "Long"},
-                  {"components", {rt(0, 100, 380, 60), label("A title far too long for this card", false)}}},
-                 {{"name", "Shrunk"},
-                  {"components", {rt(0, 40, 380, 60), label("A title a bit too long", true)}}},
-                 {{"name", "Cut"},
-                  {"components", {rt(0, -20, 380, 60), label("A title far far too long for a card like this", true)}}},
-                 {{"name", "A"}, {"components", {rt(-60, -100, 160, 80), {{"type", "Image"}}, {{"type", "Button"}}}}},
-                 {{"name", "B"}, {"components", {rt(40, -100, 160, 80), {{"type", "Image"}}, {{"type", "Button"}}}}}}}};
+  json card = {
+      {"name", "Card"},
+      {"components", {rt(0, 0, 400, 300), {{"type", "Image"}, {"color", {1, 1, 1, 1}}}}},
+      {"children",
+       {{{"name", "Long"},
+         {"components", {rt(0, 100, 380, 60), label("A title far too long for this card", false)}}},
+        {{"name", "Shrunk"},
+         {"components", {rt(0, 40, 380, 60), label("A title a bit too long", true)}}},
+        {{"name", "Cut"},
+         {"components",
+          {rt(0, -20, 380, 60), label("A title far far too long for a card like this", true)}}},
+        {{"name", "A"},
+         {"components", {rt(-60, -100, 160, 80), {{"type", "Image"}}, {{"type", "Button"}}}}},
+        {{"name", "B"},
+         {"components", {rt(40, -100, 160, 80), {{"type", "Image"}}, {{"type", "Button"}}}}}}}};
   json off = {{"name", "Off"}, {"components", {rt(420, 0, 200, 100), {{"type", "Image"}}}}};
-  json root = {{"name", "UI"},
-               {"components", {{{"type", "RectTransform"}}, {{"type", "Canvas"}, {"fitInside", true}}}},
-               {"children", {card, off}}};
+  json root = {
+      {"name", "UI"},
+      {"components", {{{"type", "RectTransform"}}, {{"type", "Canvas"}, {"fitInside", true}}}},
+      {"children", {card, off}}};
   std::ofstream(scene) << json{{"objects", {root}}}.dump();
   const DriverRun run = RunDriver("frames 2\ndump layout\n", dir, "--scene " + scene);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const auto layouts = Dumps(run, "problems");
   ASSERT_EQ(layouts.size(), 1u);
-  EXPECT_EQ(Problems(layouts[0]), (std::vector<std::string>{
-                                      "outside-card UI/Card/Long / UI/Card",
-                                      "clipped UI/Card/Cut / ",
-                                      "offscreen UI/Off / ",
-                                      "overlap UI/Card/A / UI/Card/B"}));
+  EXPECT_EQ(
+      Problems(layouts[0]),
+      (std::vector<std::string>{"outside-card UI/Card/Long / UI/Card", "clipped UI/Card/Cut / ",
+                                "offscreen UI/Off / ", "overlap UI/Card/A / UI/Card/B"}));
 }
 
 // Keys alone, then controller buttons alone: from the menu, Space (A) starts the focused
@@ -150,7 +154,8 @@ TEST(MenuKeys, AWholePathWithKeysAloneAndWithAControllerAlone) {
 // Without energy Space on Start is refused with its tip, and nothing loads.
 TEST(MenuKeys, SpaceWithoutEnergySaysWhy) {
   // A running clock: a stopped one below the cap would refill at once.
-  Game g = MakeGame("keys-noenergy", Returning({{"Power", 0}, {"ReducePowerTime", NowMs()}}), kClosed);
+  Game g =
+      MakeGame("keys-noenergy", Returning({{"Power", 0}, {"ReducePowerTime", NowMs()}}), kClosed);
   const DriverRun run =
       RunDriver(BootToMenu() + "key Space\nframes 30\ndump menu\n", g.dir, g.flags);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -164,11 +169,12 @@ TEST(MenuKeys, SpaceWithoutEnergySaysWhy) {
 TEST(MenuKeys, TheWheelScrollsTheLadder) {
   Game g = MakeGame("wheel", Returning(), kClosed);
   const std::string path = "UIManager/AchievePanel/root/RewardScroll/RewardContent";
-  const DriverRun run = RunDriver(BootToMenu() +
-                                      "panel show ACHIECEPANEL\nframes 60\ndump object " + path +
-                                      "\nwheel -3 360 900\nframes 2\n"
-                                      "dump object " + path + "\n",
-                                  g.dir, g.flags);
+  const DriverRun run =
+      RunDriver(BootToMenu() + "panel show ACHIECEPANEL\nframes 60\ndump object " + path +
+                    "\nwheel -3 360 900\nframes 2\n"
+                    "dump object " +
+                    path + "\n",
+                g.dir, g.flags);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const auto objects = Dumps(run, "components");
   ASSERT_EQ(objects.size(), 2u);

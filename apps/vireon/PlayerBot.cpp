@@ -34,6 +34,7 @@ void PlayerBot::Follow(LineController& line) {
   next_ = 0;
   errorDrawn_ = false;
   lastClock_ = -1;
+  moving_ = false;
 }
 
 float PlayerBot::TapTime(const LineController& line, const TurnChart& chart, float now) {
@@ -59,6 +60,34 @@ float PlayerBot::TapTime(const LineController& line, const TurnChart& chart, flo
   return now + ahead / Speed(line) + error_;
 }
 
+size_t PlayerBot::DeathTurn(const TurnChart& chart, float clock) {
+  // The turn nearest in song time to where the line left the track: a tap too early or too
+  // late at a corner sends it off just before or just after that corner's moment.
+  const auto& t = chart.times;
+  const auto it = std::lower_bound(t.begin(), t.end(), clock);
+  if (it == t.begin()) return 0;
+  if (it == t.end()) return t.size() - 1;
+  const size_t i = static_cast<size_t>(it - t.begin());
+  return clock - t[i - 1] <= t[i] - clock ? i - 1 : i;
+}
+
+void PlayerBot::Observe() {
+  GameManager* gm = GameManager::Instance();
+  LineController* line = gm ? gm->lineController.get() : nullptr;
+  const TurnChart* chart = chart_.get();
+  if (!line || line != line_.get() || !chart || chart->times.empty()) {
+    moving_ = false;  // another level, or none: not a death
+    return;
+  }
+  // The end stretch (Ending) plays itself to the goal: not a stop.
+  const bool moving = line->lineStatus == Status::Move || line->lineStatus == Status::Fly ||
+                      line->lineStatus == Status::Ending;
+  if (moving_ && !moving && gm->gamePercent < 1)
+    deaths_.push_back({DeathTurn(*chart, groundClock_), groundClock_});
+  if (line->lineStatus == Status::Move) groundClock_ = line->timeCount;
+  moving_ = moving;
+}
+
 void PlayerBot::OnFrame() {
   eng::Input& in = eng::Input::Main();
   if (releaseDue_) {
@@ -71,6 +100,7 @@ void PlayerBot::OnFrame() {
   if (line != line_.get()) Follow(*line);
   const TurnChart* chart = chart_.get();
   if (!chart || chart->times.size() != chart->corners.size()) return;
+  Observe();
   if (line->lineStatus != Status::Move && line->lineStatus != Status::Fly) return;
   const float now = line->timeCount;  // the line's clock as this frame begins
   AudioManager* audio = settings_.heard ? AudioManager::Instance() : nullptr;
@@ -126,6 +156,9 @@ std::string PlayerBot::DumpJson() const {
   j["maxErrorMs"] = worstError;
   j["maxDrift"] = worstDrift;
   j["drift"] = drift_;
+  nlohmann::json deaths = nlohmann::json::array();
+  for (const Death& d : deaths_) deaths.push_back({{"turn", d.turn}, {"clock", d.clock}});
+  j["deaths"] = std::move(deaths);
   j["errors"] = errorsMs_;
   return j.dump();
 }

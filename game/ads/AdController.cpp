@@ -98,6 +98,13 @@ void AdController::ShowOurRewardAd() {
 }
 
 void AdController::_ShowRewardAd(AdCallback action, std::string msg, std::string msg2) {
+  const std::string placement = msg;
+  ChooseRewardAd(std::move(action), std::move(msg), std::move(msg2));
+  // One event of our own per request with the provider that took it: the fill of each network.
+  OurGameAnalysis::Event("AdRequest", "rewarded", lastRewardPath_ + " " + placement);
+}
+
+void AdController::ChooseRewardAd(AdCallback action, std::string msg, std::string msg2) {
   RequestScope scope(inRequest_);
   actionRewardFun = action;
   EventKey1 = std::move(msg);
@@ -151,6 +158,12 @@ void AdController::_ShowInterstitialAd(AdCallback action) {
     if (!heldInterstitial_) heldInterstitial_ = [](bool, AdType) {};
     return;
   }
+  ChooseInterstitialAd(std::move(action));
+  if (lastInterPath_ != "Spacing")
+    OurGameAnalysis::Event("AdRequest", "interstitial", lastInterPath_);
+}
+
+void AdController::ChooseInterstitialAd(AdCallback action) {
   RequestScope scope(inRequest_);
   if (deltaInterstitialTime < kInterstitialSpacing) {
     eng::log::Info("AdController: interstitial asked {:.1f} s after the last one, nothing shown",

@@ -87,6 +87,8 @@ class AdController : public Singleton<AdController> {
   void ShowOurInterstitial();
   void OnNetworkChecked(bool connected);
 
+  void ChooseRewardAd(AdCallback action, std::string msg, std::string msg2);
+  void ChooseInterstitialAd(AdCallback action);
   struct RequestScope {
     explicit RequestScope(bool& flag) : flag_(flag), was_(flag) { flag = true; }
     ~RequestScope() { flag_ = was_; }

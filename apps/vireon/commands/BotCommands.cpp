@@ -124,6 +124,7 @@ VIREON_DRIVER_COMMANDS(RegisterBotCommands) {
           error = "no bot is playing (bot ear|eye SEED)";
           return std::nullopt;
         }
+        running().bot->Observe();
         return running().bot->DumpJson();
       });
 

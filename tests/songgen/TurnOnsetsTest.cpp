@@ -21,8 +21,8 @@ void Add(std::vector<float>& s, double seconds, bool low, float gain, std::mt199
   const size_t at = size_t(seconds * kRate);
   for (size_t i = 0; i < size_t(kRate / 10) && at + i < s.size(); ++i) {
     const float env = gain * std::exp(-float(i) / (kRate * 0.02f));
-    const float x = low ? float(std::sin(2 * std::numbers::pi * 60.0 * double(i) / kRate))
-                        : noise(rng);
+    const float x =
+        low ? float(std::sin(2 * std::numbers::pi * 60.0 * double(i) / kRate)) : noise(rng);
     s[at + i] += env * x;
   }
 }

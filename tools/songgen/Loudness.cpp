@@ -14,9 +14,9 @@ namespace {
 using State = std::unique_ptr<ebur128_state, void (*)(ebur128_state*)>;
 
 State Open(int channels, int rate) {
-  return State(ebur128_init(unsigned(channels), unsigned(rate),
-                            EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
-               [](ebur128_state* s) { ebur128_destroy(&s); });
+  return State(
+      ebur128_init(unsigned(channels), unsigned(rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK),
+      [](ebur128_state* s) { ebur128_destroy(&s); });
 }
 
 double Db(double linear) {

@@ -17,8 +17,8 @@ struct LoudnessFigures {
 };
 
 struct LoudnessRules {
-  double targetLufs = -16;    ///< integrated loudness every song and preview is brought to
-  double toleranceLu = 1;     ///< how far from the target a rendered file may be, LU
+  double targetLufs = -16;  ///< integrated loudness every song and preview is brought to
+  double toleranceLu = 1;   ///< how far from the target a rendered file may be, LU
   double maxTruePeakDbtp = -1;
   double maxDcOffset = 0.001;
 };
@@ -26,14 +26,14 @@ struct LoudnessRules {
 class Loudness {
  public:
   /// Measures interleaved samples; nullopt when libebur128 refuses them.
-  static std::optional<LoudnessFigures> Measure(const std::vector<float>& interleaved,
-                                                int channels, int rate);
+  static std::optional<LoudnessFigures> Measure(const std::vector<float>& interleaved, int channels,
+                                                int rate);
   /// Brings interleaved samples to `targetLufs`: removes each channel's mean, sets the gain,
   /// and limits peaks to `ceilingDb` (sample peak, dBFS) with a 5 ms look-ahead and a smooth
   /// release, measuring again until the loudness is within 0.1 LU. False (with `error`) when it
   /// cannot be measured.
-  static bool Normalise(std::vector<float>& interleaved, int channels, int rate,
-                        double targetLufs, double ceilingDb, std::string& error);
+  static bool Normalise(std::vector<float>& interleaved, int channels, int rate, double targetLufs,
+                        double ceilingDb, std::string& error);
   /// Whether `f` keeps `rules`; `why` names the first rule broken.
   static bool Keeps(const LoudnessFigures& f, const LoudnessRules& rules, std::string& why);
   /// "-16.0 LUFS, true peak -1.8 dBTP, DC offset 0.00001".

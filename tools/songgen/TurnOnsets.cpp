@@ -9,9 +9,9 @@
 namespace vireon::songgen {
 namespace {
 
-constexpr double kLowTop = 250;    // Hz: kick, bass
-constexpr double kMidTop = 2000;   // Hz: chords, tune; above: hats, claps, attacks
-constexpr double kLowest = 40;     // Hz
+constexpr double kLowTop = 250;     // Hz: kick, bass
+constexpr double kMidTop = 2000;    // Hz: chords, tune; above: hats, claps, attacks
+constexpr double kLowest = 40;      // Hz
 constexpr double kHighest = 13000;  // Hz
 
 double Median(std::vector<double> v) {
@@ -52,7 +52,8 @@ TurnOnsets::TurnOnsets(const std::vector<float>& mono, int rate) : rate_(rate) {
     const long start = long(i) * hop_ - size_ / 2;
     for (int k = 0; k < size_; ++k) {
       const long j = start + k;
-      in[size_t(k)] = (j >= 0 && j < long(mono.size()) ? mono[size_t(j)] : 0.0f) * window[size_t(k)];
+      in[size_t(k)] =
+          (j >= 0 && j < long(mono.size()) ? mono[size_t(j)] : 0.0f) * window[size_t(k)];
     }
     fftwf_execute(plan);
     for (size_t b = 0; b < bands; ++b) {

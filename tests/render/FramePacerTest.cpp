@@ -1,4 +1,5 @@
 #include "engine/render/FramePacer.h"
+#include "engine/render/RenderScaleGovernor.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,62 @@ TEST(FramePacer, LostWindowContentIsDrawnAgain) {
   pacer.Invalidate();
   pacer.BeginFrame(0.4, false, false);
   EXPECT_TRUE(pacer.ShouldDraw(7));
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// Windows of 30 frames at a 60 Hz budget: (frame interval, frame work) per window, and the
+// scale the governor settles on after each.
+TEST(RenderScaleGovernor, LowersOnMissedFramesAndRaisesOnRoom) {
+  constexpr double kBudget = 1.0 / 60.0;
+  struct Window {
+    double interval, work;
+    float scale;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Window> windows;
+  };
+  const Case cases[] = {
+      {"keeping up with little room: stays", {{kBudget, 0.8 * kBudget, 1.0f}}},
+      {"missing frames: a step down each window, never below 0.5",
+       {{2 * kBudget, 2 * kBudget, 0.9f},
+        {2 * kBudget, 2 * kBudget, 0.8f},
+        {2 * kBudget, 2 * kBudget, 0.7f},
+        {2 * kBudget, 2 * kBudget, 0.6f},
+        {2 * kBudget, 2 * kBudget, 0.5f},
+        {2 * kBudget, 2 * kBudget, 0.5f}}},
+      {"room for two windows running: a small step up",
+       {{2 * kBudget, kBudget, 0.9f},
+        {kBudget, 0.3 * kBudget, 0.9f},
+        {kBudget, 0.3 * kBudget, 0.95f},
+        {kBudget, 0.3 * kBudget, 0.95f},
+        {kBudget, 0.3 * kBudget, 1.0f},
+        {kBudget, 0.3 * kBudget, 1.0f}}},
+      {"room broken by a busy window starts the count again",
+       {{2 * kBudget, kBudget, 0.9f},
+        {kBudget, 0.3 * kBudget, 0.9f},
+        {kBudget, 0.8 * kBudget, 0.9f},
+        {kBudget, 0.3 * kBudget, 0.9f},
+        {kBudget, 0.3 * kBudget, 0.95f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderScaleGovernor governor;
+    for (size_t w = 0; w < c.windows.size(); ++w) {
+      float scale = 0;
+      for (int f = 0; f < 30; ++f) {
+        // One slow frame in each window moves nothing: the median decides.
+        const double spike = f == 7 ? 10.0 : 1.0;
+        scale = governor.Add(c.windows[w].interval * spike, c.windows[w].work * spike, kBudget);
+      }
+      EXPECT_FLOAT_EQ(scale, c.windows[w].scale) << "window " << w;
+    }
+  }
 }
 
 }  // namespace

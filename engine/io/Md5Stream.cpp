@@ -36,7 +36,8 @@ bool Md5Stream::UpdateFromFile(std::FILE* file, long long bytes) {
   if (fseeko(file, 0, SEEK_SET) != 0) return false;
   std::vector<char> chunk(size_t(1) << 16);
   while (bytes > 0) {
-    const size_t want = static_cast<size_t>(std::min<long long>(bytes, static_cast<long long>(chunk.size())));
+    const size_t want =
+        static_cast<size_t>(std::min<long long>(bytes, static_cast<long long>(chunk.size())));
     const size_t got = std::fread(chunk.data(), 1, want, file);
     if (got == 0) return false;
     Update({chunk.data(), got});

@@ -13,8 +13,7 @@ bool FramePacer::ShouldDraw(uint64_t digest) {
   if (!draw && digest != drawnDigest_) {
     const bool idle = now_ - lastInput_ >= settings_.idleAfter;
     // Half a millisecond of slack: a 60 Hz frame clock must not miss every third idle picture.
-    draw = !idle || settings_.idleFps <= 0 ||
-           now_ - lastDraw_ >= 1.0 / settings_.idleFps - 0.0005;
+    draw = !idle || settings_.idleFps <= 0 || now_ - lastDraw_ >= 1.0 / settings_.idleFps - 0.0005;
   }
   if (!draw) {
     ++skipped_;

@@ -7,13 +7,13 @@
 namespace eng {
 
 struct RenderScaleGovernorSettings {
-  float lowest = 0.5f;     ///< Scale never goes below this
-  float highest = 1.0f;    ///< nor above this
-  float stepDown = 0.1f;   ///< Taken at once when frames are missed
-  float stepUp = 0.05f;    ///< Taken after `calmWindows` windows with room
-  int window = 30;         ///< Frames per judgement
-  float miss = 1.15f;      ///< Median frame interval above this many budgets: missed
-  float room = 0.6f;       ///< Median frame work below this many budgets: room
+  float lowest = 0.5f;    ///< Scale never goes below this
+  float highest = 1.0f;   ///< nor above this
+  float stepDown = 0.1f;  ///< Taken at once when frames are missed
+  float stepUp = 0.05f;   ///< Taken after `calmWindows` windows with room
+  int window = 30;        ///< Frames per judgement
+  float miss = 1.15f;     ///< Median frame interval above this many budgets: missed
+  float room = 0.6f;      ///< Median frame work below this many budgets: room
   int calmWindows = 2;
 };
 

@@ -21,7 +21,7 @@ std::string Gif(int w, int h, int frames) {
   g += std::string("\0\0\0\xff\xff\xff", 6);  // two colours
   for (int i = 0; i < frames; ++i) {
     g += std::string("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);  // 100 ms
-    if (i % 2) g += '\x07';  // a stray byte the decoder skips
+    if (i % 2) g += '\x07';                                   // a stray byte the decoder skips
     g += std::string("\x2c\0\0\0\0\x01\0\x01\0\0", 10);
     g += std::string("\x02\x02\x44\x01\0", 5);
   }

@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/ads/AdThread.h"
 #include "game/ads/AdUi.h"
 #include "game/ads/OurAdsManager.h"
@@ -122,6 +123,7 @@ void AdsPanel::LoadClip() {
   if (!bytes) {
     eng::log::Warn(
         "house video: Ads/HouseVideo.gif missing or unreadable; showing the end picture");
+    clipMissing_ = true;
     return;
   }
   // A clip takes tens of milliseconds to decode: never in a frame.
@@ -133,6 +135,7 @@ void AdsPanel::LoadClip() {
       if (!life.lock()) return;
       if (!clip_.Adopt(std::move(frames), "AdsPanel/video")) {
         eng::log::Warn("house video: Ads/HouseVideo.gif: {}; showing the end picture", why);
+        clipMissing_ = true;
         return;
       }
       if (showing()) video->sprite = clip_.Step(0);
@@ -146,6 +149,12 @@ bool AdsPanel::showing() const {
 
 void AdsPanel::RefreshPanel(AdType type, std::function<void(bool)> callback) {
   LoadClip();
+  // Neither the clip nor the end picture: an empty page with an Install button is no ad.
+  if (clipMissing_ && !eng::UiSystem::Sprites().Get("Ads/HouseEnd")) {
+    eng::log::Warn("house ad: nothing to show (no clip, no end picture)");
+    if (callback) AdThread::Later([callback] { callback(false); });
+    return;
+  }
   adType = type;
   ShowVideoRewardFun = std::move(callback);
   pause = false;
@@ -258,7 +267,8 @@ void AdsPanel::OnCloseBtn() {
 }
 
 void AdsPanel::LinkApp() {
-  PlatformTool::Application_link(pkgName, "com.android.vending");
+  // A click counts only when the store page really opened (an empty package is refused).
+  if (!PlatformTool::Application_link(pkgName, "com.android.vending")) return;
   OurGameAnalysis::Event("click_ourvideo");
   eng::log::Info("LinkApp");
 }

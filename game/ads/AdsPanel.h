@@ -76,6 +76,7 @@ class AdsPanel : public eng::Component {
   float length_ = 15;
   float time_ = 0;
   bool clipLoaded_ = false;
+  bool clipMissing_ = false;  // unreadable or undecodable: only the end picture can show
   std::unique_ptr<eng::DesktopAdWorker> decoder_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);  // results after OnDestroy are dropped
   int autoOutcome_ = 0;  // eng::AdOutcome of the driver, taken at the start

@@ -24,7 +24,7 @@ awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++)
 server_pid=$!
 port=
 for _ in $(seq 100); do
-  port=$(sed -n 's/^port //p' "$work/server.log")
+  port=$(sed -n 's/^port //p' "$work/server.log" 2>/dev/null || true)
   [ -n "$port" ] && break
   sleep 0.05
 done

@@ -43,19 +43,25 @@ TEST(PanelLayout, EveryPanelFitsInBothWindowShapes) {
     for (const char* p : panels)
       script += std::string("panel show ") + p + "\nframes 60\ndump layout\npanel hide " + p +
                 "\nframes 5\n";
+    // Every level's page, the longest titles last.
+    for (int page = 1; page < 6; ++page)
+      script += "click UIManager/MainPanel/MainNode/NextBtn\nframes 60\ndump layout\n";
     const DriverRun run = RunDriver(script, g.dir, g.flags);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto layouts = Dumps(run, "problems");
-    ASSERT_EQ(layouts.size(), std::size(panels) + 1);
+    ASSERT_EQ(layouts.size(), std::size(panels) + 6);
     EXPECT_EQ(layouts[0]["canvas"].get<std::vector<int>>(), shape.canvas);
     for (size_t i = 0; i < layouts.size(); ++i)
       EXPECT_EQ(Problems(layouts[i]), std::vector<std::string>{})
-          << (i == 0 ? "MainPanel" : panels[i - 1]);
+          << (i == 0                   ? "MainPanel"
+              : i <= std::size(panels) ? panels[i - 1]
+                                       : "a level's page");
   }
 }
 
-// The check itself, on a small scene of known faults: a label too long for its card, two
-// buttons over each other, a picture past the canvas edge; and a fitting label shrinks.
+// The check itself, on a small scene of known faults: a label too long for its card, one
+// cut short, a label under a button, two buttons over each other, a picture past the canvas
+// edge; and a label a little too long shrinks without a fault.
 TEST(PanelLayout, TheCheckFindsEachKindOfFault) {
   const std::string dir = FreshDataDir("layout-faults");
   const std::string scene = dir + "/faults.json";
@@ -76,6 +82,7 @@ TEST(PanelLayout, TheCheckFindsEachKindOfFault) {
         {{"name", "Cut"},
          {"components",
           {rt(0, -20, 380, 60), label("A title far far too long for a card like this", true)}}},
+        {{"name", "Under"}, {"components", {rt(120, -100, 100, 40), label("Hi", false)}}},
         {{"name", "A"},
          {"components", {rt(-60, -100, 160, 80), {{"type", "Image"}}, {{"type", "Button"}}}}},
         {{"name", "B"},
@@ -93,7 +100,8 @@ TEST(PanelLayout, TheCheckFindsEachKindOfFault) {
   EXPECT_EQ(
       Problems(layouts[0]),
       (std::vector<std::string>{"outside-card UI/Card/Long / UI/Card", "clipped UI/Card/Cut / ",
-                                "offscreen UI/Off / ", "overlap UI/Card/A / UI/Card/B"}));
+                                "offscreen UI/Off / ", "overlap UI/Card/A / UI/Card/B",
+                                "overlap UI/Card/Under / UI/Card/B"}));
 }
 
 // Keys alone, then controller buttons alone: from the menu, Space (A) starts the focused

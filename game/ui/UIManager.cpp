@@ -12,8 +12,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
-#include "game/level/GameManager.h"
-#include "game/level/LineController.h"
+#include "game/level/FocusPause.h"
 #include "game/level/RunGate.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UISession.h"
@@ -31,14 +30,9 @@ void UIManager::Awake() {
   // Nothing of a panel (a carousel page waiting beside the screen) shows in the pillars.
   if (!GetComponent<eng::RectMask2D>()) gameObject()->AddComponent<eng::RectMask2D>();
   if (Instance() == this) PanelRequests::SetHost(this);
-  // While the line runs, Space and A turn it: the menu keys leave it alone.
-  focus_.SetBlocked([] {
-    if (!GameManager::HasInstance()) return false;
-    LineController* line = GameManager::Instance()->lineController.get();
-    using S = LineController::LineStatus;
-    return line && (line->lineStatus == S::Move || line->lineStatus == S::Fly ||
-                    line->lineStatus == S::Ending);
-  });
+  // While the line runs, Space and A turn it: the menu keys leave it alone (a held run's
+  // pause panel takes them).
+  focus_.SetBlocked([] { return FocusPause::RunIsLive() && !FocusPause::paused(); });
 }
 
 void UIManager::OnDestroy() {

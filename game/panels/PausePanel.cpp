@@ -153,7 +153,8 @@ void PausePanel::onRestartBtnClick() {
   gm->IsRevive = false;
   gm->IsRestart = true;
   gm->PreloadLoadingScene(std::string(GameConfig::LevelNames[level]));
-  if (UIManager* m = UIManager::Instance()) m->ShowPanel(UIType::MAINPANEL, true, UIType::MAINPANEL);
+  if (UIManager* m = UIManager::Instance())
+    m->ShowPanel(UIType::MAINPANEL, true, UIType::MAINPANEL);
 }
 
 void PausePanel::onHomeBtnClick() {
@@ -163,7 +164,8 @@ void PausePanel::onHomeBtnClick() {
   gm->IsRevive = false;
   gm->IsRestart = false;
   gm->OpenGuide = false;
-  if (UIManager* m = UIManager::Instance()) m->ShowPanel(UIType::MAINPANEL, true, UIType::MAINPANEL);
+  if (UIManager* m = UIManager::Instance())
+    m->ShowPanel(UIType::MAINPANEL, true, UIType::MAINPANEL);
   if (eng::SceneManager* scenes = eng::SceneManager::Current())
     if (auto op = scenes->LoadSceneAsync("Main")) op->allowSceneActivation = true;
 }

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -253,7 +253,8 @@ HttpResponse PerformFile(const HttpRequest& request, const HttpReceiver& receive
     return r;
   };
   try {
-    if (receiver.onHead && !receiver.onHead(r)) return finish(HttpResult::Stopped, "stopped by the receiver");
+    if (receiver.onHead && !receiver.onHead(r))
+      return finish(HttpResult::Stopped, "stopped by the receiver");
   } catch (const std::exception& e) {
     return finish(HttpResult::Failed, std::string("the receiver failed: ") + e.what());
   }
@@ -261,22 +262,28 @@ HttpResponse PerformFile(const HttpRequest& request, const HttpReceiver& receive
   std::string block(std::clamp<size_t>(request.blockSize, 1024, 1 << 20), '\0');
   int64_t at = from;
   while (at < size) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return finish(HttpResult::Cancelled, "cancelled");
+    if (cancel && cancel->load(std::memory_order_relaxed))
+      return finish(HttpResult::Cancelled, "cancelled");
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     if (request.totalTimeoutMs > 0 && ms.count() > request.totalTimeoutMs)
       return finish(HttpResult::TimedOut, "timed out: the file was not read within " +
                                               std::to_string(request.totalTimeoutMs) + " ms");
-    const ssize_t n = ::pread(fd, block.data(), std::min<int64_t>(static_cast<int64_t>(block.size()), size - at), at);
+    const ssize_t n = ::pread(fd, block.data(),
+                              std::min<int64_t>(static_cast<int64_t>(block.size()), size - at), at);
     if (n < 0 && errno == EINTR) continue;
     // A file cut short while read ends like a body cut short: the caller sees fewer bytes.
-    if (n <= 0) return finish(HttpResult::Failed, n < 0 ? std::string("cannot read ") + path + ": " + std::strerror(errno) : "the file ended early: " + path);
+    if (n <= 0)
+      return finish(HttpResult::Failed,
+                    n < 0 ? std::string("cannot read ") + path + ": " + std::strerror(errno)
+                          : "the file ended early: " + path);
     at += n;
     const std::string_view part(block.data(), static_cast<size_t>(n));
     try {
       if (receiver.onBlock) {
         if (!receiver.onBlock(part)) return finish(HttpResult::Stopped, "stopped by the receiver");
       } else if (r.body.size() + part.size() > request.maxBodyBytes) {
-        return finish(HttpResult::Failed, "body larger than " + std::to_string(request.maxBodyBytes) + " bytes");
+        return finish(HttpResult::Failed,
+                      "body larger than " + std::to_string(request.maxBodyBytes) + " bytes");
       } else {
         r.body.append(part);
       }

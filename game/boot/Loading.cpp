@@ -38,9 +38,10 @@ eng::PrefsStore* g_store = nullptr;
 // look finds no document and fetches it again.
 std::optional<nlohmann::json> ReadVersionFile() {
   const std::string path = GameConfig::versionPatch();
-  std::optional<std::string> text = eng::Files::ReadFile(path, static_cast<size_t>(Loading::kMaxVersionBytes));
-  nlohmann::json doc =
-      text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
+  std::optional<std::string> text =
+      eng::Files::ReadFile(path, static_cast<size_t>(Loading::kMaxVersionBytes));
+  nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false)
+                            : nlohmann::json(nlohmann::json::value_t::discarded);
   auto version = doc.is_object() ? doc.find("version") : doc.end();
   if (doc.is_object() && version != doc.end() && version->is_string()) return doc;
   std::error_code ec;
@@ -48,9 +49,10 @@ std::optional<nlohmann::json> ReadVersionFile() {
     const std::string aside = path + ".bad";
     fs::remove(aside, ec);
     fs::rename(path, aside, ec);
-    eng::log::Warn("the version document {} is not an object with a \"version\" string; set "
-                   "aside to {}, fetched again",
-                   path, aside);
+    eng::log::Warn(
+        "the version document {} is not an object with a \"version\" string; set "
+        "aside to {}, fetched again",
+        path, aside);
   }
   return std::nullopt;
 }

@@ -270,8 +270,8 @@ bool DownloadFileMac::Download() {
       } else if (offset > 0 && RangeStart(head.header("content-range")) != offset) {
         return fail("unexpected Content-Range \"" + head.header("content-range") + "\"");
       }
-      chunked = eng::Ascii::Lower(head.header("transfer-encoding")).find("chunked") !=
-                std::string::npos;
+      chunked =
+          eng::Ascii::Lower(head.header("transfer-encoding")).find("chunked") != std::string::npos;
       if (head.contentLength >= 0)
         expected = offset + head.contentLength;
       else if (known >= 0)

@@ -159,9 +159,9 @@ void DownloadHandler::CompleteContent() {
 
 bool DownloadHandler::CompleteFromDisk() {
   if (!wholeOnDisk() || failed_) return false;
-  if (fileStream && (std::fflush(fileStream) != 0 || ::fsync(fileno(fileStream)) != 0)) return false;
-  const std::string problem =
-      DownloadManager::PackageProblem(tempPath_, taskName, expectedSize_);
+  if (fileStream && (std::fflush(fileStream) != 0 || ::fsync(fileno(fileStream)) != 0))
+    return false;
+  const std::string problem = DownloadManager::PackageProblem(tempPath_, taskName, expectedSize_);
   if (!problem.empty()) {
     Restart(("holds the level's size but " + problem).c_str());
     return false;

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/io/Log.h"
 #include "engine/core/ContentPackage.h"
 #include "engine/io/FileBytes.h"
 #include "engine/io/Files.h"
+#include "engine/io/Log.h"
 #include "engine/io/ZipPackage.h"
 #include "game/net/DownloadMgr.h"
 
@@ -57,7 +57,7 @@ int64_t DownloadManager::BundleLength(const std::string& bundleLengthJson,
 }
 
 std::string DownloadManager::PackageProblem(const std::string& path, const std::string& taskName,
-                                           int64_t expectedSize) {
+                                            int64_t expectedSize) {
   std::error_code ec;
   const uintmax_t size = fs::file_size(path, ec);
   if (ec) return "it cannot be read: " + ec.message();

@@ -127,8 +127,8 @@ void DownloadMgr::ScheduleRetry(DownloadFileMac& job) {
 
 bool DownloadMgr::ReportsFailure(DownloadFileMac& job) {
   const int64_t now = _nowMs();
-  const bool report = job.IsNeedErrorCall() ||
-                      (job.tryCount() > 100 && now - job.lastReportMs >= kLateReportMs);
+  const bool report =
+      job.IsNeedErrorCall() || (job.tryCount() > 100 && now - job.lastReportMs >= kLateReportMs);
   if (report) job.lastReportMs = now;
   return report;
 }

@@ -27,8 +27,8 @@ void Downloader::Start(eng::WebRequests& web, int timeout) {
   eng::WebRequestCallbacks cb;
   if (!savePath.empty()) {
     req.totalTimeoutMs = timeout * 1000;
-    downloadHandler = std::make_unique<DownloadHandler>(taskName, savePath, onCompleted,
-                                                        onProgress, onError, expectedSize);
+    downloadHandler = std::make_unique<DownloadHandler>(taskName, savePath, onCompleted, onProgress,
+                                                        onError, expectedSize);
     // The known size decides: a temporary file that holds it is checked, not resumed.
     if (downloadHandler->wholeOnDisk() && downloadHandler->CompleteFromDisk()) {
       done_ = true;

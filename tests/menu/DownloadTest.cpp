@@ -487,3 +487,57 @@ TEST(LevelDownload, NewPlayerDownloadsAndPlaysSpring) {
     EXPECT_EQ(nettest::ReadAll(g.dir + "/SaveData/spring"), nettest::ReadAll(kSpring));
   }
 }
+
+// A content file that showed Start and then stopped being a package (damaged on disk while the
+// menu was up): Start charges nothing, sends no StartLevel, moves the file aside and shows the
+// download button with a tip.
+TEST(LevelDownload, APackageThatFailsToLoadNeverChargesEnergy) {
+  nettest::TempDir work;
+  Game g = MakeGame("nocharge", SpringPlayer(), "http://127.0.0.1:1");
+  fs::create_directories(g.dir + "/SaveData");
+  const std::string spring = nettest::ReadAll(kSpring);
+  nettest::WriteAll(g.dir + "/SaveData/spring", spring);
+  ScriptPipe script(fs::path(g.dir).parent_path() / "menu-nocharge.steps");
+  const fs::path out = work.path() / "game.out";
+  const pid_t game =
+      nettest::Spawn({std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon", "--headless",
+                      "--data-dir", g.dir, "--script", script.path().string(), "--seed-prefs",
+                      (fs::path(g.dir).parent_path() / "menu-nocharge.seed.json").string(),
+                      "--config",
+                      (fs::path(g.dir).parent_path() / "menu-nocharge.config.json").string()},
+                     out);
+  ASSERT_TRUE(script.Write(BootToMenu() + "dump menu\ndump record\n")) << nettest::ReadAll(out);
+  // Wait for the menu's dump, then damage the file under the game's feet (same size).
+  for (auto giveUp = std::chrono::steady_clock::now() + 60s;
+       Count(nettest::ReadAll(out), "\"panel\"") < 1;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << nettest::ReadAll(out);
+    std::this_thread::sleep_for(20ms);
+  }
+  nettest::WriteAll(g.dir + "/SaveData/spring", std::string(spring.size(), 'x'));
+  ASSERT_TRUE(script.Write(
+      "click UIManager/MainPanel/MainNode/StartBtn/btn\nframes 5\ndump menu\ndump record\n"
+      "dump analytics\n"));
+  script.Close();
+  int status = 0;
+  waitpid(game, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << nettest::ReadAll(out);
+
+  DriverRun run;
+  std::istringstream lines(nettest::ReadAll(out));
+  for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+  auto menus = Dumps(run, "panel");
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_TRUE(menus[0]["panel"]["start"].get<bool>());  // the package was good at first
+  EXPECT_FALSE(menus[1]["panel"]["start"].get<bool>());
+  EXPECT_TRUE(menus[1]["panel"]["loadBtn"].get<bool>());
+  EXPECT_EQ(menus[1]["tip"], "Please download the level again");
+  EXPECT_EQ(menus[1]["panel"]["state"], "menu");
+  auto records = Dumps(run, "Power");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1]["Power"], records[0]["Power"]);
+  auto analytics = Dumps(run, "events");
+  ASSERT_FALSE(analytics.empty());
+  EXPECT_EQ(analytics.back().dump().find("StartLevel"), std::string::npos);
+  EXPECT_FALSE(fs::exists(g.dir + "/SaveData/spring"));
+  EXPECT_TRUE(fs::exists(g.dir + "/SaveData/spring.bad"));
+}

@@ -1,5 +1,6 @@
 #include "game/panels/RevivePanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -113,8 +114,12 @@ void RevivePanel::TouchClick() {
   }
 }
 
-void RevivePanel::Revived() {
-  GameManager::Instance()->IsRevive = true;
+void RevivePanel::Revived(const char* kind) {
+  GameManager& gm = *GameManager::Instance();
+  // Each revive undoes a death: where it happened, and how the player paid.
+  PanelAds::Event("Revive", fmt::format("Level{:02d}", gm.curLevelID), kind,
+                  RunPoint{gm.endTime, std::min(gm.gamePercent, 1.0f) * 100});
+  gm.IsRevive = true;
   hidePanel();
   if (UIManager* m = UIManager::Instance()) m->ShowPanel(UIType::MAINPANEL, true);
   PlayerLocalData::ModifReviveCount(1);
@@ -128,7 +133,7 @@ void RevivePanel::onHeartBtnCiick() {
   }
   GameManager::Instance()->RevivedCount += 1;
   PlayerLocalData::ModifHeart(-1);
-  Revived();
+  Revived("life");
 }
 
 void RevivePanel::onWatchBtnCiick() {
@@ -140,7 +145,7 @@ void RevivePanel::onWatchBtnCiick() {
         if (!ok || !s) return;
         PlayerLocalData::ModifWatchVideoCount(1);
         GameManager::Instance()->RevivedCount += 1;
-        s->Revived();
+        s->Revived("video");
       },
       "video_get_videoRevive_revivePanel");
 }
@@ -157,7 +162,7 @@ void RevivePanel::onRestartBtnCiick() {
   gm.DiamondRevivedCount += 1;
   PlayerLocalData::ModifDiamond(-price);
   StopAllCoroutines();
-  Revived();
+  Revived("gems");
 }
 
 void RevivePanel::onCancelBtnCiick() {

@@ -237,13 +237,14 @@ HttpResponse PerformFile(const HttpRequest& request, const HttpReceiver& receive
   if (!regular) {
     r.status = 404;
     r.contentLength = 0;
-  } else if (request.rangeFrom >= 0 && from >= size && !(from == 0 && size == 0)) {
+  } else if (request.rangeFrom >= 0 && from >= size && size > 0) {
     r.status = 416;
     r.contentLength = 0;
     r.headers.emplace_back("content-range", "bytes */" + std::to_string(size));
   } else {
-    r.status = request.rangeFrom >= 0 ? 206 : 200;
-    r.contentLength = size - from;
+    // An empty file has no range to send: the whole of it, no bytes.
+    r.status = request.rangeFrom >= 0 && size > 0 ? 206 : 200;
+    r.contentLength = size - std::min(from, size);
     if (r.status == 206)
       r.headers.emplace_back("content-range", "bytes " + std::to_string(from) + "-" +
                                                   std::to_string(size - 1) + "/" +

@@ -210,7 +210,10 @@ TEST(HostileSceneDump, TextThatIsNotUtf8IsWrittenAsReplacementCharacters) {
   const Case cases[] = {
       {"a lone low surrogate escape", R"(a\udc00b)", true, "ab"},
       {"a lone high surrogate escape", R"(a\ud800b)", true, "ab"},
-      {"a stray byte", "a\xFF" "b", true, "ab"},
+      {"a stray byte",
+       "a\xFF"
+       "b",
+       true, "ab"},
       {"a cut sequence", "a\xC3", true, "a"},
       {"plain text", "caf\xC3\xA9", false, "caf\xC3\xA9"},
   };

@@ -78,5 +78,8 @@ TEST(Driver, DumpsOfNamesThatAreNotUtf8StayJson) {
   for (const std::string& line : run.lines) EXPECT_TRUE(json::accept(line)) << line;
   const json root = json::parse(run.lines[1]);
   ASSERT_EQ(root["children"].size(), 1u);
-  EXPECT_EQ(root["children"][0], "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b") << run.lines[1];
+  EXPECT_EQ(root["children"][0],
+            "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b")
+      << run.lines[1];
 }

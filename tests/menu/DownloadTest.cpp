@@ -499,13 +499,12 @@ TEST(LevelDownload, APackageThatFailsToLoadNeverChargesEnergy) {
   nettest::WriteAll(g.dir + "/SaveData/spring", spring);
   ScriptPipe script(fs::path(g.dir).parent_path() / "menu-nocharge.steps");
   const fs::path out = work.path() / "game.out";
-  const pid_t game =
-      nettest::Spawn({std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon", "--headless",
-                      "--data-dir", g.dir, "--script", script.path().string(), "--seed-prefs",
-                      (fs::path(g.dir).parent_path() / "menu-nocharge.seed.json").string(),
-                      "--config",
-                      (fs::path(g.dir).parent_path() / "menu-nocharge.config.json").string()},
-                     out);
+  const pid_t game = nettest::Spawn(
+      {std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon", "--headless", "--data-dir", g.dir,
+       "--script", script.path().string(), "--seed-prefs",
+       (fs::path(g.dir).parent_path() / "menu-nocharge.seed.json").string(), "--config",
+       (fs::path(g.dir).parent_path() / "menu-nocharge.config.json").string()},
+      out);
   ASSERT_TRUE(script.Write(BootToMenu() + "dump menu\ndump record\n")) << nettest::ReadAll(out);
   // Wait for the menu's dump, then damage the file under the game's feet (same size).
   for (auto giveUp = std::chrono::steady_clock::now() + 60s;
@@ -540,4 +539,25 @@ TEST(LevelDownload, APackageThatFailsToLoadNeverChargesEnergy) {
   EXPECT_EQ(analytics.back().dump().find("StartLevel"), std::string::npos);
   EXPECT_FALSE(fs::exists(g.dir + "/SaveData/spring"));
   EXPECT_TRUE(fs::exists(g.dir + "/SaveData/spring.bad"));
+}
+
+// The label shows what is already on the device at once: at the click of a resumed download,
+// and when the focus comes back to it while it runs.
+TEST(LevelDownload, LabelShowsTheShareOnTheDeviceAtOnce) {
+  const size_t size = fs::file_size(kSpring);
+  auto server = nettest::StartContentServer(VIREON_SERVER_DIR, {"--rate", "20000"});
+  Game g = MakeGame("label", SpringPlayer(), server->base());
+  WritePart(g.dir + "/SaveData/spring.temp", size * 40 / 100);
+  auto run = RunDriver(BootToMenu() + kLoad + "dump menu\n" +
+                           "click UIManager/MainPanel/MainNode/NextBtn\nframes 2\n"
+                           "click UIManager/MainPanel/MainNode/LastBtn\nframes 1\ndump menu\n",
+                       g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto menus = Dumps(run, "panel");
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[0]["panel"]["loadText"], "40%");
+  EXPECT_EQ(menus[1]["curLevelID"], 1);
+  const std::string back = menus[1]["panel"]["loadText"].get<std::string>();
+  EXPECT_GE(std::stoi(back), 40) << back;
+  EXPECT_LT(std::stoi(back), 100) << back;
 }

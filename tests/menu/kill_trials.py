@@ -8,7 +8,7 @@ at every level: a level that shows Start must have its content file byte-identic
 server's, one without the file must show its download button. Once all five are complete the
 data folder starts over. Prints one line per trial and a summary; exit 1 on any wrong file.
 
-  tests/menu/kill_trials.py BUILD_DIR [--trials 200] [--seed 1] [--rate 3000000]
+  tests/menu/kill_trials.py BUILD_DIR [--trials 200] [--seed 1] [--rate 1500000]
 """
 import argparse
 import json
@@ -48,7 +48,7 @@ def main():
     ap.add_argument("build")
     ap.add_argument("--trials", type=int, default=200)
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--rate", type=int, default=3000000, help="bytes/s per response")
+    ap.add_argument("--rate", type=int, default=1500000, help="bytes/s per response")
     ap.add_argument("--max-kill-ms", type=int, default=3000)
     args = ap.parse_args()
     build = os.path.abspath(args.build)
@@ -73,10 +73,9 @@ def main():
     kills_mid = 0
     try:
         for trial in range(args.trials):
-            fresh = not os.path.isdir(data)
-            flags = ["--headless", "--data-dir", data, "--config", config]
-            if fresh:
-                flags += ["--seed-prefs", seed]
+            # The record is seeded every run: a kill before the first save would leave a new
+            # player, whose first panel is the terms and not the menu.
+            flags = ["--headless", "--data-dir", data, "--config", config, "--seed-prefs", seed]
             # Press every download button there is, then let them run until the kill.
             script = "boot fill 0\nawait panel MainPanel 20\nframes 5\n" + to_level_one()
             for i in range(5):
@@ -102,11 +101,11 @@ def main():
                 look += "dump menu\n"
                 if i < 4:
                     look += "click UIManager/MainPanel/MainNode/NextBtn\nframes 20\n"
-            out = subprocess.run([game, "--headless", "--data-dir", data, "--config", config,
-                                  "--script", "-"], input=look, capture_output=True, text=True,
-                                 env=env, timeout=120)
+            out = subprocess.run([game] + flags + ["--script", "-"], input=look,
+                                 capture_output=True, text=True, env=env, timeout=120)
             menus = [json.loads(l) for l in out.stdout.splitlines()
                      if l.startswith("{") and '"panel"' in l]
+            menus = [m for m in menus if m.get("panel")]
             done = 0
             problems = []
             for menu in menus:

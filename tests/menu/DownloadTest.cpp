@@ -547,7 +547,7 @@ TEST(LevelDownload, LabelShowsTheShareOnTheDeviceAtOnce) {
   const size_t size = fs::file_size(kSpring);
   auto server = nettest::StartContentServer(VIREON_SERVER_DIR, {"--rate", "20000"});
   Game g = MakeGame("label", SpringPlayer(), server->base());
-  WritePart(g.dir + "/SaveData/spring.temp", size * 40 / 100);
+  WritePart(g.dir + "/SaveData/spring.temp", (size * 40 + 99) / 100);  // 40 % rounded up
   auto run = RunDriver(BootToMenu() + kLoad + "dump menu\n" +
                            "click UIManager/MainPanel/MainNode/NextBtn\nframes 2\n"
                            "click UIManager/MainPanel/MainNode/LastBtn\nframes 1\ndump menu\n",

@@ -173,13 +173,12 @@ void MainPanel::OnEnable() {
   const bool newPlayer = PlayerLocalData::Loaded() && PlayerLocalData::ModifNewPlayer(true);
   if (Active(HandNode) || newPlayer) return;
   eng::log::Info("MainPanel: enabled, the banner goes to the menu mode");
-  EventManager<GameEventForAds, bool>::PostNotification(GameEventForAds::OnGameFinished, this,
-                                                        false);
+  AdEventBus::PostNotification(GameEventForAds::OnGameFinished, this);
 }
 
 void MainPanel::OnDisable() {
   eng::log::Info("MainPanel: disabled, the banner goes to the game mode");
-  EventManager<GameEventForAds, bool>::PostNotification(GameEventForAds::OnEnterGame, this, false);
+  AdEventBus::PostNotification(GameEventForAds::OnEnterGame, this);
 }
 
 void MainPanel::OnDestroy() {
@@ -413,7 +412,12 @@ void MainPanel::RefreshUI() {
   Show(SkinBtn, true);
   Show(BackBtn, true);
   WriteCounters();
-  if (eng::Text* t = autoText.get()) t->text = "开启自动模式";
+  if (eng::Text* t = autoText.get()) {
+    t->text = Gm()->IsAuto ? "关闭自动模式" : "开启自动模式";
+    // A developer's aid: on the menu only when the configuration or the driver asks for it.
+    if (eng::Transform* sw = t->transform()->parent())
+      sw->gameObject().SetActive(GameConfig::hosts().developer.autoPlaySwitch || Gm()->IsAuto);
+  }
   Show(UnlockNode, false);
   gm->IsUnlockLeveling = false;
 
@@ -757,6 +761,13 @@ void MainPanel::onAutoBtnCiick() {
 // Per frame: the network probe while the download button shows, the download watch
 
 void MainPanel::Update() {
+  // The user-data bar draws the energy counter while it is up; the panel's own, under it,
+  // shows only when the bar is away (under the unlock box, dimmed with the others).
+  if (eng::Transform* own = power.get()) {
+    const bool shown = !Ui()->IsActive(UIType::USERDATAPANEL);
+    for (eng::Transform* part : own->children())
+      if (part->gameObject().activeSelf() != shown) part->gameObject().SetActive(shown);
+  }
   DownloadManager::Sweep();
   if (Active(loadBtn) && web_ && (!probe_ || probe_->isDone()))
     probe_ = NetworkTool::CheckInternetConnection(*web_);
@@ -775,6 +786,7 @@ void MainPanel::Update() {
 
 void MainPanel::ShowUnlockNode() {
   Show(UnlockNode, true);
+  Ui()->HidePanel(UIType::USERDATAPANEL, true);
   Gm()->IsUnlockLeveling = true;
   SetText(UnlockNode.get(), "Box/title", "The " + LevelName(Gm()->curLevelID));
   WriteCounters();
@@ -799,6 +811,7 @@ void MainPanel::onCloseUnlockNodeClick() {
 void MainPanel::CloseUnlockNode() {
   Show(UnlockNode, false);
   Gm()->IsUnlockLeveling = false;
+  if (Active(MainNode)) Ui()->ShowPanel(UIType::USERDATAPANEL, true);
 }
 
 void MainPanel::StartOrDownloadAfterUnlock() {

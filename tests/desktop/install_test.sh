@@ -7,7 +7,7 @@ set -euo pipefail
 build=$1
 work=$(cd "$build" && pwd -P)/tests/desktop/install
 rm -rf "$work"
-mkdir -p "$work/home" "$work/data" "$work/config"
+mkdir -p "$work/home" "$work/data" "$work/config" "$work/state"
 fail() { echo "install: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
@@ -47,12 +47,12 @@ dump scene
 dump session
 "
 
-out=$(HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config \
+out=$(HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state \
       SDL_AUDIODRIVER=dummy "$prefix/bin/vireon" --headless --seed-prefs "$work/seed.json" \
         <<<"$script" 2>"$work/stderr.txt") ||
   { echo "$out"; cat "$work/stderr.txt"; fail "the headless run failed"; }
 
-log=$work/data/vireon/log.txt
+log=$work/state/vireon/log.txt
 grep -qF "content source: file://$(cd "$prefix" && pwd -P)/share/vireon/server/ (the shipped packages)" \
   "$log" || { grep -F 'content source' "$log" || true; fail "no boot line naming the shipped packages"; }
 for task in "${tasks[@]}"; do

@@ -16,6 +16,7 @@ constexpr int64_t kJumpMs = 2'000;  // wall moves beyond real time by more than 
 
 struct TrustedClock {
   bool started = false;
+  const eng::WallClock* source = nullptr;  // the clock the mark was taken from
   int64_t furthest = 0;
   int64_t lastWall = 0;
   double lastReal = 0;  // eng::Time::unscaledTime at the last read
@@ -57,6 +58,7 @@ void TimeUtil::StartClock(int64_t furthestSeen) {
   TrustedClock& c = Clock();
   const int64_t wall = WallTime();
   c.started = true;
+  c.source = &eng::WallClock::Current();
   c.lastWall = wall;
   c.lastReal = eng::Time::unscaledTime;
   c.furthest = std::max(furthestSeen, wall);
@@ -74,6 +76,14 @@ int64_t TimeUtil::GetCurrentTime() {
   TrustedClock& c = Clock();
   const int64_t wall = WallTime();
   if (!c.started) return wall;
+  if (c.source != &eng::WallClock::Current()) {
+    // Another clock put in place (a test's, or back to the system's): the mark starts over
+    // from it rather than judging one clock by another.
+    c.source = &eng::WallClock::Current();
+    c.furthest = c.lastWall = wall;
+    c.lastReal = eng::Time::unscaledTime;
+    return wall;
+  }
   const int64_t elapsed = RealElapsedMs(c);
   const int64_t moved = AddSat(wall, -c.lastWall);
   if (moved < -kJumpMs)

@@ -120,15 +120,9 @@ void SignPanel::PlayFly(int type) {
   }
 }
 
-bool SignPanel::ClaimedToday() const {
-  // The boot's rule: a claim before the next day's start is today's.
-  return !SignRate.empty() &&
-         TimeUtil::GetTomorrowBegin(SignRate.back()) >= TimeUtil::GetCurrentTime();
-}
-
 void SignPanel::OnClaimBtnClick() {
   const int n = static_cast<int>(SignRate.size());
-  if (claiming_ || n >= static_cast<int>(UseSignDrawArray.size()) || ClaimedToday()) return;
+  if (claiming_ || n >= static_cast<int>(UseSignDrawArray.size())) return;
   claiming_ = true;
   Kit::PlaySound("reward");
   SetButtons(false);
@@ -141,7 +135,7 @@ void SignPanel::OnClaimBtnClick() {
 
 void SignPanel::OnDoubleBtnClick() {
   const int n = static_cast<int>(SignRate.size());
-  if (claiming_ || n >= static_cast<int>(UseSignDrawArray.size()) || ClaimedToday()) return;
+  if (claiming_ || n >= static_cast<int>(UseSignDrawArray.size())) return;
   claiming_ = true;
   SetButtons(false);
   eng::Handle<SignPanel> self(this);

@@ -54,7 +54,6 @@ class SignPanel : public UIBase {
   void PlayFly(int type);
   /// Pays today's claim in one save; true when it gave the first cycle's skin.
   bool Claim(bool doubled, bool video);
-  bool ClaimedToday() const;
   eng::Coroutine Finish(bool skin);
   void SetButtons(bool on);
   bool claiming_ = false;

@@ -23,6 +23,8 @@ struct State {
   bool savePending = false;  // a change waits for the transaction's commit
   bool skinPending = false;  // ... and it changed the skin in use
   PlayerLocalData::SaveHook hook;
+  int64_t saves = 0;   // durable saves of the record this run
+  std::string stored;  // the text the last successful save wrote
 };
 
 State& S() {
@@ -73,9 +75,11 @@ std::pair<int, int> RangeOf(int PlayerData::*field) {
 }
 
 int AddDelta(int PlayerData::*field, int delta) {
-  if (delta != 0) {
-    const auto [lo, hi] = RangeOf(field);
-    D().*field = PlayerLocalData::AddHeld(D().*field, delta, lo, hi);
+  const auto [lo, hi] = RangeOf(field);
+  const int held = PlayerLocalData::AddHeld(D().*field, delta, lo, hi);
+  // A delta held at the end of the range changes nothing and saves nothing.
+  if (held != D().*field) {
+    D().*field = held;
     PlayerLocalData::SaveData();
   }
   return D().*field;
@@ -124,6 +128,7 @@ std::string PlayerLocalData::BackupKeyPrefix() {
 
 void PlayerLocalData::PullData(eng::PrefsStore& store) {
   S().store = &store;
+  S().stored.clear();
   const std::string text = store.GetString(RecordKey());
   if (store.TypeOf(RecordKey()) == eng::PrefsStore::Type::Int) {
     D() = PlayerData{};
@@ -189,9 +194,16 @@ void PlayerLocalData::Store() {
   // The mark goes with every save, so a restart judges the clock from where this run left it.
   D().FurthestTime =
       std::min(std::max(D().FurthestTime, TimeUtil::FurthestSeen()), PlayerData::kMaxTime);
+  std::string text = D().ToJson();
+  // The same text is already on disk: another fsync would keep nothing more.
+  if (text == S().stored && store->GetString(RecordKey()) == text) return;
   if (S().hook) S().hook(false);
-  store->SetString(RecordKey(), D().ToJson());
-  if (!store->Save()) eng::log::Error("player record: the preferences store could not be saved");
+  store->SetString(RecordKey(), text);
+  if (store->Save())
+    S().stored = std::move(text);
+  else
+    eng::log::Error("player record: the preferences store could not be saved");
+  ++S().saves;
   if (S().hook) S().hook(true);
 }
 
@@ -231,6 +243,10 @@ void PlayerLocalData::EndTransaction(bool commit, const PlayerData* restore) {
 
 bool PlayerLocalData::InTransaction() {
   return S().transactions > 0;
+}
+
+int64_t PlayerLocalData::SaveCount() {
+  return S().saves;
 }
 
 void PlayerLocalData::SetSaveHook(SaveHook hook) {

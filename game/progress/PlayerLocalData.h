@@ -36,6 +36,8 @@ class PlayerLocalData {
   /// points.
   using SaveHook = std::function<void(bool stored)>;
   static void SetSaveHook(SaveHook hook);
+  /// Durable saves of the record since the process started (`dump saves`).
+  static int64_t SaveCount();
 
   static int ModifCurrentLevel(int delta);
   static int SetCurrentLevel(int levelId);

@@ -33,9 +33,8 @@ void HoldEach(std::vector<std::string>& lines, const char* name, std::vector<Int
       ++changed;
     }
   if (changed > 0)
-    lines.push_back(
-        fmt::format("{}: {} entries out of range [{}, {}], held at the nearest end", name, changed,
-                    lo, hi));
+    lines.push_back(fmt::format("{}: {} entries out of range [{}, {}], held at the nearest end",
+                                name, changed, lo, hi));
 }
 
 // Ids that name nothing (or name something twice) are dropped; the order of the rest is kept.
@@ -69,7 +68,12 @@ std::vector<std::string> RecordRanges::Clamp(PlayerData& d, int64_t furthest) {
   Hold(lines, "Power", d.Power, 0, PlayerData::kMaxPower);
   Hold(lines, "ReducePowerTime", d.ReducePowerTime, int64_t{0}, latest);
   KeepIds(lines, "OwnSkins", d.OwnSkins, skins);
-  Hold(lines, "UseSkin", d.UseSkin, 0, skins - 1);
+  if (d.UseSkin != 0 &&
+      std::find(d.OwnSkins.begin(), d.OwnSkins.end(), d.UseSkin) == d.OwnSkins.end()) {
+    // A skin not owned would be a skin for nothing: the plain one is always there.
+    lines.push_back(fmt::format("UseSkin {} is not an owned skin, held at 0", d.UseSkin));
+    d.UseSkin = 0;
+  }
   Hold(lines, "FreeDialTime", d.FreeDialTime, int64_t{0}, latest);
   Hold(lines, "VideoSpinCount", d.VideoSpinCount, 0, 5);
   HoldEach(lines, "LevelRate", d.LevelRate, 0, 100);

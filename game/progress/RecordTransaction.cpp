@@ -14,10 +14,14 @@ RecordTransaction::~RecordTransaction() {
 
 bool RecordTransaction::Spend(int PlayerData::*currency, int amount) {
   if (amount < 0 || PlayerLocalData::Record().*currency < amount) return false;
-  if (currency == &PlayerData::Diamond) PlayerLocalData::ModifDiamond(-amount);
-  else if (currency == &PlayerData::Heart) PlayerLocalData::ModifHeart(-amount);
-  else if (currency == &PlayerData::Power) PlayerLocalData::ModifPower(-amount);
-  else return false;
+  if (currency == &PlayerData::Diamond)
+    PlayerLocalData::ModifDiamond(-amount);
+  else if (currency == &PlayerData::Heart)
+    PlayerLocalData::ModifHeart(-amount);
+  else if (currency == &PlayerData::Power)
+    PlayerLocalData::ModifPower(-amount);
+  else
+    return false;
   return true;
 }
 

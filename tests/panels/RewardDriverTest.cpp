@@ -20,14 +20,14 @@ nlohmann::json Dump(const DriverRun& run, const std::string& key) {
 
 TEST(RewardDriver, DoubledSignInClaimThroughTheAdFacade) {
   const std::string script =
-      "now 1798106400000\n"
       "panel show SIGNPANEL\n"
       "frames 2\n"
       "ad rewarded ok\n"
       "click UIManager/SignPanel/root/DoubleBtn\n"
       "wait 2\n"
       "dump record\n";
-  DriverRun run = RunDriver(script, FreshDataDir("reward-sign"));
+  // The clock starts there: a later `now` back from the system's time would be a clock set back.
+  DriverRun run = RunDriver(script, FreshDataDir("reward-sign"), "--now 1798106400000");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   nlohmann::json record = Dump(run, "SignRate");
   ASSERT_FALSE(record.is_null()) << run.errors;
@@ -39,7 +39,6 @@ TEST(RewardDriver, DoubledSignInClaimThroughTheAdFacade) {
 
 TEST(RewardDriver, SeededWheelSpinGrantsTheLitPrize) {
   const std::string script =
-      "now 1798106400000\n"
       "panel show DIALPANEL\n"
       "frames 2\n"
       "secure-seed 5\n"
@@ -47,7 +46,7 @@ TEST(RewardDriver, SeededWheelSpinGrantsTheLitPrize) {
       "wait 6\n"
       "dump dial\n"
       "dump record\n";
-  DriverRun run = RunDriver(script, FreshDataDir("reward-dial"));
+  DriverRun run = RunDriver(script, FreshDataDir("reward-dial"), "--now 1798106400000");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   nlohmann::json dial = Dump(run, "litSteps");
   ASSERT_FALSE(dial.is_null()) << run.errors;

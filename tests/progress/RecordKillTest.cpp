@@ -3,12 +3,16 @@
 // after a restart the stored record is the state before the operation or the state after it.
 // Also the random kill harness (VIREON_KILL_TRIALS, docs/clock.md) and the clock table.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,8 +38,8 @@ constexpr int64_t kDay = 86400000;
 const std::string kKey = "Vireon2_0530";
 
 json Returning(json extra = json::object()) {
-  json r = {{"newPlayer", false}, {"IsProtocol", true},   {"IsProtocolNew", true},
-            {"SignRate", {kT0}},  {"Diamond", 1000},       {"Heart", 3},
+  json r = {{"newPlayer", false}, {"IsProtocol", true},     {"IsProtocolNew", true},
+            {"SignRate", {kT0}},  {"Diamond", 1000},        {"Heart", 3},
             {"Power", 5},         {"FirstWeekSign", false}, {"FurthestTime", kT0}};
   for (auto& [k, v] : extra.items()) r[k] = v;
   return r;
@@ -45,6 +49,7 @@ json Returning(json extra = json::object()) {
 /// flags of the first start (seeded) and of a restart (the record as stored).
 struct Game {
   std::string dir, first, restart;
+  std::string seedFlag, configFlag;  ///< the same without the clock
 };
 
 Game MakeGame(const std::string& name, const json& record) {
@@ -53,14 +58,18 @@ Game MakeGame(const std::string& name, const json& record) {
   const std::string seed = g.dir + ".seed.json", config = g.dir + ".config.json";
   std::ofstream(seed) << json{{kKey, record.dump()}}.dump();
   const std::string closed = "http://127.0.0.1:1";
-  std::ofstream(config) << json{{"contentServer", closed + "/"},
-                                {"promotionServer", closed + "/"},
-                                {"documentHost", closed},
-                                {"probeSites", {closed + "/", closed + "/", closed + "/", closed + "/"}}}
-                               .dump();
+  std::ofstream(config) << json{
+      {"contentServer", closed + "/"},
+      {"promotionServer", closed + "/"},
+      {"documentHost", closed},
+      {"probeSites",
+       {closed + "/", closed + "/", closed + "/",
+        closed + "/"}}}.dump();
   const std::string now = " --now " + std::to_string(kT0);
-  g.restart = "--config '" + config + "'" + now;
-  g.first = g.restart + " --seed-prefs '" + seed + "'";
+  g.configFlag = "--config '" + config + "'";
+  g.seedFlag = " --seed-prefs '" + seed + "'";
+  g.restart = g.configFlag + now;
+  g.first = g.restart + g.seedFlag;
   return g;
 }
 
@@ -182,8 +191,9 @@ std::vector<Op> Ops() {
          EXPECT_EQ(a["SignRate"].size(), 2u);
          EXPECT_EQ(Gems(a), Gems(b) + 100);
        }},
-      {"seventh sign-in", Returning({{"FirstWeekSign", true}, {"SignRate", json::array({1, 2, 3, 4, 5, 6})}}),
-       kSign, "", "click UIManager/SignPanel/root/ClaimBtn\n", "wait 2\n",
+      {"seventh sign-in",
+       Returning({{"FirstWeekSign", true}, {"SignRate", json::array({1, 2, 3, 4, 5, 6})}}), kSign,
+       "", "click UIManager/SignPanel/root/ClaimBtn\n", "wait 2\n",
        [](const json& b, const json& a) {
          EXPECT_EQ(a["SignRate"].size(), 7u);
          EXPECT_EQ(Gems(a), Gems(b) + 50);
@@ -282,6 +292,17 @@ TEST(RecordKill, EveryOperationIsBeforeOrAfterAtEachSaveAndFrame) {
       SCOPED_TRACE(op.name);
       op.check(e.before, e.after);
     }
+    {
+      // One durable save for the whole operation, its animation included.
+      Game g = MakeGame(tag + "-saves", op.record);
+      DriverRun r = RunDriver(
+          op.boot + op.prelude + "dump saves\n" + op.press + op.tail + "dump saves\nquit\n", g.dir,
+          g.first);
+      const auto saves = Dumps(r, "saves");
+      std::lock_guard lock(m);
+      ASSERT_EQ(saves.size(), 2u) << op.name << r.errors;
+      EXPECT_EQ(saves[1]["saves"].get<int>() - saves[0]["saves"].get<int>(), 1) << op.name;
+    }
     const std::string run = op.boot + op.prelude;
     const std::vector<Cut> cuts = {
         {"kill just before its save", run + "die before-save\n" + op.press + op.tail + "quit\n",
@@ -302,8 +323,8 @@ TEST(RecordKill, EveryOperationIsBeforeOrAfterAtEachSaveAndFrame) {
       const json got = Restarted(g);
       std::lock_guard lock(m);
       if (cuts[c].mustBeAfter)
-        EXPECT_TRUE(got == e.after) << op.name << ", " << cuts[c].name << ": after ->"
-                                    << Diff(e.after, got);
+        EXPECT_TRUE(got == e.after)
+            << op.name << ", " << cuts[c].name << ": after ->" << Diff(e.after, got);
       else
         EXPECT_TRUE(got == e.before || got == e.after)
             << op.name << ", " << cuts[c].name << ": a state between; before ->"
@@ -376,9 +397,9 @@ TEST(RecordKill, RandomKillsLeaveNoBrokenState) {
     ReadToMarker(c.out);
     const auto t0 = std::chrono::steady_clock::now();
     Reap(c);
-    spanUs[i] = std::chrono::duration_cast<std::chrono::microseconds>(
-                    std::chrono::steady_clock::now() - t0)
-                    .count();
+    spanUs[i] =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
   });
   std::atomic<int> broken{0}, unreadable{0}, midway{0};
   std::mutex m;
@@ -411,6 +432,138 @@ TEST(RecordKill, RandomKillsLeaveNoBrokenState) {
       trials, midway.load(), broken.load(), unreadable.load());
   EXPECT_EQ(broken.load(), 0);
   EXPECT_EQ(unreadable.load(), 0);
+}
+
+// The clock moved by the player between starts: back 1 day and 1 year, ahead 1 day, 1 year
+// and 73 years and then back. A start at T0 claims the day's sign-in (day 1: five minutes of
+// unlimited energy) and the free spin; a start at the moved clock takes what is offered; ahead
+// rows then start again a minute after T0. Gains: only what the clock's furthest point allows,
+// nothing once it returns, and the unlimited energy lasts five minutes of real time.
+TEST(RecordClock, SettingTheClockBackOrAheadGainsNothingRealTimeDoesNotAllow) {
+  constexpr int64_t kYear = 365 * kDay;
+  struct Row {
+    std::string name;
+    int64_t shift;
+  };
+  const std::vector<Row> rows = {{"back 1 day", -kDay},
+                                 {"back 1 year", -kYear},
+                                 {"ahead 1 day", kDay},
+                                 {"ahead 1 year", kYear},
+                                 {"ahead 73 years", 73 * kYear}};
+  const std::string boot = "net on\nboot fill 0\nframes 150\ndump panels\n";
+  const std::string claimIfOffered = "click UIManager/SignPanel/root/ClaimBtn\nwait 2\n";
+  const std::string wheel = "panel show DIALPANEL\nframes 2\ndump dial\nsecure-seed 5\n";
+  const std::string spin = "click UIManager/DialPanel/root/spinBtn\nwait 7\n";
+  auto at = [](const Game& g, int64_t now, bool seeded) {
+    return g.configFlag + (seeded ? g.seedFlag : "") + " --now " + std::to_string(now);
+  };
+  Parallel(static_cast<int>(rows.size()), [&](int i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.name);
+    Game g = MakeGame("clock" + std::to_string(i),
+                      Returning({{"SignRate", json::array()}, {"FirstWeekSign", true}}));
+    DriverRun a = RunDriver(boot + claimIfOffered + wheel + spin + "dump record\nquit\n", g.dir,
+                            at(g, kT0, true));
+    ASSERT_EQ(a.exitCode, 0) << a.errors;
+    const json first = Dumps(a, "SignRate").back();
+    EXPECT_EQ(first["SignRate"].size(), 1u);
+    EXPECT_EQ(first["InfinitePowerTime"], kT0 + 5 * 60000);
+    EXPECT_EQ(first["FreeDialTime"], kT0);
+
+    const bool ahead = row.shift > 0;
+    // Ahead: a new day at the moved clock, the sign-in shows at the start, the free spin is
+    // back. Back: five minutes and a second of real time end the unlimited energy (Start costs
+    // one), and the wheel is still today's.
+    const std::string script =
+        ahead ? boot + claimIfOffered + wheel + spin + "dump record\ndump clock\nquit\n"
+              : boot +
+                    "dump record\nwait 301\nclick UIManager/MainPanel/MainNode/StartBtn/btn\n"
+                    "frames 5\ndump record\n" +
+                    wheel + "quit\n";
+    DriverRun b = RunDriver(script, g.dir, at(g, kT0 + row.shift, false));
+    ASSERT_EQ(b.exitCode, 0) << b.errors;
+    const json panelsB = Dumps(b, "curType").front();
+    const json dialB = Dumps(b, "litSteps").front();
+    const json movedRecord = Dumps(b, "SignRate").back();
+    EXPECT_EQ(panelsB["curType"], ahead ? "SignPanel" : "MainPanel") << panelsB;
+    EXPECT_EQ(dialB["free"].get<bool>(), ahead) << dialB;
+    EXPECT_EQ(movedRecord["SignRate"].size(), ahead ? 2u : 1u);
+    EXPECT_EQ(movedRecord["FreeDialTime"], ahead ? kT0 + row.shift : kT0);
+    if (!ahead) {
+      EXPECT_NE(b.errors.find("behind the furthest time seen"), std::string::npos) << b.errors;
+      const auto recs = Dumps(b, "SignRate");
+      ASSERT_EQ(recs.size(), 2u);
+      EXPECT_EQ(recs[1]["Power"], recs[0]["Power"].get<int>() - 1)
+          << "five minutes of unlimited energy lasted five minutes";
+      return;
+    }
+    // Back a minute after T0: nothing is due until real time passes the furthest time seen.
+    DriverRun c = RunDriver(boot + wheel + "dump record\ndump clock\nquit\n", g.dir,
+                            at(g, kT0 + 60000, false));
+    ASSERT_EQ(c.exitCode, 0) << c.errors;
+    EXPECT_EQ(Dumps(c, "curType").front()["curType"], "MainPanel");
+    EXPECT_FALSE(Dumps(c, "litSteps").front()["free"].get<bool>());
+    const json back = Dumps(c, "SignRate").back();
+    EXPECT_EQ(back["SignRate"], movedRecord["SignRate"]);
+    EXPECT_EQ(back["Diamond"], movedRecord["Diamond"]);
+    EXPECT_GE(back["FurthestTime"].get<int64_t>(), kT0 + row.shift);
+    EXPECT_GE(Dumps(c, "furthest").back()["trusted"].get<int64_t>(), kT0 + row.shift);
+    EXPECT_NE(c.errors.find("behind the furthest time seen"), std::string::npos) << c.errors;
+  });
+}
+
+// A record no honest run writes: energy -100000, gems at INT_MAX, every time at INT64_MAX. The
+// start reaches the menu with each field held and one line for it, the energy caught up in one
+// save, the boot no longer one save per point.
+TEST(RecordExtreme, BootsToTheMenuWithEveryFieldHeld) {
+  constexpr int64_t kMax = INT64_MAX;
+  Game g = MakeGame("extreme", json{{"newPlayer", false},
+                                    {"IsProtocol", true},
+                                    {"Power", -100000},
+                                    {"Diamond", INT32_MAX},
+                                    {"Heart", INT32_MAX},
+                                    {"WatchVideoCount", INT32_MAX},
+                                    {"ReducePowerTime", kMax},
+                                    {"FreeDialTime", kMax},
+                                    {"InfinitePowerTime", kMax},
+                                    {"LastRateTime", kMax},
+                                    {"LastDailyGemsTime", kMax},
+                                    {"LastDailyPowerTime", kMax},
+                                    {"SignRate", {kMax}},
+                                    {"FurthestTime", kT0}});
+  DriverRun run = RunDriver(kMenu +
+                                "dump panels\ndump record\ndump saves\ndump boot\n"
+                                "panel show DIALPANEL\nframes 30\ndump dial\nquit\n",
+                            g.dir, g.first);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(Dumps(run, "curType").back()["curType"], "MainPanel");
+  const json r = Dumps(run, "Diamond").back();
+  const int64_t latest = kT0 + kDay;
+  EXPECT_EQ(r["Diamond"], 999999999);
+  EXPECT_EQ(r["Heart"], 9999);
+  EXPECT_EQ(r["Power"], 0) << "held at 0; the regeneration clock starts over from the held start";
+  for (const char* t : {"FreeDialTime", "InfinitePowerTime", "LastRateTime", "LastDailyGemsTime",
+                        "LastDailyPowerTime"})
+    EXPECT_EQ(r[t], latest) << t;
+  EXPECT_EQ(r["SignRate"], json::array({latest}));
+  for (const char* field :
+       {"Diamond", "Heart", "Power", "ReducePowerTime", "FreeDialTime", "InfinitePowerTime",
+        "LastRateTime", "LastDailyGemsTime", "LastDailyPowerTime", "SignRate"}) {
+    const std::string line = std::string("player record: ") + field + " ";
+    const std::string list = std::string("player record: ") + field + ":";
+    size_t n = 0;
+    for (const std::string& part : {line, list})
+      for (size_t at = run.errors.find(part); at != std::string::npos;
+           at = run.errors.find(part, at + 1))
+        ++n;
+    EXPECT_EQ(n, 1u) << field << "\n" << run.errors;
+  }
+  EXPECT_LT(Dumps(run, "saves").back()["saves"].get<int>(), 10);
+  std::printf("extreme record: menu after %.0f ms of the process\n",
+              Dumps(run, "frame").back()["ms"].get<double>());
+  // The wheel's countdown works on held times: no overflow, a readable status line.
+  const json dial = Dumps(run, "litSteps").back();
+  EXPECT_FALSE(dial["free"].get<bool>());
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ VIREON_DRIVER_COMMANDS(RegisterProgressCommands) {
         j["furthest"] = TimeUtil::FurthestSeen();
         return j.dump();
       });
+  Driver::AddDump(
+      "saves", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        return nlohmann::json{{"saves", PlayerLocalData::SaveCount()}}.dump();
+      });
   // A real SIGKILL: now, or at the next durable save of the record, just before it is written
   // or just after it is on disk.
   Driver::AddCommand("die", [](DriverContext&, const DriverArgs& a, std::string& error) {

@@ -34,12 +34,20 @@ void PlayerBot::Follow(LineController& line) {
   next_ = 0;
   errorDrawn_ = false;
   lastClock_ = -1;
+  moving_ = false;
 }
 
 float PlayerBot::TapTime(const LineController& line, const TurnChart& chart, float now) {
   if (!errorDrawn_) {
-    std::uniform_real_distribution<float> d(-settings_.errorSeconds, settings_.errorSeconds);
-    error_ = settings_.fixedError ? settings_.errorSeconds : d(rng_);
+    if (settings_.fixedError) {
+      error_ = settings_.errorSeconds;
+    } else if (settings_.gaussian) {
+      std::normal_distribution<float> d(0.0f, settings_.errorSeconds);
+      error_ = d(rng_);
+    } else {
+      std::uniform_real_distribution<float> d(-settings_.errorSeconds, settings_.errorSeconds);
+      error_ = d(rng_);
+    }
     errorDrawn_ = true;
   }
   if (settings_.kind == Kind::Ear) {
@@ -50,6 +58,34 @@ float PlayerBot::TapTime(const LineController& line, const TurnChart& chart, flo
   const eng::Transform& t = *line.transform();
   const float ahead = glm::dot(chart.corners[next_] - t.position(), t.forward());
   return now + ahead / Speed(line) + error_;
+}
+
+size_t PlayerBot::DeathTurn(const TurnChart& chart, float clock) {
+  // The turn nearest in song time to where the line left the track: a tap too early or too
+  // late at a corner sends it off just before or just after that corner's moment.
+  const auto& t = chart.times;
+  const auto it = std::lower_bound(t.begin(), t.end(), clock);
+  if (it == t.begin()) return 0;
+  if (it == t.end()) return t.size() - 1;
+  const size_t i = static_cast<size_t>(it - t.begin());
+  return clock - t[i - 1] <= t[i] - clock ? i - 1 : i;
+}
+
+void PlayerBot::Observe() {
+  GameManager* gm = GameManager::Instance();
+  LineController* line = gm ? gm->lineController.get() : nullptr;
+  const TurnChart* chart = chart_.get();
+  if (!line || line != line_.get() || !chart || chart->times.empty()) {
+    moving_ = false;  // another level, or none: not a death
+    return;
+  }
+  // The end stretch (Ending) plays itself to the goal: not a stop.
+  const bool moving = line->lineStatus == Status::Move || line->lineStatus == Status::Fly ||
+                      line->lineStatus == Status::Ending;
+  if (moving_ && !moving && gm->gamePercent < 1)
+    deaths_.push_back({DeathTurn(*chart, groundClock_), groundClock_});
+  if (line->lineStatus == Status::Move) groundClock_ = line->timeCount;
+  moving_ = moving;
 }
 
 void PlayerBot::OnFrame() {
@@ -64,6 +100,7 @@ void PlayerBot::OnFrame() {
   if (line != line_.get()) Follow(*line);
   const TurnChart* chart = chart_.get();
   if (!chart || chart->times.size() != chart->corners.size()) return;
+  Observe();
   if (line->lineStatus != Status::Move && line->lineStatus != Status::Fly) return;
   const float now = line->timeCount;  // the line's clock as this frame begins
   AudioManager* audio = settings_.heard ? AudioManager::Instance() : nullptr;
@@ -107,6 +144,7 @@ std::string PlayerBot::DumpJson() const {
   j["heard"] = settings_.heard;
   if (settings_.heard) j["maxHeardGapMs"] = worstHeardGap_ * 1000.0f;
   j["errorMs"] = settings_.errorSeconds * 1000.0f;
+  j["gauss"] = settings_.gaussian;
   j["taps"] = taps_;
   const TurnChart* chart = chart_.get();
   j["turns"] = chart ? chart->times.size() : 0;
@@ -118,6 +156,9 @@ std::string PlayerBot::DumpJson() const {
   j["maxErrorMs"] = worstError;
   j["maxDrift"] = worstDrift;
   j["drift"] = drift_;
+  nlohmann::json deaths = nlohmann::json::array();
+  for (const Death& d : deaths_) deaths.push_back({{"turn", d.turn}, {"clock", d.clock}});
+  j["deaths"] = std::move(deaths);
   j["errors"] = errorsMs_;
   return j.dump();
 }

@@ -52,6 +52,10 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+bool Follows(const HttpRequest& r) {
+  return r.followRedirects && r.method != HttpMethod::Post;
+}
+
 struct Exchange {
   const HttpRequest* request = nullptr;
   const HttpReceiver* receiver = nullptr;
@@ -103,7 +107,8 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
   if (Trim(line).empty()) {
     const int st = x.response.status;
     const bool informational = st >= 100 && st < 200;
-    const bool redirect = st >= 300 && st < 400 && !x.response.header("location").empty();
+    const bool redirect =
+        Follows(*x.request) && st >= 300 && st < 400 && !x.response.header("location").empty();
     if (informational || redirect || x.headDone) return len;
     x.headDone = true;
     x.lastData = Clock::now();
@@ -215,7 +220,7 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver&
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Vireon/0.1");
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, Follows(request) ? 1L : 0L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   // Never relaxed: a certificate that fails the chain or host-name check fails the request.
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -21,6 +21,9 @@ struct HttpRequest {
   int totalTimeoutMs = 0;           ///< cap on the whole exchange (0: none)
   size_t blockSize = 16384;         ///< bytes per body block handed to the receiver
   size_t maxBodyBytes = 64u << 20;  ///< cap when the body is collected into memory
+  /// Follows up to 5 redirects. A POST never does: libcurl would turn it into a GET and a 2xx
+  /// there would look like an acknowledgement; its 3xx is the answer.
+  bool followRedirects = true;
 };
 
 enum class HttpResult {

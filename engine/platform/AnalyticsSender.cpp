@@ -4,6 +4,11 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
@@ -13,28 +18,88 @@ namespace eng {
 namespace fs = std::filesystem;
 namespace {
 
-// How much of the unsent queue one batch reads first: far more than a batch of events.
-constexpr int64_t kReadPiece = int64_t(1) << 20;
+// Bytes read back at a time when looking for the end of the last whole line.
+constexpr int64_t kTailPiece = 64 << 10;
+
+// The size the file keeps once a partial last line (a short write, a power cut) is cut off.
+int64_t WholeLines(const fs::path& file, int64_t size) {
+  for (int64_t end = size; end > 0;) {
+    const int64_t from = std::max<int64_t>(0, end - kTailPiece);
+    const auto piece =
+        Files::ReadRange(file, static_cast<uint64_t>(from), static_cast<size_t>(end - from));
+    if (!piece) return size;  // unreadable: leave it, the sender reports it
+    const size_t nl = piece->rfind('\n');
+    if (nl != std::string::npos) return from + static_cast<int64_t>(nl) + 1;
+    end = from;
+  }
+  return 0;
+}
+
+// The event id of a line, or nullopt when the line is no JSON object with a string "id".
+std::optional<std::string> LineId(std::string_view line) {
+  const auto j = nlohmann::json::parse(line, nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  const auto it = j.find("id");
+  if (it == j.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+// The ids a 2xx answer lists as rejected; none when the body says nothing readable.
+std::set<std::string> RejectedIds(const std::string& body) {
+  std::set<std::string> ids;
+  const auto j = nlohmann::json::parse(body, nullptr, false);
+  if (!j.is_object()) return ids;
+  const auto it = j.find("rejected");
+  if (it == j.end() || !it->is_array()) return ids;
+  for (const auto& id : *it)
+    if (id.is_string()) ids.insert(id.get<std::string>());
+  return ids;
+}
+
+bool Retryable(int status) {
+  return status == 408 || status == 429 || status >= 500;
+}
 
 }  // namespace
 
 AnalyticsSender::AnalyticsSender(AnalyticsSenderSettings settings)
     : settings_(std::move(settings)) {
+  if (settings_.rejectedFile.empty())
+    settings_.rejectedFile = settings_.file.parent_path() / "analytics.rejected.jsonl";
   std::error_code ec;
   written_ =
       fs::exists(settings_.file, ec) ? static_cast<int64_t>(fs::file_size(settings_.file, ec)) : 0;
   if (ec) written_ = 0;
-  if (auto text = Files::ReadFile(settings_.stateFile)) {
-    try {
-      acked_ = std::stoll(*text);
-    } catch (...) {
-      log::Warn("analytics: {} is not an offset, sending the file from its start",
-                settings_.stateFile.string());
-      acked_ = 0;
+  if (written_ > 0) {
+    // Appending after a partial line would merge it with the next event.
+    const int64_t whole = WholeLines(settings_.file, written_);
+    if (whole < written_) {
+      fs::resize_file(settings_.file, static_cast<uintmax_t>(whole), ec);
+      if (ec) {
+        log::Warn("analytics: cannot cut the partial last line of {}: {}", settings_.file.string(),
+                  ec.message());
+      } else {
+        log::Warn("analytics: cut a partial last line of {} bytes from {}", written_ - whole,
+                  settings_.file.string());
+        written_ = whole;
+      }
     }
   }
-  // A file shorter than what was acknowledged was replaced: everything in it is new.
-  if (acked_ < 0 || acked_ > written_) acked_ = 0;
+  if (auto text = Files::ReadFile(settings_.stateFile)) {
+    // "OFFSET" or "OFFSET REFUSALS".
+    std::istringstream in(*text);
+    int64_t offset = 0;
+    int refusals = 0;
+    if (in >> offset) {
+      acked_ = offset;
+      if (in >> refusals) refusals_ = std::max(0, refusals);
+    } else {
+      log::Warn("analytics: {} is not an offset, sending the file from its start",
+                settings_.stateFile.string());
+    }
+  }
+  // A file shorter than what was acknowledged was replaced or compacted: everything is new.
+  if (acked_ < 0 || acked_ > written_) acked_ = 0, refusals_ = 0;
   if (!settings_.collectorUrl.empty()) thread_ = std::thread([this] { Loop(); });
 }
 
@@ -64,6 +129,9 @@ void AnalyticsSender::Send(const std::string& jsonLine) {
     out << line;
     out.flush();
     if (!out) {
+      out.close();
+      // A short write must not leave half a line for the next event to merge with.
+      fs::resize_file(settings_.file, static_cast<uintmax_t>(written_), ec);
       log::Warn("analytics: cannot append to {}", settings_.file.string());
       return;
     }
@@ -91,66 +159,178 @@ int64_t AnalyticsSender::acknowledged() const {
   return acked_;
 }
 
-void AnalyticsSender::SaveOffset(int64_t offset) {
-  Files::WriteFileAtomic(settings_.stateFile, std::to_string(offset));
+int64_t AnalyticsSender::unsent() const {
+  std::lock_guard lock(mutex_);
+  return written_ - acked_;
 }
 
-bool AnalyticsSender::SendOnce() {
+void AnalyticsSender::SaveState(int64_t acked, int refusals) const {
+  Files::WriteFileAtomic(settings_.stateFile,
+                         std::to_string(acked) + " " + std::to_string(refusals));
+}
+
+bool AnalyticsSender::Reject(const std::string& lines, const char* why) {
+  if (lines.empty()) return true;
+  std::error_code ec;
+  fs::create_directories(settings_.rejectedFile.parent_path(), ec);
+  std::ofstream out(settings_.rejectedFile, std::ios::app | std::ios::binary);
+  out << lines;
+  out.flush();
+  if (!out) {
+    log::Warn("analytics: cannot append to {}; the batch stays queued",
+              settings_.rejectedFile.string());
+    return false;
+  }
+  const int n = static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
+  linesRejected_ += n;
+  log::Warn("analytics: {} line(s) moved to {} ({})", n, settings_.rejectedFile.string(), why);
+  return true;
+}
+
+void AnalyticsSender::Acknowledge(int64_t next) {
+  bool saved = false;
+  {
+    std::lock_guard lock(mutex_);
+    acked_ = next;
+    refusals_ = 0;
+    if (acked_ == written_) {
+      // Everything is acknowledged: empty the queue. Under the lock so that no append slips in
+      // between the truncation and the state that says offset 0.
+      std::error_code ec;
+      fs::resize_file(settings_.file, 0, ec);
+      if (!ec) {
+        acked_ = written_ = 0;
+        ++compactions_;
+      }
+      SaveState(acked_, 0);
+      saved = true;
+    }
+  }
+  // Only this thread writes the state, so the usual save needs no lock and Send() never
+  // waits for its fsync.
+  if (!saved) SaveState(next, 0);
+  cv_.notify_all();
+}
+
+AnalyticsSender::Outcome AnalyticsSender::SendOnce() {
   int64_t from = 0, upTo = 0;
-  std::string body;
   {
     std::lock_guard lock(mutex_);
     from = acked_;
     upTo = written_;
-    if (from >= upTo) return true;
-    // Appends happen under this lock, so the file holds whole lines up to written_.
-    // Whole lines only, at most batchLines of them; a piece that ends inside its first line is
-    // read again twice as long.
-    const int64_t unsent = upTo - from;
-    size_t end = 0, lines = 0;
-    std::optional<std::string> pending;
-    for (int64_t want = std::min<int64_t>(unsent, kReadPiece); lines == 0; want *= 2) {
-      pending = Files::ReadRange(settings_.file, static_cast<uint64_t>(from),
-                                 static_cast<size_t>(std::min(want, unsent)));
-      while (pending && lines < settings_.batchLines) {
-        const size_t nl = pending->find('\n', end);
-        if (nl == std::string::npos) break;
-        end = nl + 1;
-        ++lines;
-      }
-      if (!pending || want >= unsent) break;
-    }
-    if (lines == 0) {
-      log::Warn("analytics: cannot read {}", settings_.file.string());
-      return false;
-    }
-    body = pending->substr(0, end);
   }
+  if (from >= upTo) return Outcome::Sent;
+  // Bytes below written_ never change while this thread does not compact, so the read needs
+  // no lock: Send() on the main thread never waits for it.
+  const int64_t unsent = upTo - from;
+  const size_t maxLines = lineLimit_ ? lineLimit_ : std::max<size_t>(1, settings_.batchLines);
+  std::string piece;
+  size_t end = 0, lines = 0;
+  for (int64_t want = std::min<int64_t>(unsent, std::max<size_t>(1, settings_.batchBytes));;
+       want = std::min(unsent, want * 2)) {
+    auto read =
+        Files::ReadRange(settings_.file, static_cast<uint64_t>(from), static_cast<size_t>(want));
+    if (!read) {
+      log::Warn("analytics: cannot read {}", settings_.file.string());
+      return Outcome::Retry;
+    }
+    piece = std::move(*read);
+    end = lines = 0;
+    while (lines < maxLines) {
+      const size_t nl = piece.find('\n', end);
+      if (nl == std::string::npos) break;
+      end = nl + 1;
+      ++lines;
+    }
+    // One line longer than a batch is read whole and goes alone.
+    if (lines > 0 || want >= unsent) break;
+  }
+  if (lines == 0) {
+    log::Warn("analytics: no whole line in {} unsent bytes of {}", unsent, settings_.file.string());
+    return Outcome::Retry;
+  }
+  piece.resize(end);
+  const int64_t next = from + static_cast<int64_t>(end);
+
+  // Lines without an id can never be told apart from a resend: they are not sent.
+  std::string body, bad;
+  std::vector<std::pair<std::string, std::string_view>> sent;  // id, line with its newline
+  body.reserve(piece.size());
+  for (size_t at = 0; at < piece.size();) {
+    const size_t nl = piece.find('\n', at);
+    const std::string_view line(piece.data() + at, nl + 1 - at);
+    at = nl + 1;
+    if (auto id = LineId(line.substr(0, line.size() - 1))) {
+      sent.emplace_back(std::move(*id), line);
+      body.append(line);
+    } else {
+      bad.append(line);
+    }
+  }
+  if (body.empty()) {
+    if (!Reject(bad, "not an event with an id")) return Outcome::Retry;
+    Acknowledge(next);
+    return Outcome::Sent;
+  }
+
   HttpRequest req;
   req.url = settings_.collectorUrl;
   req.method = HttpMethod::Post;
-  req.body = body;
+  req.body = std::move(body);
   req.headers.push_back({"Content-Type", "application/x-ndjson"});
   req.totalTimeoutMs = settings_.timeoutMs;
+  req.followRedirects = false;
+  req.maxBodyBytes = 1u << 20;
   const HttpResponse r = HttpClient::Perform(req, {}, &stop_);
-  const bool rejected = r.result == HttpResult::Ok && r.status >= 400 && r.status < 500 &&
-                        r.status != 408 && r.status != 429;
-  if (!r.ok() && !rejected) {
-    ++batchesFailed_;
-    return false;
+  if (r.result != HttpResult::Ok || r.status <= 0) {
+    if (!stop_)
+      log::Warn("analytics: POST to {} failed ({}); retrying later", settings_.collectorUrl,
+                r.error.empty() ? HttpResultName(r.result) : r.error);
+    return Outcome::Retry;
   }
-  if (rejected)
-    log::Warn("analytics: the collector refused a batch of {} bytes (status {}); skipped",
-              body.size(), r.status);
-  const int64_t next = from + static_cast<int64_t>(body.size());
-  SaveOffset(next);
+  if (r.status >= 200 && r.status < 300) {
+    const std::set<std::string> refused = RejectedIds(r.body);
+    std::string rejected = bad;
+    for (const auto& [id, line] : sent)
+      if (refused.count(id)) rejected.append(line);
+    std::string why = "refused by the collector";
+    if (!bad.empty()) why += "; not an event with an id";
+    if (!Reject(rejected, why.c_str())) return Outcome::Retry;
+    ++batchesSent_;  // before the acknowledgement wakes a waiter
+    Acknowledge(next);
+    return Outcome::Sent;
+  }
+  if (Retryable(r.status)) {
+    log::Warn("analytics: the collector answered {}; retrying later", r.status);
+    return Outcome::Retry;
+  }
+  if (r.status == 413) {
+    if (lines > 1) {
+      lineLimit_ = std::max<size_t>(1, lines / 2);
+      log::Info("analytics: a batch of {} lines was too large; sending {} at a time", lines,
+                lineLimit_);
+      return Outcome::Split;
+    }
+    if (!Reject(piece, "one event larger than the collector takes")) return Outcome::Retry;
+    Acknowledge(next);
+    return Outcome::Sent;
+  }
+  int refusals = 0;
   {
     std::lock_guard lock(mutex_);
-    acked_ = next;
+    refusals = ++refusals_;
   }
-  ++batchesSent_;
-  cv_.notify_all();
-  return true;
+  const std::string location = r.header("location");
+  log::Warn("analytics: the collector answered {}{}; batch of {} lines kept (refusal {} of {})",
+            r.status, location.empty() ? "" : " (moved to " + location + ", not followed)", lines,
+            refusals, settings_.refusedAttempts);
+  if (refusals >= settings_.refusedAttempts) {
+    if (!Reject(piece, "refused too often")) return Outcome::Refused;
+    Acknowledge(next);
+    return Outcome::Sent;
+  }
+  SaveState(from, refusals);
+  return Outcome::Refused;
 }
 
 void AnalyticsSender::Loop() {
@@ -158,23 +338,27 @@ void AnalyticsSender::Loop() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
+      // A burst of new events gathers into one batch; a backlog goes back to back.
+      const bool idle = acked_ >= written_;
       cv_.wait(lock, [this] { return stop_ || acked_ < written_; });
       if (stop_) return;
-      // Let a burst of events gather into one batch.
-      cv_.wait_for(lock, std::chrono::milliseconds(settings_.flushDelayMs),
-                   [this] { return stop_.load() || flushNow_; });
+      if (idle)
+        cv_.wait_for(lock, std::chrono::milliseconds(settings_.flushDelayMs),
+                     [this] { return stop_.load() || flushNow_; });
       if (stop_) return;
       flushNow_ = false;
     }
-    if (SendOnce()) {
+    const Outcome o = SendOnce();
+    if (o == Outcome::Sent || o == Outcome::Split) {
       retry = settings_.retryMs;
       continue;
     }
+    ++batchesFailed_;
     std::unique_lock lock(mutex_);
     cv_.wait_for(lock, std::chrono::milliseconds(retry),
                  [this] { return stop_.load() || flushNow_; });
     flushNow_ = false;
-    retry = std::min(retry * 2, 60000);
+    retry = std::min(retry * 2, std::max(settings_.retryMs, settings_.maxRetryMs));
   }
 }
 

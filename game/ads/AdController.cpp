@@ -20,6 +20,7 @@
 #include "game/ads/VideoAdManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/level/RunGate.h"
 #include "game/net/NetworkChecker.h"
 #include "game/ui/UIManager.h"
 
@@ -97,6 +98,13 @@ void AdController::ShowOurRewardAd() {
 }
 
 void AdController::_ShowRewardAd(AdCallback action, std::string msg, std::string msg2) {
+  const std::string placement = msg;
+  ChooseRewardAd(std::move(action), std::move(msg), std::move(msg2));
+  // One event of our own per request with the provider that took it: the fill of each network.
+  OurGameAnalysis::Event("AdRequest", "rewarded", lastRewardPath_ + " " + placement);
+}
+
+void AdController::ChooseRewardAd(AdCallback action, std::string msg, std::string msg2) {
   RequestScope scope(inRequest_);
   actionRewardFun = action;
   EventKey1 = std::move(msg);
@@ -143,6 +151,19 @@ void AdController::ShowOurInterstitial() {
 }
 
 void AdController::_ShowInterstitialAd(AdCallback action) {
+  if (RunGate::LineMoving()) {
+    if (heldInterstitial_) heldInterstitial_(false, AdType::OurAd);
+    eng::log::Info("AdController: interstitial waits until the line stops");
+    heldInterstitial_ = std::move(action);
+    if (!heldInterstitial_) heldInterstitial_ = [](bool, AdType) {};
+    return;
+  }
+  ChooseInterstitialAd(std::move(action));
+  if (lastInterPath_ != "Spacing")
+    OurGameAnalysis::Event("AdRequest", "interstitial", lastInterPath_);
+}
+
+void AdController::ChooseInterstitialAd(AdCallback action) {
   RequestScope scope(inRequest_);
   if (deltaInterstitialTime < kInterstitialSpacing) {
     eng::log::Info("AdController: interstitial asked {:.1f} s after the last one, nothing shown",
@@ -197,6 +218,11 @@ bool AdController::AppOpenAdCanShow() {
 }
 
 void AdController::Update() {
+  if (heldInterstitial_ && !RunGate::LineMoving()) {
+    AdCallback held = std::move(heldInterstitial_);
+    heldInterstitial_ = nullptr;
+    _ShowInterstitialAd(std::move(held));
+  }
   passTime += eng::Time::deltaTime;
   deltaInterstitialTime += eng::Time::deltaTime;
   if (passTime <= deltaNetworkCheckTime) return;
@@ -222,16 +248,22 @@ void AdController::OnNetworkChecked(bool connected) {
   if (connected) {
     deltaNetworkCheckTime = 60;
     networkFailedTimes = 0;
+    netPanelDismissed_ = false;
     if (UIManager* ui = UIManager::Instance())
       if (ui->IsActive(UIType::CHECKNETPANEL)) ui->HidePanel(UIType::CHECKNETPANEL, false);
   } else {
     deltaNetworkCheckTime = 10;
     ++networkFailedTimes;
   }
-  if (networkFailedTimes >= 3 && !IsInterstitialLoaded()) {
+  if (networkFailedTimes >= 3 && !IsInterstitialLoaded() && !netPanelDismissed_) {
     if (UIManager* ui = UIManager::Instance())
       if (!ui->IsActive(UIType::CHECKNETPANEL)) ui->ShowPanel(UIType::CHECKNETPANEL, false);
   }
+}
+
+void AdController::NetworkPanelDismissed() {
+  netPanelDismissed_ = true;
+  if (UIManager* ui = UIManager::Instance()) ui->HidePanel(UIType::CHECKNETPANEL, true);
 }
 
 bool AdController::IsShowing() const {
@@ -278,6 +310,8 @@ std::string AdController::DumpJson() const {
   j["deltaInterstitialTime"] = deltaInterstitialTime;
   j["deltaNetworkCheckTime"] = deltaNetworkCheckTime;
   j["networkFailedTimes"] = networkFailedTimes;
+  j["networkPanelDismissed"] = netPanelDismissed_;
+  j["interstitialWaiting"] = static_cast<bool>(heldInterstitial_);
   j["networkChecks"] = networkChecks_;
   j["EventKey1"] = EventKey1;
   j["EventKey2"] = EventKey2;

@@ -55,8 +55,13 @@ class AdController : public Singleton<AdController> {
   /// game). `action` runs once, on a later frame, with whether the reward was earned.
   void _ShowRewardAd(AdCallback action, std::string msg, std::string msg2);
   /// An interstitial; `action` runs once with whether it counts as shown. A request within
-  /// 30 s of the last one shows nothing and reports success.
+  /// 30 s of the last one shows nothing and reports success. Asked while the line runs, it
+  /// waits until the line stops (a later request replaces a waiting one, whose callback runs
+  /// with false).
   void _ShowInterstitialAd(AdCallback action);
+  /// The player closed the network panel: it stays closed until a check has succeeded and
+  /// three have failed again.
+  void NetworkPanelDismissed();
   /// An interstitial of either network is ready to show.
   bool IsInterstitialLoaded();
   /// The primary network's app-open ad can be shown.
@@ -82,6 +87,8 @@ class AdController : public Singleton<AdController> {
   void ShowOurInterstitial();
   void OnNetworkChecked(bool connected);
 
+  void ChooseRewardAd(AdCallback action, std::string msg, std::string msg2);
+  void ChooseInterstitialAd(AdCallback action);
   struct RequestScope {
     explicit RequestScope(bool& flag) : flag_(flag), was_(flag) { flag = true; }
     ~RequestScope() { flag_ = was_; }
@@ -89,7 +96,9 @@ class AdController : public Singleton<AdController> {
     bool was_;
   };
   bool initDone_ = false;
-  bool inRequest_ = false;  // inside _ShowRewardAd / _ShowInterstitialAd
+  bool netPanelDismissed_ = false;
+  AdCallback heldInterstitial_;  // asked for while the line ran
+  bool inRequest_ = false;       // inside _ShowRewardAd / _ShowInterstitialAd
   std::unique_ptr<eng::WebRequests> web_;
   std::unique_ptr<eng::WebRequest> probe_;
   int networkChecks_ = 0;

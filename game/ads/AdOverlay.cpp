@@ -69,6 +69,20 @@ void AdOverlay::Build() {
       AdUi::LabelButton(
           root_, "CloseBtn", "X", {1, 1}, {-70, -60}, {84, 84}, [this] { Close(); }, "UI/btn_grey")
           ->gameObject();
+  // Asked before a rewarded video is closed early, as the house ad asks.
+  question_ = AdUi::Node(root_, "CloseQuestion", {0, 0}, {1, 1});
+  AdUi::AddImage(question_, {0, 0, 0, 0.7f});
+  eng::GameObject* box =
+      AdUi::Node(question_, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 380});
+  AdUi::AddImage(box, {0.16f, 0.17f, 0.24f, 1});
+  AdUi::AddText(AdUi::Node(box, "Text", {0, 0.45f}, {1, 1}, {0, 0}, {-60, 0}),
+                "Close the video?\nYou will lose the reward.", 34);
+  AdUi::LabelButton(box, "ResumeBtn", "Keep watching", {0.5f, 0.38f}, {0, 0}, {400, 76},
+                    [this] { Resume(); });
+  AdUi::LabelButton(
+      box, "GiveUpBtn", "Close", {0.5f, 0.14f}, {0, 0}, {400, 70}, [this] { End(false); },
+      "UI/btn_grey");
+  question_->SetActive(false);
   root_->SetActive(false);
 
   banner_ = AdUi::Node(gameObject(), "Banner", {0, 0}, {1, 0}, {0, 45}, {0, 90});
@@ -111,6 +125,8 @@ bool AdOverlay::Present(std::shared_ptr<eng::AdShowing> showing) {
   showing_ = std::move(showing);
   elapsed_ = 0;
   autoDone_ = false;
+  asking_ = false;
+  question_->SetActive(false);
   const auto& c = showing_->creative;
   const bool hasBytes = c.bytes && !c.bytes->empty();
   const std::string prefix = "AdOverlay/creative" + std::to_string(++serial_);
@@ -136,10 +152,12 @@ bool AdOverlay::Present(std::shared_ptr<eng::AdShowing> showing) {
 void AdOverlay::Update() {
   // The window losing and regaining the focus is the desktop's background and foreground.
   const eng::Input& in = eng::Input::Main();
-  if (in.focusLost() || in.focusGained())
+  if (in.focusLost() || in.focusGained()) {
+    focused_ = in.focusGained();
     if (auto* net =
             dynamic_cast<eng::DesktopPrimaryAdNetwork*>(eng::PlatformServices::primaryAds()))
       net->NotifyAppState(in.focusGained());
+  }
   if (!showing_) return;
   const float dt = eng::Time::unscaledDeltaTime;
   if (showing_->autoOutcome != eng::AdOutcome::None && !autoDone_) {
@@ -150,7 +168,12 @@ void AdOverlay::Update() {
       Skip();
     return;
   }
-  elapsed_ += dt;
+  // A video nobody can see is not watched: the clock stops with the focus, as a run's does.
+  if (!focused_ || asking_) {
+    Layout();
+    return;
+  }
+  elapsed_ = std::min(Length(), elapsed_ + dt);
   picture_->sprite = creative_.Step(dt);
   Layout();
 }
@@ -159,19 +182,23 @@ void AdOverlay::Layout() {
   if (!showing_) return;
   const float left = std::max(0.0f, Length() - elapsed_);
   const int secs = static_cast<int>(std::ceil(left));
-  if (showing_->rewarded)
+  if (showing_->rewarded && !focused_ && left > 0)
+    countdown_->text = "Paused";
+  else if (showing_->rewarded)
     countdown_->text = left > 0 ? "Reward in " + std::to_string(secs) + "s" : "Reward granted";
   else
     countdown_->text =
         CanClose()
             ? ""
             : std::to_string(static_cast<int>(std::ceil(kInterstitialCloseAfter - elapsed_))) + "s";
-  closeBtn_->SetActive(CanClose());
+  closeBtn_->SetActive(CanClose() && !asking_);
 }
 
 void AdOverlay::End(bool completed) {
   auto s = std::move(showing_);
   showing_ = nullptr;
+  asking_ = false;
+  question_->SetActive(false);
   root_->SetActive(false);
   creative_.Release();
   picture_->sprite.clear();
@@ -193,7 +220,23 @@ bool AdOverlay::Skip() {
 
 bool AdOverlay::Close() {
   if (!CanClose()) return false;
-  End(elapsed_ >= Length());
+  const bool atEnd = elapsed_ >= Length();
+  if (asking_ || atEnd || !showing_->rewarded) {
+    End(atEnd);  // a second press while asking is the answer "close"
+    return true;
+  }
+  asking_ = true;
+  question_->SetActive(true);
+  question_->transform().SetAsLastSibling();
+  Layout();
+  return true;
+}
+
+bool AdOverlay::Resume() {
+  if (!asking_) return false;
+  asking_ = false;
+  question_->SetActive(false);
+  Layout();
   return true;
 }
 
@@ -236,6 +279,8 @@ std::string AdOverlay::DumpJson() const {
                     {"elapsed", elapsed_},
                     {"length", Length()},
                     {"canClose", CanClose()},
+                    {"asking", asking_},
+                    {"focused", focused_},
                     {"countdown", countdown_->text}};
   } else {
     j["showing"] = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 // What the desktop ad networks show, drawn by the game: a full-screen showing with the
-// creative, a countdown and a close control (a rewarded video pays only when it played to its
-// end), and the banner strip at the bottom of the window. One persistent object with a canvas
+// creative, a countdown and a close control, and the banner strip at the bottom of the window.
+// A rewarded video pays only when it played to its end with the window focused: its clock
+// stops while the focus is away, and its close control before the end first asks whether to
+// give up the reward (the clock stops while it asks). One persistent object with a canvas
 // above every panel; it is the desktop backends' presenter.
 #include <memory>
 #include <string>
@@ -38,6 +40,9 @@ class AdOverlay : public eng::Component, public eng::AdPresenter {
   bool Watch();
   bool Skip();
   bool Close();
+  /// Driver: the early-close question is up / answer it with "keep watching".
+  bool asking() const { return asking_; }
+  bool Resume();
   /// Canvas units the banner takes at the bottom of the screen (0 when hidden).
   float bannerHeightUnits() const;
   int bannerHeightPx() const { return bannerPx_; }
@@ -56,6 +61,8 @@ class AdOverlay : public eng::Component, public eng::AdPresenter {
   std::shared_ptr<eng::AdShowing> showing_;
   float elapsed_ = 0;
   bool autoDone_ = false;
+  bool focused_ = true;  // the window has the focus (the clock runs only then)
+  bool asking_ = false;  // the early-close question is up
   PictureFrames creative_;
   PictureFrames bannerCreative_;
   std::function<void()> bannerClick_;
@@ -67,6 +74,7 @@ class AdOverlay : public eng::Component, public eng::AdPresenter {
   eng::Text* title_ = nullptr;
   eng::Text* countdown_ = nullptr;
   eng::GameObject* closeBtn_ = nullptr;
+  eng::GameObject* question_ = nullptr;
   eng::GameObject* banner_ = nullptr;
   eng::Image* bannerPicture_ = nullptr;
   eng::Text* bannerTitle_ = nullptr;

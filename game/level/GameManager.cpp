@@ -58,7 +58,7 @@ json Paths(const std::vector<eng::Handle<eng::Component>>& list) {
 }  // namespace
 
 void GameManager::Fields(eng::FieldList& f) {
-  f("curLevelID", curLevelID)("IsAuto", IsAuto)("gamePercent", gamePercent)(
+  f("curLevelID", curLevelID)("IsAuto", IsAuto)("gamePercent", gamePercent)("endTime", endTime)(
       "crownCount", crownCount)("diaCount", diaCount)("tempDiaCount", tempDiaCount)(
       "IsRevive", IsRevive)("IsRestart", IsRestart)("RevivedCount", RevivedCount)(
       "DiamondRevivedCount", DiamondRevivedCount)("UnlockLevels", UnlockLevels)(
@@ -94,6 +94,7 @@ void GameManager::ResetGame() {
   tempDiaCount = 0;
   if (LineController* line = lineController.get()) {
     line->timeCount = 0;
+    line->groundTime = 0;
     line->respawnTime = 0;
     line->respawnCount = 0;
   }

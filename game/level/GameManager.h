@@ -34,6 +34,7 @@ class GameManager : public eng::ComponentSingleton<GameManager> {
   std::vector<eng::Handle<eng::Component>> ChangColorList;
   bool IsAuto = false;            ///< taps ignored; the track's triggers turn the line
   float gamePercent = 1;          ///< last run: 1 after a win, line clock / song length at a death
+  float endTime = 0;              ///< last run: the line's clock (song seconds) at its death or win
   int crownCount = 0;             ///< crowns collected in this run
   int diaCount = 0;               ///< diamonds secured (carried past a checkpoint or to the goal)
   int tempDiaCount = 0;           ///< diamonds picked since the last checkpoint; lost at a death

@@ -180,6 +180,7 @@ void LineController::Update() {
   float moved = 0;  // seconds of this frame's run already taken (taps split the frame)
   const bool grounded = IsGrounded();
   if (grounded) {
+    groundTime = timeCount;
     if (lineStatus == Status::Fly && rigidbody && std::abs(rigidbody->velocity.y) <= 0.25f) Land();
     moved = ReadTaps(dt);
   } else {
@@ -474,6 +475,7 @@ void LineController::LineRespawn() {
   turnDueIn_ = -1;
   transform()->SetEulerAngles(mainObjects.Forward);
   timeCount = respawnTime + 0.15f;
+  groundTime = timeCount;
   if (AudioManager* audio = Audio()) audio->SetHeardTime(timeCount);
   for (auto& d : mainObjects.Diamonds) {
     eng::GameObject* go = d.get();
@@ -577,12 +579,15 @@ void LineController::OnCollisionEnter(eng::GameObject& other) {
 
 void LineController::Die(eng::GameObject& wall) {
   GameManager& gm = Session();
+  if (lineStatus != Status::Fly) groundTime = timeCount;
   gm.tempDiaCount = 0;
   lineStatus = Status::Idle;
   AudioManager* audio = Audio();
   const float length = SongLength();
   if (audio) audio->FadeOutMusic(kDeathFadeSeconds);
   gm.gamePercent = length > 0 ? timeCount / length : 0.0f;
+  // A line that left the track died where it left it, not where its fall ended.
+  gm.endTime = std::min(groundTime, timeCount);
   eng::Handle<LineController> self(this);
   eng::TweenManager::Default().DelayedCall(1.0f, [self] {
     if (LineController* l = self.get()) l->endShowPanel();
@@ -596,6 +601,7 @@ void LineController::Win() {
   gm.diaCount += gm.tempDiaCount;
   gm.tempDiaCount = 0;
   gm.gamePercent = 1;
+  gm.endTime = timeCount;
   gameObject()->SetActive(false);
   lineStatus = Status::Idle;
   // Delayed through the tween clock: the line's own sequences stop with its object.

@@ -1,6 +1,8 @@
 #include "game/panels/CheckNetPanel.h"
 
+#include "game/ads/AdController.h"
 #include "game/panels/PanelKit.h"
+#include "game/ui/UIManager.h"
 
 namespace vireon {
 
@@ -24,8 +26,11 @@ void CheckNetPanel::RefreshUI() {
 
 void CheckNetPanel::ClickOk() {
   PanelKit::Tap();
-  PanelKit::Show(btnOk.get(), false);
-  PanelKit::Show(loadingIcon.get(), true);
+  if (AdController* ads = AdController::Instance()) {
+    ads->NetworkPanelDismissed();
+  } else if (UIManager* m = UIManager::Instance()) {
+    m->HidePanel(UIType::CHECKNETPANEL, true);
+  }
 }
 
 }  // namespace vireon

@@ -1,6 +1,7 @@
 #pragma once
 // "No connection": shown by the ad facade's network watch, which also hides it on the next
-// successful check. OK turns the button into a waiting spinner.
+// successful check. OK closes it: every level plays offline, so the player is never held
+// waiting for the network (the facade keeps it closed until the network has come and gone).
 #include "game/ui/UIBase.h"
 
 namespace vireon {
@@ -8,7 +9,7 @@ namespace vireon {
 class CheckNetPanel : public UIBase {
   ENG_COMPONENT(CheckNetPanel)
  public:
-  eng::Handle<eng::Transform> loadingIcon;  ///< the spinner shown while waiting
+  eng::Handle<eng::Transform> loadingIcon;  ///< a spinner, kept hidden
   eng::Handle<eng::Transform> btnOk;        ///< the OK button
 
   void Fields(eng::FieldList& f) override;
@@ -17,7 +18,7 @@ class CheckNetPanel : public UIBase {
   /// OK showing, spinner hidden.
   void RefreshUI() override;
 
- private:
+  /// Closes the panel.
   void ClickOk();
 };
 

@@ -1,6 +1,7 @@
 #include "game/panels/NoticePanel.h"
 
 #include "engine/io/Log.h"
+#include "game/ads/OurGameAnalysis.h"
 #include "game/panels/PanelKit.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UIManager.h"
@@ -38,6 +39,7 @@ void NoticePanel::onAcceptClick() {
   PanelKit::Tap();
   if (PlayerLocalData::Loaded()) PlayerLocalData::ModifIsProtocolNew(true);
   eng::log::Info("NoticePanel: terms accepted");
+  OurGameAnalysis::Event("TermsAccept");
   if (AdStarter()) AdStarter()();
   UIManager* m = UIManager::Instance();
   m->HidePanel(UIType::NORICEPANEL, true);

@@ -48,6 +48,12 @@ void PanelAds::Event(const std::string& name, const std::string& label) {
   OurGameAnalysis::Event(name, label);
 }
 
+void PanelAds::Event(const std::string& name, const std::string& label, const std::string& value,
+                     const RunPoint& at) {
+  S().events.push_back(name + " " + label);
+  OurGameAnalysis::Event(name, label, value, at);
+}
+
 void PanelAds::SetRewardBackend(RewardBackend backend) {
   S().backend = std::move(backend);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/OurGameAnalysis.h"
+
 namespace vireon {
 
 class PanelAds {
@@ -23,6 +25,9 @@ class PanelAds {
   static void ShowInterstitialAd();
   /// An analytics event with a label.
   static void Event(const std::string& name, const std::string& label);
+  /// An analytics event about the run that just ended or died: its value and where it stood.
+  static void Event(const std::string& name, const std::string& label, const std::string& value,
+                    const RunPoint& at);
 
   /// Replaces the video source (null: back to the ad facade).
   static void SetRewardBackend(RewardBackend backend);

@@ -1,5 +1,6 @@
 #include "game/panels/RevivePanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -114,8 +115,12 @@ void RevivePanel::TouchClick() {
   }
 }
 
-void RevivePanel::Revived() {
-  GameManager::Instance()->IsRevive = true;
+void RevivePanel::Revived(const char* kind) {
+  GameManager& gm = *GameManager::Instance();
+  // Each revive undoes a death: where it happened, and how the player paid.
+  PanelAds::Event("Revive", fmt::format("Level{:02d}", gm.curLevelID), kind,
+                  RunPoint{gm.endTime, std::min(gm.gamePercent, 1.0f) * 100});
+  gm.IsRevive = true;
   hidePanel();
   if (UIManager* m = UIManager::Instance()) m->ShowPanel(UIType::MAINPANEL, true);
   PlayerLocalData::ModifReviveCount(1);
@@ -129,7 +134,7 @@ void RevivePanel::onHeartBtnCiick() {
     return;
   }
   GameManager::Instance()->RevivedCount += 1;
-  Revived();
+  Revived("life");
   tx.Commit();
 }
 
@@ -143,7 +148,7 @@ void RevivePanel::onWatchBtnCiick() {
         RecordTransaction tx;
         PlayerLocalData::ModifWatchVideoCount(1);
         GameManager::Instance()->RevivedCount += 1;
-        s->Revived();
+        s->Revived("video");
         tx.Commit();
       },
       "video_get_videoRevive_revivePanel");
@@ -161,7 +166,7 @@ void RevivePanel::onRestartBtnCiick() {
   gm.RevivedCount += 1;
   gm.DiamondRevivedCount += 1;
   StopAllCoroutines();
-  Revived();
+  Revived("gems");
   tx.Commit();
 }
 

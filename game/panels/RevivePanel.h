@@ -50,7 +50,8 @@ class RevivePanel : public UIBase {
   const CurrencyCounters& counters() const { return counters_; }
 
  private:
-  void Revived();
+  /// A revive granted, paid as `kind` ("life", "video", "gems").
+  void Revived(const char* kind);
   void Draw(float left);
   void SetWatchButton(bool available);
 

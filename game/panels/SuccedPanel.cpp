@@ -132,6 +132,11 @@ void SuccedPanel::OnEnable() {
   DiamondDrawNum = 0;
   const bool success = gm.gamePercent >= 1;
   const bool newPlayer = loaded && PlayerLocalData::ModifNewPlayer(true);
+  // Where the run ended, on the result events and on one of our own that every run sends (a
+  // new player's first run sends no result event).
+  const RunPoint at{gm.endTime, std::min(gm.gamePercent, 1.0f) * 100};
+  const std::string shown = std::to_string(static_cast<int>(gm.gamePercent * 100));
+  OurGameAnalysis::Event("RunEnd", LevelLabel(level), success ? "win" : "fail", at);
   // The run's results and its plain bonus are one save, made before any card moves; the
   // fly-ins only show what is already kept.
   RecordTransaction results;
@@ -144,14 +149,14 @@ void SuccedPanel::OnEnable() {
       else if (name == "Spring")
         PlayerLocalData::ModifUnlockLevel(GameConfig::LevelIdOf("Love Story"));
     }
-    if (!newPlayer) PanelAds::Event("SucceedLevel", LevelLabel(level));
+    if (!newPlayer) PanelAds::Event("SucceedLevel", LevelLabel(level), shown, at);
     if (gm.crownCount > 0 && loaded) PlayerLocalData::ModifLevelCrown(level, gm.crownCount);
     SetText(CrownCount, fmt::format("x{}", gm.crownCount));
     CrownDrawNum = CrownBonus(gm.crownCount);
     SetText(CrownDraw, fmt::format("+{}", CrownDrawNum));
   } else {
     Sound("fail");
-    if (!newPlayer) PanelAds::Event("FailLevel", LevelLabel(level));
+    if (!newPlayer) PanelAds::Event("FailLevel", LevelLabel(level), shown, at);
   }
   // gems, counted on failures too.
   SetText(DiamondPercent, fmt::format("{}/{}", gm.diaCount, level == 0 ? 3 : 5));

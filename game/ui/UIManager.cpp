@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/level/RunGate.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UISession.h"
 
@@ -38,7 +39,36 @@ eng::Canvas* UIManager::canvas() const {
 }
 
 void UIManager::Update() {
+  if (!held_.empty() && !RunGate::LineMoving()) ShowHeld();
   if (eng::Input::Main().keyDown(eng::Key::Escape)) OnBackKey();
+}
+
+bool UIManager::Hold(const Held& held) {
+  if (RunGate::MayShow(held.type)) return false;
+  const bool already =
+      std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.type == held.type; });
+  if (!already) {
+    held_.push_back(held);
+    eng::log::Info("panel {} waits until the line stops", UInames[static_cast<int>(held.type)]);
+  }
+  return true;
+}
+
+void UIManager::ShowHeld() {
+  std::vector<Held> due;
+  due.swap(held_);
+  for (const Held& h : due) {
+    if (h.withLast)
+      ShowPanel(h.type, h.resetGame, h.last);
+    else
+      ShowPanel(h.type, h.aimation);
+  }
+}
+
+std::vector<UIType> UIManager::Waiting() const {
+  std::vector<UIType> out;
+  for (const Held& h : held_) out.push_back(h.type);
+  return out;
 }
 
 UIBase* UIManager::Panel(UIType type) const {
@@ -101,6 +131,7 @@ void UIManager::SwitchCanvas(UIType type, UIBase* panel) {
 UIBase* UIManager::ShowPanel(UIType type, bool aimation) {
   UIBase* panel = Create(type, false);
   if (!panel) return nullptr;
+  if (Hold({.type = type, .aimation = aimation})) return panel;
   if (type == UIType::MAINPANEL) panelStack.emplace_back(panel);
   panel->OnShow(aimation);
   panel->RefreshUI();
@@ -113,6 +144,12 @@ UIBase* UIManager::ShowPanel(UIType type, bool aimation) {
 UIBase* UIManager::ShowPanel(UIType type, bool resetGame, UIType lastPanelType) {
   UIBase* panel = Create(type, true);
   if (!panel) return nullptr;
+  if (Hold({.type = type,
+            .aimation = true,
+            .withLast = true,
+            .resetGame = resetGame,
+            .last = lastPanelType}))
+    return panel;
   panel->RefreshUI();
   if (type == UIType::MAINPANEL) panelStack.emplace_back(panel);
   panel->LastPanelType = lastPanelType;
@@ -125,6 +162,7 @@ UIBase* UIManager::ShowPanel(UIType type, bool resetGame, UIType lastPanelType) 
 }
 
 void UIManager::HidePanel(UIType type, bool aimation) {
+  std::erase_if(held_, [type](const Held& h) { return h.type == type; });
   if (!IsActive(type)) return;
   UIBase* panel = Panel(type);
   if (type == UIType::MAINPANEL) {

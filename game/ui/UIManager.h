@@ -40,13 +40,17 @@ class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequest
   std::optional<bool> Showing(UIType type) const override;
 
   /// Creates the panel if needed, shows it (animated or not), refreshes it, keeps the
-  /// user-data bar on top. Null (with one log line) when the panel has no template.
+  /// user-data bar on top. Null (with one log line) when the panel has no template. While the
+  /// line runs (RunGate) a panel other than revive and result is created but waits, and shows
+  /// once the line stops.
   UIBase* ShowPanel(UIType type, bool aimation);
   /// Refreshes before showing, stores resetGame and lastPanelType on the panel, always
-  /// animated.
+  /// animated; waits for the line as the other form does.
   UIBase* ShowPanel(UIType type, bool resetGame, UIType lastPanelType);
-  /// Hides a shown panel; the main panel only while the stack holds it.
+  /// Hides a shown panel (or drops a waiting one); the main panel only while the stack holds it.
   void HidePanel(UIType type, bool aimation);
+  /// Panels asked for while the line ran, in the order asked, not yet shown.
+  std::vector<UIType> Waiting() const;
   /// The panel was created and its object is active.
   bool IsActive(UIType type) const;
   /// The panel's object if created.
@@ -68,7 +72,20 @@ class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequest
   void SwitchCanvas(UIType type, UIBase* panel);
   static bool CameraDrawn(UIType type);
 
+  /// A show held back while the line runs, with the arguments of the form that asked.
+  struct Held {
+    UIType type;
+    bool aimation = false;
+    bool withLast = false;  // the (resetGame, lastPanelType) form
+    bool resetGame = false;
+    UIType last = UIType::MAINPANEL;
+  };
+  /// Holds the show if the line runs; true when held.
+  bool Hold(const Held& held);
+  void ShowHeld();
+
   std::set<UIType> missing_;  // templates already reported missing
+  std::vector<Held> held_;
 };
 
 }  // namespace vireon

@@ -299,3 +299,49 @@ TEST(AdsDriver, TheWindowRegainingTheFocusShowsTheAppOpenAd) {
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(Dumps(run, "requests").back()["overlay"]["showing"]["format"], "appopen");
 }
+
+// A rewarded video from the network, with the window losing the focus for 960 frames: its
+// clock stands still meanwhile, closing before the end asks first, and only a video played to
+// its end with the focus pays.
+TEST(AdsDriver, RewardedVideoPaysOnlyWhenPlayedToTheEndWithTheFocus) {
+  auto server = nettest::StartContentServer(VIREON_BINARY_DIR "/server");
+  struct Case {
+    const char* name;
+    std::string after;  // once the question is up
+    bool paid;
+  };
+  const Case cases[] = {
+      {"closed while unfocused", "ad close\n", false},
+      {"closed after focus came back, before the end",
+       "ad resume\nfocus gained\nwait 5\nad close\n"
+       "ad close\n",
+       false},
+      {"played to the end with the focus", "ad resume\nfocus gained\nwait 16\nad close\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = FreshDataDir("ads_rewarded_focus");
+    const std::string config = dir + "/../ads_rewarded_focus.config.json";
+    std::ofstream(config) << R"({"promotionServer": ")" << server->base()
+                          << R"(/Promotion/", "desktop": {"adLoadDelayMs": 0}})";
+    auto run = RunDriver(
+        "ad fill primary interstitial off\nad await primary rewarded 10\n"
+        "ad request rewarded video_get_energy_powerPanel\nframes 2\nfocus lost\nframes 960\n"
+        "dump ads\nad close\ndump ads\n" +
+            c.after + "frames 3\ndump ads\n",
+        dir, "--level Minuet --config '" + config + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto ads = Dumps(run, "requests");
+    ASSERT_EQ(ads.size(), 3u);
+    const json unfocused = ads[0]["overlay"]["showing"];
+    ASSERT_EQ(unfocused["format"], "rewarded") << ads[0].dump();
+    EXPECT_LT(unfocused["elapsed"].get<double>(), 0.1);
+    EXPECT_EQ(unfocused["countdown"], "Paused");
+    EXPECT_EQ(ads[1]["overlay"]["showing"]["asking"], true);
+    EXPECT_EQ(ads[1]["requests"][0]["done"], false);
+    const json req = ads[2]["requests"][0];
+    EXPECT_EQ(req["done"], true);
+    EXPECT_EQ(req["ok"], c.paid);
+    EXPECT_EQ(req["type"], "Admob");
+  }
+}

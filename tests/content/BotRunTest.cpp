@@ -106,7 +106,7 @@ TEST_P(BotRuns, EachCornerForgivesTheLevelsTimingWindow) {
   const auto probe = Play("window", {"eye at 0"});
   ASSERT_EQ(probe.size(), 1u);
   const double window = probe[0].bot["windowMs"].get<double>();
-  ASSERT_GE(window, 80.0) << "the level generator refuses narrower windows";
+  ASSERT_NEAR(window, 100.0, 0.5) << "every level has the one timing window";
   const int inside = static_cast<int>(window) - 6, outside = static_cast<int>(window) + 15;
   const auto r =
       Play("window", {"eye at " + std::to_string(-inside), "eye at " + std::to_string(inside),
@@ -128,6 +128,35 @@ TEST_P(BotRuns, EveryRunByEyeFinishes) {
                               << " of " << x.bot["turns"] << " turns tapped";
   std::cout << name_ << ": by eye (+-40 ms) " << Finished(r) << "/" << r.size()
             << " finished, worst drift " << WorstDrift(r) << " units\n";
+}
+
+// A player's hand is off by a normal error, now and then by far: by eye with a standard
+// deviation of 35 ms, at least a third of the runs of every level finish. The default suite
+// plays 20 seeded runs; VIREON_GAUSS_RUNS=200 plays the set docs/content.md quotes.
+TEST_P(BotRuns, AThirdOfGaussianRunsByEyeFinish) {
+  const char* env = std::getenv("VIREON_GAUSS_RUNS");
+  const int runs = env && std::atoi(env) > 0 ? std::atoi(env) : 20;
+  std::vector<std::string> bots;
+  for (int s = 1; s <= runs; ++s) bots.push_back("eye " + std::to_string(s) + " 35 gauss");
+  const auto r = Play("gauss", bots);
+  ASSERT_EQ(r.size(), bots.size());
+  // The errors are normal: some taps beyond 40 ms (a uniform +-40 never is), most within 35.
+  int beyond = 0, within = 0, taps = 0;
+  for (const auto& x : r)
+    for (const auto& e : x.bot["errors"]) {
+      const double ms = std::abs(e.get<double>());
+      beyond += ms > 40 ? 1 : 0;
+      within += ms <= 35 ? 1 : 0;
+      ++taps;
+    }
+  ASSERT_GT(taps, 0);
+  EXPECT_GT(beyond, taps / 20);
+  EXPECT_NEAR(double(within) / taps, 0.683, 0.05);
+  const double rate = double(Finished(r)) / double(r.size());
+  EXPECT_GE(rate, 0.35) << "by eye, gaussian sd 35 ms";
+  std::cout << name_ << ": by eye, gaussian sd 35 ms: " << Finished(r) << "/" << r.size()
+            << " finished\n";
+  RecordProperty("gaussianByEyeRate", std::to_string(rate));
 }
 
 TEST_P(BotRuns, MostRunsByEarFinish) {

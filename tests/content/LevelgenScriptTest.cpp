@@ -52,6 +52,34 @@ TEST(Levelgen, TheCommittedScriptBuilds) {
   EXPECT_EQ(r.exitCode, 0) << r.errors;
 }
 
+// One timing window at every speed: the floor (and the corner plates that show it) is as wide
+// as the window times the speed, so a faster level forgives a tap as much as a slower one.
+TEST(Levelgen, EverySpeedHasTheOneTimingWindow) {
+  for (double speed : {1.6, 2.0, 2.2, 2.8}) {
+    SCOPED_TRACE(speed);
+    const std::string tag = "speed-" + std::to_string(int(speed * 10));
+    Result r = Generate([speed](json& s) { s["speed"] = speed; }, tag);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    std::ifstream in(fs::path(VIREON_BINARY_DIR) / "test-data" / ("levelgen-" + tag) / "Scenes" /
+                     "Minuet.json");
+    const json scene = json::parse(in);
+    const double width = 2 * 0.1 * speed * 5;
+    double window = 0, floor = 0, plate = 0;
+    std::function<void(const json&)> walk = [&](const json& o) {
+      for (const auto& c : o.value("components", json::array())) {
+        if (c["type"] == "TurnChart") window = c["windowMs"];
+        if (o["name"] == "Segment0" && c["type"] == "BoxCollider") floor = c["size"][0];
+      }
+      if (o["name"] == "Corner" && plate == 0) plate = o["scale"][0];
+      for (const auto& child : o.value("children", json::array())) walk(child);
+    };
+    for (const auto& o : scene["objects"]) walk(o);
+    EXPECT_DOUBLE_EQ(window, 100.0);
+    EXPECT_NEAR(floor, width, 1e-4);
+    EXPECT_NEAR(plate, width, 1e-4);
+  }
+}
+
 TEST(Levelgen, UnplayableScriptsAreRefusedWithOneLine) {
   // Minuet: 0.4 s a beat from 0.4 s; checkpoint 0 at 20.75 s (beat 50.875).
   const std::vector<std::tuple<const char*, std::function<void(json&)>, const char*>> cases = {
@@ -97,8 +125,17 @@ TEST(Levelgen, UnplayableScriptsAreRefusedWithOneLine) {
          s["props"].push_back({{"beat", 60}, {"kind", "TailColor"}, {"color", "#C8574F"}});
        },
        "the line colour #C8574F set at beat 60 is too close to the wall colour"},
-      {"window-too-narrow", [](json& s) { s["speed"] = 2.8; },
-       "speed 2.8 leaves a timing window of +-71 ms at the corners; at least +-80 ms needed"},
+      {"colour-plate-over-corner",
+       [](json& s) {
+         // Beat 6 is 2.8 s, the first corner: a plate from beat 5.5 runs over it.
+         s["props"].push_back({{"beat", 5.5}, {"kind", "ChangColor"}, {"newColor", "#7E57C2"}});
+       },
+       "the colour plate at 2.60 s (4 units) meets the corner at 2.80 s"},
+      {"line-like-fog",
+       [](json& s) {
+         s["lenses"].push_back({{"beat", 60}, {"type", "FogLens"}, {"newColor", "#FFA838"}});
+       },
+       "the line (#FFB031) is too close to the FogLens at beat 60"},
       {"orbit-cut-short",
        [](json& s) {
          s["lenses"].push_back(

@@ -2,6 +2,7 @@
 // loopback (or a closed port for "no network").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -124,6 +125,52 @@ TEST(MainPanel, NewPlayerWaitsOnLevelZero) {
   ASSERT_FALSE(session.empty());
   EXPECT_TRUE(session.back()["OpenGuide"].get<bool>());
   EXPECT_EQ(Dumps(run, "Power").back()["Power"], 9);
+}
+
+// Offline, a new player's first run of level 0: the network watch fails its checks during the
+// run, but nothing covers the running line; the network panel waits, shows once the run is
+// over, and OK closes it (and it stays closed).
+TEST(MainPanel, NothingCoversTheRunningLineOffline) {
+  Game g = MakeGame("offline-run", json(), kClosed);
+  std::string script =
+      "net off\nboot fill 0\nawait panel NoticePanel 20\nframes 10\n"
+      "click UIManager/NoticePanel/root/AcceptBtn\nawait panel MainPanel 10\nframes 200\n"
+      "bot eye 1\nclick UIManager/MainPanel/HandNode\n";
+  for (int i = 0; i < 60; ++i) script += "wait 1\ndump panels\ndump session\n";
+  script +=
+      "await panel SuccedPanel 30\nwait 2\ndump panels\n"
+      "click UIManager/CheckNetPanel/root/btnOk\nwait 1\ndump panels\nwait 40\ndump panels\n"
+      "dump ads\n";
+  auto run = RunDriver(script, g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto panels = Dumps(run, "curType");
+  auto sessions = Dumps(run, "bundleLength");
+  ASSERT_EQ(panels.size(), 63u);
+  ASSERT_EQ(sessions.size(), 60u);
+  auto active = [](const json& p) {
+    std::vector<std::string> up;
+    for (const auto& e : p["panels"])
+      if (e["active"].get<bool>()) up.push_back(e["type"]);
+    return up;
+  };
+  bool waited = false;
+  for (int i = 0; i < 60; ++i) {
+    const json& line = sessions[i]["line"];
+    const std::string status = line["lineStatus"];
+    ASSERT_TRUE(status == "Move" || status == "Ending") << i << ": " << status;
+    EXPECT_EQ(active(panels[i]), std::vector<std::string>{})
+        << "at " << line["timeCount"] << " s: " << panels[i].dump();
+    waited = waited || panels[i]["waiting"] == json::array({"CheckNetPanel"});
+  }
+  EXPECT_TRUE(waited) << "three checks failed during the run";
+  auto after = active(panels[60]);
+  EXPECT_NE(std::find(after.begin(), after.end(), "CheckNetPanel"), after.end())
+      << panels[60].dump();
+  for (int i : {61, 62}) {
+    auto up = active(panels[i]);
+    EXPECT_EQ(std::find(up.begin(), up.end(), "CheckNetPanel"), up.end()) << panels[i].dump();
+  }
+  EXPECT_GE(Dumps(run, "networkFailedTimes").back()["networkFailedTimes"].get<int>(), 6);
 }
 
 // The focus moves at the ends of the carousel, the locked-level answers, the unlock box.

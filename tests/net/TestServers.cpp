@@ -159,7 +159,8 @@ std::vector<std::string> TestServer::Requests() const {
   auto lines = Lines(log_);
   std::vector<std::string> out;
   for (auto& l : lines)
-    if (l.rfind("GET ", 0) == 0 || l.rfind("HEAD ", 0) == 0) out.push_back(l);
+    if (l.rfind("GET ", 0) == 0 || l.rfind("HEAD ", 0) == 0 || l.rfind("POST ", 0) == 0)
+      out.push_back(l);
   return out;
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/time/Clock.h"
@@ -266,22 +268,38 @@ TEST_F(RunEnd, ResultEventsExceptForANewPlayersFirstRun) {
     int level;
     float percent;
     const char* event;
-  } cases[] = {{true, 0, 1.0f, nullptr},
-               {true, 0, 0.2f, nullptr},
-               {false, 5, 1.0f, "SucceedLevel Level05"},
-               {false, 1, 0.2f, "FailLevel Level01"}};
+    const char* outcome;  // RunEnd's value: every run, a new player's first too
+    const char* shown;    // the result event's value: the percent on the panel
+  } cases[] = {{true, 0, 1.0f, nullptr, "win", ""},
+               {true, 0, 0.2f, nullptr, "fail", ""},
+               {false, 5, 1.0f, "SucceedLevel Level05", "win", "100"},
+               {false, 1, 0.237f, "FailLevel Level01", "fail", "23"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     PanelAds::ClearLog();
+    OurGameAnalysis::ClearRunEvents();
     // A fresh record marks a new player; the test's own record does not.
     eng::PrefsStore fresh;
     fresh.Load(w.dir / "fresh.json");
     PlayerLocalData::PullData(c.newPlayer ? fresh : w.prefs);
+    gm->endTime = 31.25f;
     Result(c.level, c.percent, 0, 0);
     if (c.event)
       EXPECT_EQ(PanelAds::events(), std::vector<std::string>{c.event});
     else
       EXPECT_TRUE(PanelAds::events().empty());
+    // Where the run ended rides on RunEnd and on the result event alike.
+    const auto& sent = OurGameAnalysis::RunEvents();
+    ASSERT_EQ(sent.size(), c.event ? 2u : 1u);
+    for (const AnalyticsEvent& e : sent) {
+      EXPECT_EQ(e.label, fmt::format("Level{:02d}", c.level));
+      EXPECT_TRUE(e.hasRun);
+      EXPECT_FLOAT_EQ(e.run.songTime, 31.25f);
+      EXPECT_NEAR(e.run.percent, c.percent * 100, 1e-3);
+    }
+    EXPECT_EQ(sent[0].name, "RunEnd");
+    EXPECT_EQ(sent[0].value, c.outcome);
+    if (c.event) EXPECT_EQ(sent[1].value, c.shown);
     Run(2);
     Click(UIType::SUCCEDPANEL, "root/HomeBtn");
   }
@@ -365,6 +383,45 @@ TEST_F(RunEnd, VideoRevivalIsOfferedOnlyWithoutLives) {
     EXPECT_EQ(gm->RevivedCount, c.ok ? 1 : 0);
     EXPECT_EQ(PlayerLocalData::ModifHeart(0), c.video ? 0 : c.lives - 1);
     if (c.video) EXPECT_EQ(PanelAds::requested().back(), "video_get_videoRevive_revivePanel");
+    if (manager->IsActive(UIType::REVIVEPANEL)) manager->HidePanel(UIType::REVIVEPANEL, false);
+    gm->IsRevive = false;
+  }
+}
+
+TEST_F(RunEnd, EachRevivalSendsItsKindAndWhereTheLineDied) {
+  struct Case {
+    int lives;
+    bool videoOk;
+    const char* button;
+    const char* kind;  // nullptr: no revival, no event
+  } cases[] = {{1, true, "root/HeartBtn", "life"},
+               {0, true, "root/WatchBtn", "video"},
+               {0, false, "root/WatchBtn", nullptr},
+               {0, true, "root/RestartBtn", "gems"}};
+  PlayerLocalData::ModifDiamond(100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    videoOk = c.videoOk;
+    PlayerLocalData::ModifHeart(c.lives - PlayerLocalData::ModifHeart(0));
+    OurGameAnalysis::ClearRunEvents();
+    gm->RevivedCount = 0;
+    gm->curLevelID = 4;
+    gm->endTime = 12.5f;
+    gm->gamePercent = 0.125f;
+    Revive();
+    Click(UIType::REVIVEPANEL, c.button);
+    Run(0.1f);
+    const int revives = OurGameAnalysis::Count("Revive");
+    ASSERT_EQ(revives, c.kind ? 1 : 0);
+    if (c.kind) {
+      const AnalyticsEvent* e = nullptr;
+      for (const auto& x : OurGameAnalysis::RunEvents())
+        if (x.name == "Revive") e = &x;
+      EXPECT_EQ(e->label, "Level04");
+      EXPECT_EQ(e->value, c.kind);
+      EXPECT_FLOAT_EQ(e->run.songTime, 12.5f);
+      EXPECT_FLOAT_EQ(e->run.percent, 12.5f);
+    }
     if (manager->IsActive(UIType::REVIVEPANEL)) manager->HidePanel(UIType::REVIVEPANEL, false);
     gm->IsRevive = false;
   }

@@ -303,15 +303,14 @@ TEST_F(SmallPanels, MoreGamesShowsOneEntryPerPromotedAppAndClosesOnBack) {
   EXPECT_FALSE(manager->IsActive(UIType::MOREGAMEPANEL));
 }
 
-TEST_F(SmallPanels, TheNetworkPanelWaitsAfterOk) {
+TEST_F(SmallPanels, OkClosesTheNetworkPanel) {
   Open(UIType::CHECKNETPANEL);
   EXPECT_TRUE(Shown(UIType::CHECKNETPANEL, "root/btnOk"));
   EXPECT_FALSE(Shown(UIType::CHECKNETPANEL, "root/loadingIcon"));
   Click(UIType::CHECKNETPANEL, "root/btnOk");
-  EXPECT_FALSE(Shown(UIType::CHECKNETPANEL, "root/btnOk"));
-  EXPECT_TRUE(Shown(UIType::CHECKNETPANEL, "root/loadingIcon"));
-  manager->HidePanel(UIType::CHECKNETPANEL, true);  // the ad facade's next good check
-  Open(UIType::CHECKNETPANEL);
+  w.Run(0.5f);
+  EXPECT_FALSE(manager->IsActive(UIType::CHECKNETPANEL));
+  Open(UIType::CHECKNETPANEL);  // opened again later: OK is there again
   EXPECT_TRUE(Shown(UIType::CHECKNETPANEL, "root/btnOk"));
 }
 

@@ -3,11 +3,17 @@
 //
 //   vireon-content-server --root DIR --port N [--drop-after BYTES] [--ignore-range]
 //                         [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S] [--drip MS]
-//                         [--collector FILE] (--help)
+//                         [--collector FILE] [--collect-faults LIST] [--collect-delay MS]
+//                         [--collect-limit BYTES] (--help)
 //
 // With --collector, POST /collect takes analytics events as JSON lines and appends each new
 // one to FILE; an event whose "id" the file already holds is dropped (a client resending a
-// batch whose answer it lost), so every event is kept once.
+// batch whose answer it lost), so every event is kept once. An event with an id but no string
+// "event" is refused: the answer names it, {"accepted":N,"duplicates":N,"bad":N,
+// "rejected":["id",...]}. A body over --collect-limit bytes (1 MiB) answers 413.
+// --collect-faults "404x3,302,500" answers the first POSTs with these statuses instead, in
+// order (a 302 points at /moved, which takes anything with a 200 and keeps nothing);
+// --collect-delay keeps a batch, then waits before answering (a client killed meanwhile).
 //
 // Prints "port N" once listening (useful with --port 0), then one line per request:
 //   "GET /path range=bytes=N- status=206"
@@ -31,6 +37,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -46,7 +53,28 @@ struct Options {
   long long rate = 0;         // body bytes per second per response, 0 = unlimited
   long long dripMs = 0;       // send the body one byte every this many ms (never silent long)
   fs::path collector;         // analytics events received at POST /collect, JSON lines
+  std::string collectFaults;  // statuses for the first POSTs: "404x3,302,500"
+  long long collectDelayMs = 0;
+  long long collectLimit = 1 << 20;
 };
+
+// "404x3,302" as {404, 404, 404, 302}; nullopt when malformed.
+std::optional<std::vector<int>> ParseFaults(const std::string& text) {
+  std::vector<int> out;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    const auto x = item.find('x');
+    try {
+      const int status = std::stoi(item.substr(0, x));
+      const int times = x == std::string::npos ? 1 : std::stoi(item.substr(x + 1));
+      if (status < 100 || status > 599 || times < 1 || times > 100000) return std::nullopt;
+      out.insert(out.end(), static_cast<size_t>(times), status);
+    } catch (...) {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
 
 // The analytics collector: appends events it has not seen (by "id") to its file.
 class Collector {
@@ -64,12 +92,18 @@ class Collector {
     std::lock_guard lock(mutex_);
     std::ofstream out(file_, std::ios::app | std::ios::binary);
     int accepted = 0, duplicates = 0, bad = 0;
+    nlohmann::json rejected = nlohmann::json::array();
     std::istringstream lines(body);
     for (std::string line; std::getline(lines, line);) {
       if (line.empty()) continue;
       const auto j = nlohmann::json::parse(line, nullptr, false);
       if (!j.is_object() || !j.contains("id") || !j["id"].is_string()) {
         ++bad;
+        continue;
+      }
+      const auto ev = j.find("event");
+      if (ev == j.end() || !ev->is_string()) {
+        rejected.push_back(j["id"]);
         continue;
       }
       if (!ids_.insert(j["id"].get<std::string>()).second) {
@@ -80,7 +114,11 @@ class Collector {
       ++accepted;
     }
     out.flush();
-    return nlohmann::json{{"accepted", accepted}, {"duplicates", duplicates}, {"bad", bad}}.dump();
+    return nlohmann::json{{"accepted", accepted},
+                          {"duplicates", duplicates},
+                          {"bad", bad},
+                          {"rejected", std::move(rejected)}}
+        .dump();
   }
 
  private:
@@ -150,12 +188,27 @@ int main(int argc, char** argv) {
   app.add_option("--collector", o.collector,
                  "Append analytics events POSTed to /collect to this file (JSON lines)")
       ->type_name("FILE");
+  app.add_option("--collect-faults", o.collectFaults,
+                 "Answer the first POSTs to /collect with these statuses, e.g. 404x3,302,500")
+      ->type_name("LIST");
+  app.add_option("--collect-delay", o.collectDelayMs,
+                 "Keep a batch, then wait this many ms before answering")
+      ->type_name("MS")
+      ->check(CLI::Range(0LL, 600000LL));
+  app.add_option("--collect-limit", o.collectLimit, "Largest batch taken; larger ones get 413")
+      ->type_name("BYTES")
+      ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;  // help and version: 0; usage errors: 2
   }
   o.root = fs::canonical(o.root);
+  const auto faults = ParseFaults(o.collectFaults);
+  if (!faults) {
+    std::fprintf(stderr, "--collect-faults: expected STATUS[xTIMES],...\n");
+    return 2;
+  }
 
   httplib::Server server;
   // Enough handler threads for a full set of download workers at once.
@@ -230,22 +283,40 @@ int main(int argc, char** argv) {
         });
     finish(!req.ranges.empty() ? 206 : 200);
   };
+  // Where a 302 fault points: takes anything and keeps nothing, as a wrong host would.
+  auto moved = [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("{}", "application/json");
+    LogLine(req.method + " " + req.path + " status=200");
+  };
+  server.Post("/moved", moved);
+  server.Get("/moved", moved);
+
   server.Get(".*", handler);
   std::unique_ptr<Collector> collector;
   if (!o.collector.empty()) collector = std::make_unique<Collector>(o.collector);
-  server.Post("/collect", [&o, &collector](const httplib::Request& req, httplib::Response& res) {
+  std::mutex faultMutex;
+  size_t nextFault = 0;
+  server.Post("/collect", [&](const httplib::Request& req, httplib::Response& res) {
     int status = 200;
-    if (o.status) {
-      status = o.status;
+    int fault = 0;
+    {
+      std::lock_guard lock(faultMutex);
+      if (nextFault < faults->size()) fault = (*faults)[nextFault++];
+    }
+    if (o.status || fault) {
+      status = fault ? fault : o.status;
+      if (status >= 300 && status < 400) res.set_header("Location", "/moved");
       res.set_content("error\n", "text/plain");
     } else if (!collector) {
       status = 404;
       res.set_content("no collector\n", "text/plain");
-    } else if (req.body.size() > (1u << 20)) {
+    } else if (static_cast<long long>(req.body.size()) > o.collectLimit) {
       status = 413;
       res.set_content("batch too large\n", "text/plain");
     } else {
       res.set_content(collector->Take(req.body), "application/json");
+      if (o.collectDelayMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(o.collectDelayMs));
     }
     res.status = status;
     LogLine("POST " + req.path + " bytes=" + std::to_string(req.body.size()) +

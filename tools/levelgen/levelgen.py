@@ -2,13 +2,15 @@
 """Level generator: a level script and its song's beat metadata in, a scene file out.
 
 The line runs Speed x 5 units a second from (0, 0.5, 0) heading +Z and turns between +Z and
-+X. Turns are given as beats; each becomes a frame of the headless step (1/60 s) so that the
-whole path can be laid out frame-exact, and every piece of the track (floor, checkpoints,
-pickups, lenses, triggers) is placed where the line is at its song time.
++X. Turns are given as beats; the path is laid out from their exact song times (positions are
+kept in frames of the headless step, 1/60 s, fractions allowed), and every piece of the track
+(floor, checkpoints, pickups, lenses, triggers) is placed where the line is at its song time.
+A tap exactly on a turn's time therefore turns on its corner at any frame rate.
 
-An auto-turn marker ("taper") is crossed so that the turn lands on the beat: the marker is
-reported by the physics step one frame after the head first overlaps it, waits 0.05 s
-(three frames) and turns after that frame's move. See docs/content.md for the script format.
+An auto-turn marker ("taper") lies ahead of each corner and carries the distance from its centre
+to the corner (`turnAt`): the line, told of it a frame after it reaches the marker, turns once it
+has run the rest of the way, wherever the frame boundaries fall. See docs/content.md for the
+script format.
 
 Usage: levelgen.py SCRIPT.json SONG OUT_SCENE.json [--songgen EXE] [--report]
   SONG is the song's beat metadata (.json), or its note file (.song) read through
@@ -27,14 +29,15 @@ import sys
 import sight
 
 DT = 1.0 / 60.0
-# Frames from the head's first overlap with a marker to the frame whose move ends at the
-# turn: the physics step of the next frame reports it, and the line turns once it has run
-# 0.05 s from that frame's start (three frames, the reporting one included).
-TAPER_FRAMES = 3
+# Seconds before a corner the head's front reaches its auto-turn marker: the marker is reported
+# a frame later, so it must come more than a frame ahead at the slowest frame rate played (20).
+TAPER_LEAD = 0.15
 HEAD_HALF = 0.5  # the head is a unit box
-FLOOR_HALF_WIDTH = 1.0
-RUN_OFF = 1.0  # floor beyond a corner: a missed turn leaves it and falls
 KILL_Y = -8.0
+# The one timing window of every level: a tap this early or late at a corner keeps the line on
+# the track. The floor is sized for it at the level's speed (half its width, and the run-off past
+# each corner, are the window times the speed).
+TURN_WINDOW_S = 0.100
 
 HEADINGS = [(0.0, 1.0), (1.0, 0.0)]  # (dx, dz): 0 is (0, 0, 0) along +Z, 1 is (0, 90, 0) along +X
 YAW = [0.0, 90.0]
@@ -42,9 +45,6 @@ YAW = [0.0, 90.0]
 
 CLEARANCE = 0.5  # world units kept free on each side of the floor for moving props
 MIN_COLOUR_DIFFERENCE = 20  # CIE76 between the line, the walls and the turn plates
-# A tap this early or late at a corner must keep the line on the track (a player's eye and hand
-# are off by about 40 ms; twice that is forgiven).
-MIN_TURN_WINDOW_MS = 80
 
 
 class ScriptError(Exception):
@@ -219,8 +219,11 @@ class Level:
         self.theme = script.get("theme", {})
         self.rng = random.Random(script.get("seed", self.level_id + 1))
         self.turn_beats = self.expand_turns(script["turns"])
-        self.turn_frames = [round(self.beat_time(b) / DT) for b in self.turn_beats]
+        # Exact song times, in (fractional) frames.
+        self.turn_frames = [self.beat_time(b) / DT for b in self.turn_beats]
         self.path = Path(self.speed, self.turn_frames)
+        self.half_width = TURN_WINDOW_S * self.path.v  # of the floor
+        self.run_off = self.half_width  # floor past a corner: a missed turn leaves it and falls
         self.scene = Scene()
         # The level's own picture, shipped in its package next to the scene.
         self.texture_path = "Textures/" + script["song"] + "/tile"
@@ -315,6 +318,8 @@ class Level:
         sight.check_contrast(self.s, delta_e)
         sight.check_pads(self.s, delta_e)
         sight.check_line_colours(self.s, delta_e)
+        contrast = sight.check_line_against_skies(self.s, delta_e)
+        self.report["lineAgainstSkies"] = min(c["difference"] for c in contrast)
         sight.check_orbits(self.s.get("lenses", []), self.when)
         return {"objects": self.scene.objects}
 
@@ -386,13 +391,25 @@ class Level:
             while t <= last + 1e-9:
                 for cx, cz, hx, hz in at(t):
                     for seg in segs:
-                        if self.box_hits_segment(cx, cz, hx, hz, seg, 1.0 + CLEARANCE):
+                        if self.box_hits_segment(cx, cz, hx, hz, seg, self.half_width + CLEARANCE):
                             raise ScriptError(f"{name} runs over the line's path at {t:.2f} s "
                                               f"({cx:.1f}, {cz:.1f})")
                     if abs(cx - xg) < hx + 3 and abs(cz - zg) < hz + 3:
                         raise ScriptError(f"{name} stands in the goal arch at {t:.2f} s "
                                           f"({cx:.1f}, {cz:.1f})")
                 t += 0.05
+
+    def check_plate_off_corners(self, t, length):
+        """A colour plate lies on one straight, clear of its corner plates: over a corner it
+        hangs past the floor's end (the track seems to go on) or makes the corner look longer."""
+        t_end = t + length / self.path.v
+        margin = self.half_width / self.path.v  # a corner plate's half length, in seconds
+        for f, *_ in self.path.corners[1:]:
+            tc = f * DT
+            if t - margin < tc < t_end + margin:
+                raise ScriptError(f"the colour plate at {t:.2f} s ({length:g} units) meets the corner "
+                                  f"at {tc:.2f} s: it must lie on one straight, clear of the "
+                                  "corner plates")
 
     def check_palette(self):
         """The line, the walls and the turn plates in colours a player tells apart."""
@@ -411,15 +428,14 @@ class Level:
         """Seconds a tap may come early or late at a corner with the line still on the track: an
         early turn runs beside the new straight, a late one past the corner over the run-off,
         both by the error times the speed; the head's centre must stay over the floor."""
-        return min(FLOOR_HALF_WIDTH, RUN_OFF) / self.path.v
+        return min(self.half_width, self.run_off) / self.path.v
 
     def check_window(self):
         ms = self.turn_window() * 1000
-        need = self.s.get("minWindowMs", MIN_TURN_WINDOW_MS)
         self.report["windowMs"] = round(ms, 1)
-        if ms < need - 1e-9:
-            raise ScriptError(f"speed {self.speed} leaves a timing window of +-{ms:.0f} ms at the "
-                              f"corners; at least +-{need} ms needed (slow the level down)")
+        if abs(ms - TURN_WINDOW_S * 1000) > 0.5:
+            raise ScriptError(f"speed {self.speed} gives a timing window of +-{ms:.0f} ms at the "
+                              f"corners; every level has +-{TURN_WINDOW_S * 1000:.0f} ms")
 
     def check_script(self):
         self.check_palette()
@@ -429,7 +445,7 @@ class Level:
             raise ScriptError("the last turn must come at least 0.5 s before the end trigger")
         for b, f in zip(self.turn_beats, self.turn_frames):
             self.report["turns"].append({"beat": b, "seconds": round(self.beat_time(b), 4),
-                                         "frame": f, "error_ms": round((f * DT - self.beat_time(b)) * 1000, 2)})
+                                         "frame": round(f, 3)})
         for jump in self.s.get("jumps", []):
             t0 = self.when(jump)
             flight = 2 * jump["power"] / 9.81
@@ -484,8 +500,8 @@ class Level:
             for a, b in pieces:
                 xa, za, _ = self.path.at(a)
                 xb, zb, _ = self.path.at(b)
-                start_ext = RUN_OFF if a == f0 else 0.0
-                end_ext = RUN_OFF if b == f1 else 0.0
+                start_ext = self.run_off if a == f0 else 0.0
+                end_ext = self.run_off if b == f1 else 0.0
                 self.floor_box(floor, f"Segment{seg_index}", xa, za, xb, zb, h, start_ext, end_ext)
                 seg_index += 1
             # Tiles: one per beat, two tones, so the beat shows on the ground.
@@ -522,13 +538,15 @@ class Level:
         zb += dz * ext_b
         cx, cz = (xa + xb) / 2, (za + zb) / 2
         length = abs(xb - xa) + abs(zb - za)
-        size = [2 * FLOOR_HALF_WIDTH, 1.0, length] if h == 0 else [length, 1.0, 2 * FLOOR_HALF_WIDTH]
+        w = 2 * self.half_width
+        size = [w, 1.0, length] if h == 0 else [length, 1.0, w]
         self.scene.obj(name, [cx, -0.5, cz], static=True, components=[box(size)], parent=parent)
 
     def tile(self, parent, xa, za, xb, zb, h, c, mat):
         cx, cz = (xa + xb) / 2, (za + zb) / 2
         length = abs(xb - xa) + abs(zb - za) - 0.06
-        scale = [1.9, 0.9, length] if h == 0 else [length, 0.9, 1.9]
+        w = round(2 * self.half_width - 0.1, 4)
+        scale = [w, 0.9, length] if h == 0 else [length, 0.9, w]
         m = mesh("Cube", mat, c)
         m["texture"] = self.texture_path
         self.scene.obj("Tile", [cx, -0.45, cz], scale=scale, static=True, components=[m],
@@ -563,15 +581,17 @@ class Level:
     def build_turn_markers(self):
         markers = self.scene.root(self.scene.obj("Tapers", [0, 0, 0]))
         for f in self.turn_frames:
-            # Face where the head's front is half a step past at frame f - TAPER_FRAMES.
-            x, z, h = self.path.at(f - TAPER_FRAMES - 0.5)
+            # The near face where the head's front is TAPER_LEAD before the corner.
+            x, z, h = self.path.at(f - TAPER_LEAD / DT)
             dx, dz = HEADINGS[h]
-            face = HEAD_HALF
-            cx, cz = x + dx * (face + 0.2), z + dz * (face + 0.2)
+            ahead = HEAD_HALF + 0.2  # the marker's centre beyond the head's centre
+            cx, cz = x + dx * ahead, z + dz * ahead
             size = [3, 4, 0.4] if h == 0 else [0.4, 4, 3]
+            turn_at = round(TAPER_LEAD * self.path.v - ahead, 5)
             # Never moved: static, so the physics reads it once (most of a level's triggers).
             self.scene.obj("taper", [cx, 1.5, cz], static=True, components=[
-                box(size, trigger=True), {"type": "TriggerScript"}], parent=markers)
+                box(size, trigger=True), {"type": "TriggerScript", "turnAt": turn_at}],
+                parent=markers)
         auto = self.s.get("autoMarkers")
         if auto:
             # taper_Auto1 then taper_Auto2 after the last turn: a run that arrives in
@@ -955,9 +975,11 @@ class Level:
         elif kind == "ChangColor":
             # A plate lying on the track that takes a new colour as the line runs onto it;
             # the volume is the plate's own collider, in the plate's scaled local space.
-            length = 4.0
+            length = item.get("length", 4.0)
+            self.check_plate_off_corners(t, length)
             cx, cz = x + dx * length / 2, z + dz * length / 2
-            sx, sz = (1.9, length) if h == 0 else (length, 1.9)
+            w = round(2 * self.half_width - 0.1, 4)
+            sx, sz = (w, length) if h == 0 else (length, w)
             S.obj("ColorPlate", [cx, 0.01, cz], scale=[sx, 0.04, sz], components=[
                 {"type": "BoxCollider", "isTrigger": True,
                  "center": [-dx * (length / 2 - 0.2) / sx, 0.5 / 0.04, -dz * (length / 2 - 0.2) / sz],
@@ -1100,7 +1122,7 @@ class Level:
         reach = max(x * nx + z * nz for x, z in points)
         cars_n = plan.get("cars", 4)
         car_half = math.hypot(1.6, 2.3) / 2
-        rail = reach + 1.0 + CLEARANCE + car_half + plan.get("gap", 3.0)
+        rail = reach + self.half_width + CLEARANCE + car_half + plan.get("gap", 3.0)
         keys = []
         for t, (x, z) in zip(times, points):
             off = rail - (x * nx + z * nz)

@@ -43,6 +43,29 @@ def check_contrast(script, delta_e):
                                  f"(difference {d:.0f}, at least {MIN_TRACK_CONTRAST} needed)")
 
 
+def line_colours(script):
+    """Every colour the line takes: its own, then each colour changer's: (colour, where)."""
+    out = [(script.get("lineColor", "#FFB031"), "the line")]
+    for prop in script.get("props", []):
+        if prop.get("kind") == "TailColor":
+            out.append((prop["color"], f"the line from beat {prop.get('beat')}"))
+    return out
+
+
+def check_line_against_skies(script, delta_e):
+    """The head reads against every sky, fog and exposure colour the level shows (a turn under a
+    sky the line's own colour is a turn nobody sees)."""
+    report = []
+    for line, lwhere in line_colours(script):
+        for sky, swhere in skies(script):
+            d = delta_e(line, sky)
+            report.append({"line": line, "sky": sky, "where": swhere, "difference": round(d, 1)})
+            if d < MIN_TRACK_CONTRAST:
+                raise SightError(f"{lwhere} ({line}) is too close to {swhere}, {sky} (difference "
+                                 f"{d:.1f}, at least {MIN_TRACK_CONTRAST} needed)")
+    return report
+
+
 def check_pads(script, delta_e):
     """A jump pad on the track reads against the line that runs onto it and the track under it."""
     theme = script.get("theme", {})

@@ -11,6 +11,7 @@
 
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
+#include "engine/platform/AnalyticsSender.h"
 #include "engine/platform/DesktopAdControls.h"
 #include "engine/platform/DesktopPrimaryAdNetwork.h"
 #include "engine/platform/DesktopVideoAdNetwork.h"
@@ -39,7 +40,7 @@ constexpr const char* kUsage =
     "usage: ad rewarded ok|skip|fail | ad interstitial ok|fail | ad fill on|off | "
     "ad fill NETWORK FORMAT on|off | ad fail NETWORK FORMAT | ad delay MS | "
     "ad await NETWORK FORMAT [SECONDS] | ad await idle [SECONDS] | "
-    "ad watch|skip|close | ad background|foreground | ad request rewarded PLACEMENT | "
+    "ad watch|skip|close|resume | ad background|foreground | ad request rewarded PLACEMENT | "
     "ad request interstitial | ad banner origin|fold|show|hide | ad appopen | ad preload | "
     "ad link PACKAGE | ad quit | ad promo await [SECONDS] | ad promo next | ad promo fetch INDEX";
 
@@ -207,6 +208,11 @@ bool AdCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
       return fail(what == "close" ? "no ad with a close control is showing" : "no ad is showing");
     return true;
   }
+  if (what == "resume" && a.size() == 1) {
+    AdOverlay* o = AdOverlay::Instance();
+    if (!o || !o->Resume()) return fail("no close question is up");
+    return true;
+  }
   if ((what == "background" || what == "foreground") && a.size() == 1) {
     eng::DesktopPrimaryAdNetwork* net = DesktopPrimary();
     if (!net) return fail("the primary ad network is not the desktop one");
@@ -364,10 +370,56 @@ bool PromoCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
   return false;
 }
 
+eng::AnalyticsSender* Sender() {
+  return dynamic_cast<eng::AnalyticsSender*>(eng::PlatformServices::analytics());
+}
+
+// analytics send N [EVENT] | analytics flush | analytics await [SECONDS]
+bool AnalyticsCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
+  AdController::Instance();  // the services, the sender among them
+  if (a.size() >= 2 && a.size() <= 3 && a[0] == "send") {
+    int n = 0;
+    const auto [p, ec] = std::from_chars(a[1].data(), a[1].data() + a[1].size(), n);
+    if (ec != std::errc() || p != a[1].data() + a[1].size() || n < 0) {
+      error = "analytics send: N is a count";
+      return false;
+    }
+    const std::string name = a.size() == 3 ? a[2] : "driver_event";
+    for (int i = 0; i < n; ++i) OurGameAnalysis::Event(name, std::to_string(i));
+    return true;
+  }
+  if (a.size() == 1 && a[0] == "flush") {
+    if (auto* s = Sender()) s->Flush();
+    return true;
+  }
+  if (!a.empty() && a.size() <= 2 && a[0] == "await") {
+    // Until the collector acknowledged every event written, in wall time; frames keep running.
+    eng::AnalyticsSender* s = Sender();
+    if (!s || s->settings().collectorUrl.empty()) {
+      error = "analytics await: no collector configured";
+      return false;
+    }
+    const double seconds = a.size() == 2 ? std::atof(a[1].c_str()) : 10;
+    const auto giveUp = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+    while (!s->WaitSent(5)) {
+      if (std::chrono::steady_clock::now() > giveUp) {
+        error = "analytics: events still unsent";
+        return false;
+      }
+      c.app.Frame();
+    }
+    return true;
+  }
+  error = "usage: analytics send N [EVENT] | analytics flush | analytics await [SECONDS]";
+  return false;
+}
+
 }  // namespace
 
 VIREON_DRIVER_COMMANDS(RegisterAdCommands) {
   Driver::AddCommand("ad", AdCommand);
+  Driver::AddCommand("analytics", AnalyticsCommand);
   Driver::AddDump(
       "ads",
       [](DriverContext&, const DriverArgs&, std::string& error) -> std::optional<std::string> {
@@ -380,7 +432,14 @@ VIREON_DRIVER_COMMANDS(RegisterAdCommands) {
   Driver::AddDump(
       "analytics",
       [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
-        return OurGameAnalysis::DumpJson();
+        json j = json::parse(OurGameAnalysis::DumpJson());
+        if (const eng::AnalyticsSender* s = Sender())
+          j["queue"] = {{"unsent", s->unsent()},
+                        {"batchesSent", s->batchesSent()},
+                        {"batchesFailed", s->batchesFailed()},
+                        {"rejected", s->linesRejected()},
+                        {"compactions", s->compactions()}};
+        return j.dump();
       });
   Driver::AddDump(
       "promo",

@@ -49,7 +49,8 @@ bool Parse(const std::string& text, T& out) {
 
 VIREON_DRIVER_COMMANDS(RegisterBotCommands) {
   // bot ear SEED [ERROR_MS]: taps every turn on its song time, each off by up to ERROR_MS
-  // (10); bot eye SEED [ERROR_MS]: taps when the head reaches each corner (40). bot off.
+  // (10); bot eye SEED [ERROR_MS]: taps when the head reaches each corner (40); a trailing
+  // "gauss": a normal error, standard deviation ERROR_MS. bot off.
   Driver::AddCommand("bot", [](DriverContext& c, const DriverArgs& args, std::string& error) {
     DriverArgs a = args;
     if (a.size() == 1 && a[0] == "off") {
@@ -78,9 +79,18 @@ VIREON_DRIVER_COMMANDS(RegisterBotCommands) {
       return true;
     }
     PlayerBot::Settings s;
-    // A trailing "heard": by ear, listen to the song as heard rather than to the line's clock.
-    s.heard = a.size() > 2 && a.back() == "heard" && a[0] == "ear";
-    if (s.heard) a.pop_back();
+    // Trailing words: "gauss" draws a normal error with ERROR_MS as its standard deviation;
+    // "heard" (by ear) listens to the song as heard rather than to the line's clock.
+    for (bool more = true; more && a.size() > 3;) {
+      more = false;
+      if (a.back() == "gauss" && !s.gaussian) {
+        s.gaussian = more = true;
+        a.pop_back();
+      } else if (a.back() == "heard" && a[0] == "ear" && !s.heard) {
+        s.heard = more = true;
+        a.pop_back();
+      }
+    }
     float errorMs = 0;
     const bool kindOk = !a.empty() && (a[0] == "ear" || a[0] == "eye");
     if (kindOk) errorMs = a[0] == "ear" ? 10.0f : 40.0f;
@@ -91,8 +101,8 @@ VIREON_DRIVER_COMMANDS(RegisterBotCommands) {
                                           (s.fixedError ? errorMs >= -500 : errorMs >= 0));
     if (!kindOk || a.size() < 2 || a.size() > 3 || !seedOk || !errorOk) {
       error =
-          "usage: bot ear|eye SEED [ERROR_MS 0-500] | bot ear|eye at MS | bot ear SEED ERROR_MS "
-          "heard | bot wait SECONDS | bot off";
+          "usage: bot ear|eye SEED [ERROR_MS 0-500] | bot ear|eye SEED ERROR_MS gauss | bot "
+          "ear|eye at MS | bot ear SEED ERROR_MS heard | bot wait SECONDS | bot off";
       return false;
     }
     s.kind = a[0] == "ear" ? PlayerBot::Kind::Ear : PlayerBot::Kind::Eye;
@@ -114,6 +124,7 @@ VIREON_DRIVER_COMMANDS(RegisterBotCommands) {
           error = "no bot is playing (bot ear|eye SEED)";
           return std::nullopt;
         }
+        running().bot->Observe();
         return running().bot->DumpJson();
       });
 

@@ -45,6 +45,12 @@ VIREON_DRIVER_COMMANDS(RegisterUiCommands) {
         nlohmann::json j;
         j["panels"] = panels;
         j["stack"] = UIManager::HasInstance() ? UIManager::Instance()->panelStack.size() : 0;
+        // Asked for while the line ran: shown once it stops.
+        nlohmann::json waiting = nlohmann::json::array();
+        if (UIManager::HasInstance())
+          for (UIType t : UIManager::Instance()->Waiting())
+            waiting.push_back(UInames[static_cast<int>(t)]);
+        j["waiting"] = waiting;
         j["curType"] = UIManager::HasInstance()
                            ? std::string(UInames[int(UIManager::Instance()->curType)])
                            : "";

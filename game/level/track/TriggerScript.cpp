@@ -48,7 +48,7 @@ float TriggerScript::DefaultDuration(const std::string& n) {
 void TriggerScript::Fields(eng::FieldList& f) {
   f("Duration", Duration)("Dis", Dis)("isColliderDestroy", isColliderDestroy)("origin", origin)(
       "rotate", rotate)("scale", scale)("sacleList", sacleList)("chidOrigin", chidOrigin)(
-      "chidRotate", chidRotate);
+      "chidRotate", chidRotate)("turnAt", turnAt);
 }
 
 eng::Transform* TriggerScript::Child(int i) const {
@@ -139,7 +139,14 @@ void TriggerScript::FireForLine(LineController& lineRef) {
     } else if (n == "taper_Auto2") {
       if (gm) gm->IsAuto = false;
     } else if (gm && gm->IsAuto && Moving(line)) {
-      lineRef.TurnAfterRun(kTurnDelay);
+      if (turnAt < 0) {
+        lineRef.TurnAfterRun(kTurnDelay);
+      } else {
+        // On the corner itself, however the frames fall: the rest of the way at the line's speed.
+        const eng::Transform& head = *lineRef.transform();
+        const float ahead = glm::dot(t->position() - head.position(), head.forward()) + turnAt;
+        lineRef.TurnAfterRun(ahead / (lineRef.mainObjects.Speed * 5.0f));
+      }
     }
   } else if (Contains(n, "_zero")) {
     // "_zero2" is the plain assembly; every other "_zero" springs into place.

@@ -28,9 +28,12 @@ class TriggerScript : public eng::Component, public TrackReset {
   float Duration = 0;              ///< duration or stagger step, seconds; <= 0: the kind's default
   float Dis = 0;                   ///< cube group reset drop, world units; 0 means 2
   bool isColliderDestroy = false;  ///< toggle ("part"): switch the own collider off after one
-  glm::vec3 origin{0.0f};          ///< captured world position (the parent's for "decline")
-  glm::vec3 rotate{0.0f};          ///< captured world Euler angles (the parent's for "decline")
-  glm::vec3 scale{0.0f};           ///< "scaleNode": the first child's captured local scale
+  /// "taper": world units from this marker's centre, along the line's heading, to the corner
+  /// it turns at; negative: turn kTurnDelay after the marker is reported.
+  float turnAt = -1;
+  glm::vec3 origin{0.0f};             ///< captured world position (the parent's for "decline")
+  glm::vec3 rotate{0.0f};             ///< captured world Euler angles (the parent's for "decline")
+  glm::vec3 scale{0.0f};              ///< "scaleNode": the first child's captured local scale
   std::vector<glm::vec3> sacleList;   ///< "scaleGroup": each child's captured local scale
   std::vector<glm::vec3> chidOrigin;  ///< each child's captured world position
   std::vector<glm::vec3> chidRotate;  ///< each child's captured world Euler angles

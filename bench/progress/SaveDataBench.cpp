@@ -26,7 +26,8 @@ void BM_SaveData(benchmark::State& state) {
   for (int i = 1; i <= 7; ++i) vireon::PlayerLocalData::ModifSignRate(1'766'448'000'000 + i);
   for (int i = 0; i < 10; ++i) vireon::PlayerLocalData::ModifTaskRewardGetCount(i);
   for (int i = 0; i < 16; ++i) vireon::PlayerLocalData::ModifOwnSkins(i);
-  for (auto _ : state) vireon::PlayerLocalData::SaveData();
+  // Each save has a change to keep: a text already stored is not written again.
+  for (auto _ : state) vireon::PlayerLocalData::ModifWatchVideoCount(1);
 }
 BENCHMARK(BM_SaveData)->Unit(benchmark::kMicrosecond);
 

@@ -198,8 +198,8 @@ TEST(RecordRangesTest, ExtremeRecordIsHeldAtLoadWithOneLinePerField) {
   EXPECT_EQ(r.LastDailyGemsTime, 0);
   for (const char* field :
        {"CurrentLevel", "UnlockLevel", "Diamond", "Heart", "Power", "ReducePowerTime", "OwnSkins",
-        "UseSkin", "FreeDialTime", "VideoSpinCount", "LevelRate", "LevelCrown",
-        "InfinitePowerTime", "WatchVideoCount", "LastRateTime", "LastDailyGemsTime"})
+        "UseSkin", "FreeDialTime", "VideoSpinCount", "LevelRate", "LevelCrown", "InfinitePowerTime",
+        "WatchVideoCount", "LastRateTime", "LastDailyGemsTime"})
     EXPECT_EQ(Logged(std::string("player record: ") + field), 1u) << field;
   EXPECT_EQ(Logged("player record: SignRate"), 1u);
   EXPECT_EQ(Logged("player record: Revive "), 0u) << "a field in range says nothing";

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/driver/DriverRun.h"
 
@@ -94,6 +95,33 @@ TEST(RewardDriver, BoughtSkinIsWornInLevelZero) {
   const std::string worn = session["line"]["mainObjects"]["CurSkin"];
   EXPECT_NE(worn.find("skin_"), std::string::npos) << worn;
   EXPECT_TRUE(std::filesystem::file_size(dir + "/level-skin.png") > 0);
+}
+
+// The wheel's last video spin of the day, then its close: the menu's red dot goes out at once,
+// without waiting for the menu to redraw itself.
+TEST(RewardDriver, ClosingTheWheelRedrawsTheMenusRedDot) {
+  const std::string dir = FreshDataDir("reward-dial-red");
+  const std::string seed = dir + ".seed.json";
+  const nlohmann::json record = {{"newPlayer", false},
+                                 {"SignRate", {1798106400000}},
+                                 {"FreeDialTime", 1798106400000},
+                                 {"VideoSpinCount", 4}};
+  std::ofstream(seed) << nlohmann::json{{"Vireon2_0530", record.dump()}}.dump();
+  const std::string script =
+      "net on\nboot fill 0\nawait panel MainPanel 20\nframes 30\ndump menu\n"
+      "click UIManager/MainPanel/MainNode/DialBtn\nframes 5\nsecure-seed 5\nad rewarded ok\n"
+      "click UIManager/DialPanel/root/spinBtn\nwait 7\n"
+      "click UIManager/DialPanel/root/closeBtn\nframes 1\ndump menu\n";
+  DriverRun run = RunDriver(script, dir, "--now 1798106400000 --seed-prefs '" + seed + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<nlohmann::json> menus;
+  for (const std::string& line : run.lines) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.contains("panel")) menus.push_back(j);
+  }
+  ASSERT_EQ(menus.size(), 2u) << run.errors;
+  EXPECT_TRUE(menus[0]["panel"]["dialRed"].get<bool>()) << "one video spin left";
+  EXPECT_FALSE(menus[1]["panel"]["dialRed"].get<bool>()) << "none left once the wheel closes";
 }
 
 }  // namespace

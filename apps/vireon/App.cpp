@@ -14,6 +14,7 @@
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/CrashReporter.h"
 #include "engine/platform/HeapPolicy.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/MainThreadQueue.h"
@@ -144,6 +145,9 @@ bool App::Boot() {
   eng::MainThreadQueue::Shared().SetMainThread();
   if (!options_.dataDir.empty()) eng::Paths::SetDataDir(options_.dataDir);
   eng::Paths::StartLogFile();
+  eng::CrashReporter::Install(eng::Paths::StateDir(), "vireon " VIREON_VERSION);
+  for (const auto& report : eng::CrashReporter::TakeNewReports(eng::Paths::StateDir()))
+    eng::log::Warn("an earlier run crashed; its report: {}", report.string());
   // Built-in resources: the shipped content/ folder, then what the build generated.
   auto& resources = eng::Resources::Shared();
   resources.ClearRoots();

@@ -10,6 +10,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
+#include "engine/io/FontFinder.h"
 #include "engine/io/Log.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/Input.h"
@@ -194,6 +195,7 @@ TTF_Font* UiFontCache::Get(int pixels) {
     warned_ = true;
     return fonts_[pixels] = nullptr;
   }
+  if (file_.empty()) file_ = FontFinder::UiFontFile();
   if (bytes_.empty()) {
     if (auto data = Files::ReadFile(file_)) bytes_ = std::move(*data);
   }
@@ -454,6 +456,17 @@ void UiSystem::ProcessInput(World& world, const Input& input) {
   else if (pos != event_.position)
     PointerMove(world, pos);
   if (input.pointerUp() || (held_ && !input.pointerHeld())) PointerUp(world, pos);
+  if (input.wheel() != 0) Wheel(world, pos, input.wheel());
+}
+
+void UiSystem::Wheel(World& world, glm::vec2 screen, float notches) {
+  // The nearest scroll view under the pointer scrolls.
+  GameObject* hit = Raycast(world, screen);
+  for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+    if (auto* s = t->gameObject().GetComponent<ScrollRect>(); s && s->isActiveAndEnabled()) {
+      s->Scroll(notches);
+      return;
+    }
 }
 
 bool UiSystem::Click(GameObject& go, std::string& error) {

@@ -44,6 +44,11 @@ struct KeyBindingSettings {
   std::vector<std::string> b;     ///< the B key (default B)
 };
 
+/// Developer aids (configuration "developer"), all off in a shipped game.
+struct DeveloperSettings {
+  bool autoPlaySwitch = false;  ///< the menu shows the auto-play switch
+};
+
 /// Hosts, identifiers and key bindings from the configuration file. Every URL is scheme + host (+
 /// port), and the base URLs end in "/".
 struct HostSettings {
@@ -57,6 +62,7 @@ struct HostSettings {
   AdIdentifiers ads;
   DesktopServiceSettings desktop;
   KeyBindingSettings keys;
+  DeveloperSettings developer;
 };
 
 /// Where this run's values come from. Empty members take their defaults.
@@ -126,7 +132,8 @@ class GameConfig {
   /// ($XDG_CONFIG_HOME/vireon, else ~/.config/vireon).
   static std::filesystem::path DefaultConfigFile();
   /// Reads hosts from a configuration file's text; bad members keep their defaults (logged).
-  static HostSettings ParseHostSettings(std::string_view jsonText, std::string_view source);
+  static HostSettings ParseHostSettings(std::string_view jsonText, std::string_view source,
+                                        bool* read = nullptr);
 };
 
 }  // namespace vireon

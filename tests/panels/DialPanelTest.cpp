@@ -215,7 +215,7 @@ TEST_F(DialTest, CountdownToTheNextFreeSpin) {
                        Case{60000, "00:01:00"}, Case{59999, "00:00:59"}, Case{59000, "00:00:59"}}) {
     t.clock.Set(boundary - c.left);
     t.Frame();
-    EXPECT_EQ(p->tipsTxt->text, std::string("Next free time: ") + c.shown) << c.left;
+    EXPECT_EQ(p->tipsTxt->text, std::string("Next free spin in ") + c.shown) << c.left;
   }
   EXPECT_EQ(DialPanel::formatLongToTimeStr(-5), "00:00:00");
   // The day turns with the wheel open: the free spin is offered without reopening.

@@ -10,6 +10,8 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,11 +23,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/FontFinder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// The interface font, found as the game finds it.
+const char* Font() {
+  static const std::string file = eng::FontFinder::Find("WenQuanYi Micro Hei");
+  return file.c_str();
+}
 
 struct Color {
   float r, g, b, a = 1;
@@ -69,9 +77,9 @@ class Canvas {
   }
   void Text(const std::string& text, int size, float cx, float cy, Color c, bool bold = true) {
     if (!TTF_WasInit() && TTF_Init() != 0) return;
-    TTF_Font* font = TTF_OpenFont(kFont, size);
+    TTF_Font* font = TTF_OpenFont(Font(), size);
     if (!font) {
-      std::fprintf(stderr, "vireon-promo-content: no font at %s\n", kFont);
+      std::fprintf(stderr, "vireon-promo-content: no font at %s\n", Font());
       return;
     }
     if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
@@ -356,11 +364,21 @@ std::string XmlEscape(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: vireon-promo-content SERVER_PROMOTION_DIR CONTENT_DIR\n");
-    return 2;
+  CLI::App app{
+      "Draws the promotion host's pictures, list and ad creatives, and the built-in "
+      "house ad.",
+      "vireon-promo-content"};
+  app.set_version_flag("--version", "vireon-promo-content " VIREON_VERSION);
+  fs::path promo, content;
+  app.add_option("SERVER_PROMOTION_DIR", promo, "The promotion host's folder (made if missing)")
+      ->required();
+  app.add_option("CONTENT_DIR", content, "The generated content folder (made if missing)")
+      ->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;  // help and version: 0; usage errors: 2
   }
-  const fs::path promo = argv[1], content = argv[2];
   fs::create_directories(promo / "V2" / "icons");
   fs::create_directories(promo / "ads");
   fs::create_directories(content / "Ads");

@@ -23,6 +23,7 @@
 #include "game/panels/MenuServices.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/TipsEff.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UISession.h"
@@ -153,6 +154,8 @@ void MainPanel::Awake() {
     Show(SkinBtn, false);
   });
   RegisterHandler("ShowUnlockNode", [this] { ShowUnlockNode(); });
+  // The wheel asks for its red dot as it closes.
+  RegisterHandler("showDialRed", [this] { showDialRed(); });
   RegisterHandler("onGemUnlockLevelClick", [this] { onGemUnlockLevelClick(); });
   RegisterHandler("onWatchUnlockLevelClick", [this] { onWatchUnlockLevelClick(); });
   RegisterHandler("onCloseUnlockNodeClick", [this] { onCloseUnlockNodeClick(); });
@@ -630,8 +633,10 @@ void MainPanel::onStartBtnCiick(bool firstEnter) {
     OpenGuideOnLine();
     return;
   } else {
-    PlayerLocalData::ModifPower(-1);
+    RecordTransaction tx;
+    tx.Spend(&PlayerData::Power, 1);
     PlayerLocalData::ModifReducePowerTime(now);
+    tx.Commit();
     paid = true;
   }
   if (AudioManager* a = AudioManager::Instance()) a->StopAudition();
@@ -826,13 +831,16 @@ void MainPanel::StartOrDownloadAfterUnlock() {
 
 void MainPanel::onGemUnlockLevelClick() {
   Tap();
-  if (PlayerLocalData::ModifDiamond(0) < kUnlockPrice) {
-    Tip("Lack of gems");
-    return;
-  }
   const int level = Gm()->curLevelID;
-  PlayerLocalData::ModifDiamond(-kUnlockPrice);
-  PlayerLocalData::ModifUnlockLevel(level);
+  {
+    RecordTransaction tx;
+    if (!tx.Spend(&PlayerData::Diamond, kUnlockPrice)) {
+      Tip("Lack of gems");
+      return;
+    }
+    PlayerLocalData::ModifUnlockLevel(level);
+    tx.Commit();
+  }
   onCloseUnlockNodeClick();
   SetChild(StartBtn.get(), "btn", true);
   SetChild(StartBtn.get(), "Image", false);

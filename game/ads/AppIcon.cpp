@@ -193,12 +193,16 @@ void AppIcon::Update() {
 
 void AppIcon::LinkToAppStore() {
   if (curApp.packageName.size() <= 3) return;
+  MarkSeen();
+  PlatformTool::Application_link(curApp.packageName, "com.android.vending");
+}
+
+void AppIcon::MarkSeen() {
   PromoManager* promo = PromoManager::Get();
   if (promo && promo->IsNewApp(curApp.packageName)) {
     promo->SetIsNewFasle(curApp.packageName);
     if (eng::GameObject* g = newIconImage.get()) g->SetActive(false);
   }
-  PlatformTool::Application_link(curApp.packageName, "com.android.vending");
 }
 
 }  // namespace vireon

@@ -40,6 +40,8 @@ class AppIcon : public eng::Component {
 
   void RereshData();
   void LinkToAppStore();
+  /// The app was opened from its entry: no longer new, the badge goes.
+  void MarkSeen();
   /// The widget's transparency (0 to 1).
   float alpha() const;
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdUi.h"
@@ -52,13 +53,23 @@ void PromoWidgets::Paint(eng::Transform& entry, int index) {
   auto w = std::make_unique<AppIcon>();
   w->gifImage = Layer(go, "gif");
   w->iconImage = Layer(go, "icon");
-  w->adImage = Badge(go, "ad", "AD", {0, 1}, {20, -8}, {1.0f, 0.78f, 0.2f, 1}, {0.15f, 0.1f, 0.05f, 1});
-  w->newIconImage = Badge(go, "new", "NEW", {1, 1}, {-20, -8}, {0.9f, 0.2f, 0.25f, 1}, glm::vec4(1));
+  w->adImage =
+      Badge(go, "ad", "AD", {0, 1}, {20, -8}, {1.0f, 0.78f, 0.2f, 1}, {0.15f, 0.1f, 0.05f, 1});
+  w->newIconImage =
+      Badge(go, "new", "NEW", {1, 1}, {-20, -8}, {0.9f, 0.2f, 0.25f, 1}, glm::vec4(1));
   w->isDefault = false;
   w->isShowName = false;  // the entry shows the name beside the icon
   w->index = index;
   // The placeholder stays under the pictures until they arrive.
-  go->AddComponent(std::move(w));
+  auto* widget = static_cast<AppIcon*>(go->AddComponent(std::move(w)));
+  // The entry's own button opens the store page (the panel's handler); the widget only
+  // learns that the app was seen.
+  if (auto* button = entry.gameObject().GetComponent<eng::Button>()) {
+    eng::Handle<AppIcon> self(widget);
+    button->AddListener([self] {
+      if (AppIcon* a = self.get()) a->MarkSeen();
+    });
+  }
 }
 
 }  // namespace vireon

@@ -23,6 +23,7 @@
 #include "game/panels/MenuServices.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/TipsEff.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UISession.h"
@@ -153,6 +154,8 @@ void MainPanel::Awake() {
     Show(SkinBtn, false);
   });
   RegisterHandler("ShowUnlockNode", [this] { ShowUnlockNode(); });
+  // The wheel asks for its red dot as it closes.
+  RegisterHandler("showDialRed", [this] { showDialRed(); });
   RegisterHandler("onGemUnlockLevelClick", [this] { onGemUnlockLevelClick(); });
   RegisterHandler("onWatchUnlockLevelClick", [this] { onWatchUnlockLevelClick(); });
   RegisterHandler("onCloseUnlockNodeClick", [this] { onCloseUnlockNodeClick(); });
@@ -173,13 +176,12 @@ void MainPanel::OnEnable() {
   const bool newPlayer = PlayerLocalData::Loaded() && PlayerLocalData::ModifNewPlayer(true);
   if (Active(HandNode) || newPlayer) return;
   eng::log::Info("MainPanel: enabled, the banner goes to the menu mode");
-  EventManager<GameEventForAds, bool>::PostNotification(GameEventForAds::OnGameFinished, this,
-                                                        false);
+  AdEventBus::PostNotification(GameEventForAds::OnGameFinished, this);
 }
 
 void MainPanel::OnDisable() {
   eng::log::Info("MainPanel: disabled, the banner goes to the game mode");
-  EventManager<GameEventForAds, bool>::PostNotification(GameEventForAds::OnEnterGame, this, false);
+  AdEventBus::PostNotification(GameEventForAds::OnEnterGame, this);
 }
 
 void MainPanel::OnDestroy() {
@@ -620,8 +622,10 @@ void MainPanel::onStartBtnCiick(bool firstEnter) {
     OpenGuideOnLine();
     return;
   } else {
-    PlayerLocalData::ModifPower(-1);
+    RecordTransaction tx;
+    tx.Spend(&PlayerData::Power, 1);
     PlayerLocalData::ModifReducePowerTime(now);
+    tx.Commit();
     paid = true;
   }
   if (AudioManager* a = AudioManager::Instance()) a->StopAudition();
@@ -816,13 +820,16 @@ void MainPanel::StartOrDownloadAfterUnlock() {
 
 void MainPanel::onGemUnlockLevelClick() {
   Tap();
-  if (PlayerLocalData::ModifDiamond(0) < kUnlockPrice) {
-    Tip("Lack of gems");
-    return;
-  }
   const int level = Gm()->curLevelID;
-  PlayerLocalData::ModifDiamond(-kUnlockPrice);
-  PlayerLocalData::ModifUnlockLevel(level);
+  {
+    RecordTransaction tx;
+    if (!tx.Spend(&PlayerData::Diamond, kUnlockPrice)) {
+      Tip("Lack of gems");
+      return;
+    }
+    PlayerLocalData::ModifUnlockLevel(level);
+    tx.Commit();
+  }
   onCloseUnlockNodeClick();
   SetChild(StartBtn.get(), "btn", true);
   SetChild(StartBtn.get(), "Image", false);

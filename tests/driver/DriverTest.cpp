@@ -48,13 +48,14 @@ TEST(Driver, SeedPrefsAndWallClock) {
 
 TEST(Driver, FreshDataFolderStoresTheNewPlayerAtOnce) {
   const std::string dir = FreshDataDir("fresh-record");
-  auto run = RunDriver("dump record\n", dir);
+  // The clock is part of the record (its furthest time seen): both runs read the same one.
+  auto run = RunDriver("dump record\n", dir, "--now 1798106400000");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   // A second run without any change reads back exactly what the first one stored.
-  auto again = RunDriver("dump prefs Vireon2_0530\n", dir);
+  auto again = RunDriver("dump prefs Vireon2_0530\n", dir, "--now 1798106400000");
   ASSERT_EQ(again.exitCode, 0) << again.errors;
   const std::string stored = json::parse(again.lines[0])["value"];
   EXPECT_EQ(stored, run.lines[0]);
   EXPECT_EQ(stored.rfind("{\"CurrentLevel\":0,\"UnlockLevel\":[0],", 0), 0u);
-  EXPECT_NE(stored.find("\"newPlayer\":true}"), std::string::npos);
+  EXPECT_NE(stored.find("\"newPlayer\":true,\"FurthestTime\":1798106400000}"), std::string::npos);
 }

@@ -127,7 +127,7 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     const long long v = std::strtoll(value.c_str(), &end, 10);
     x.response.contentLength = (end && *end == '\0' && v >= 0) ? v : -1;
   }
-  x.response.headers.emplace_back(std::move(name), std::move(value));
+  x.response.headers.emplace_back(name, std::move(value));
   return len;
 }
 

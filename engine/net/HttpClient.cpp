@@ -323,8 +323,12 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver&
   }
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_slist* headers = nullptr;
-  for (const auto& [k, v] : request.headers)
-    headers = curl_slist_append(headers, (k + ": " + v).c_str());
+  for (const auto& [k, v] : request.headers) {
+    std::string line = k;
+    line += ": ";
+    line += v;
+    headers = curl_slist_append(headers, line.c_str());
+  }
 
   const std::string url = EscapeUrl(request.url);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());

@@ -12,6 +12,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
+#include "game/panels/CounterHold.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/RecordTransaction.h"
 #include "game/ui/UIManager.h"
@@ -237,7 +238,9 @@ void UserDataPanel::onPowerBtnCiick() {
 void UserDataPanel::WriteEnergy() {
   if (!PlayerLocalData::Loaded()) return;
   powerNum = PlayerLocalData::ModifPower(0);
-  if (eng::Text* t = TextOf(power)) t->text = fmt::format("{}/{}", powerNum, GameConfig::maxPower);
+  if (eng::Text* t = TextOf(power))
+    t->text = fmt::format("{}/{}", CounterHold::Shown(CounterHold::Currency::Power, powerNum),
+                          GameConfig::maxPower);
 }
 
 void UserDataPanel::ShowRow(bool on) {

@@ -46,6 +46,7 @@
 #include "game/net/NetworkChecker.h"
 #include "game/net/NetworkTool.h"
 #include "game/panels/NoticePanel.h"
+#include "game/panels/PausePanel.h"
 #include "game/panels/PromotedGames.h"
 #include "game/panels/RegisterPanelComponents.h"
 #include "game/progress/PlayerLocalData.h"
@@ -193,7 +194,9 @@ bool App::Boot() {
   ApplyRenderScale();
   TimingSettings::Attach(&prefs_);
   CentringSetting::Attach(&prefs_);
-  GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
+  GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl,
+                     eng::Paths::ShippedPackages()});
+  eng::log::Info("{}", GameConfig::contentSourceLine());
   NetworkTool::Init(GameConfig::hosts().documentHost);
   NetworkChecker::Init(GameConfig::hosts().probeSites);
   ApplyKeyBindings(GameConfig::hosts().keys);
@@ -233,6 +236,8 @@ bool App::Boot() {
   // The panel manager lives for the whole process: the level's revive and result panels
   // are its panels.
   UIManager::Instance();
+  // The pause of a run sits with the panels, over every level.
+  PausePanel::Install();
 
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) {

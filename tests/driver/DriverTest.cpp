@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "DriverRun.h"
@@ -58,4 +60,27 @@ TEST(Driver, FreshDataFolderStoresTheNewPlayerAtOnce) {
   EXPECT_EQ(stored, run.lines[0]);
   EXPECT_EQ(stored.rfind("{\"CurrentLevel\":0,\"UnlockLevel\":[0],", 0), 0u);
   EXPECT_NE(stored.find("\"newPlayer\":true,\"FurthestTime\":1798106400000}"), std::string::npos);
+}
+
+// A scene whose names hold a lone surrogate escape: every dump still prints one JSON line, with
+// U+FFFD where the name cannot be UTF-8, and the run ends well.
+TEST(Driver, DumpsOfNamesThatAreNotUtf8StayJson) {
+  const std::string dir = FreshDataDir("utf8");
+  const std::string scene = dir + "/names.json";
+  {
+    std::FILE* f = std::fopen(scene.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(R"({"objects": [{"name": "root", "children": [{"name": "a\udc00b"}]}]})", f);
+    std::fclose(f);
+  }
+  auto run = RunDriver("frames 1\ndump scene\ndump object root\n", dir, "--scene '" + scene + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_EQ(run.lines.size(), 2u);
+  for (const std::string& line : run.lines) EXPECT_TRUE(json::accept(line)) << line;
+  const json root = json::parse(run.lines[1]);
+  ASSERT_EQ(root["children"].size(), 1u);
+  EXPECT_EQ(root["children"][0],
+            "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b")
+      << run.lines[1];
 }

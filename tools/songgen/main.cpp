@@ -4,6 +4,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,7 +45,7 @@ bool ReadTurns(const std::filesystem::path& scene, std::vector<double>& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   RenderSettings settings;
   std::string songPath;
   bool check = false;
@@ -112,4 +114,14 @@ int main(int argc, char** argv) {
   if (!turnsScene.empty() && !ReadTurns(turnsScene, settings.turns)) return 1;
   if (settings.workDir.empty()) settings.workDir = settings.out.parent_path() / ".songgen";
   return SongRenderer::Render(*song, settings) ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  // A file system or network error nobody expected: one line and a failure, not a terminate.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", "vireon-songgen", e.what());
+    return 1;
+  }
 }

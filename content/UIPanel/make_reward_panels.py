@@ -97,10 +97,16 @@ def counters(y=-70):
     """The top bar: power, diamond, heart; the number is each node's second child. Placed as
     the main panel places its own, so the user-data bar's energy pill sits over the first."""
     def one(name, icon, handler, x):
+        small = name == "power"
+        # The main panel's look exactly: where both show, they show as one.
         return node(name, (x, y), (190, 64), [image("UI/pill", sliced=[30, 30, 30, 30]),
                                               button(handler)],
-                    [node("icon", (-70, 2), (72, 72), [image("UI/" + icon, raycast=False)]),
-                     label("Text", "0", (20, 0), (120, 60), 34, WHITE, True, shadow=True)],
+                    [node("icon", (-62, 0) if small else (-80, 2), (62, 62) if small else (72, 72),
+                          [image("UI/" + icon, raycast=False)]),
+                     label("Text", "0", (20, 0), (120, 60), 36, WHITE, True),
+                     node("Plus", (70, 0) if small else (86, 0), (40, 40) if small else (44, 44),
+                          [image("UI/dot", [0.486, 0.878, 0.353, 1], raycast=False)],
+                          [label("t", "+", (0, 0), (40, 40), 34, WHITE, True)])],
                     anchor=(0.5, 1))
     return [one("power", "icon_energy", "onPowerBtnCiick", -225),
             one("diamond", "icon_gem", "onDiamondBtnCiick", 0),
@@ -155,14 +161,15 @@ def day_node(i, kind, count, pos, size, bonus=None):
                                                         raycast=False)]),
             label("num", reward_text(kind, count), (icon_x, -h / 2 + 36), (160, 44), 30, INK,
                   True),
-            node("claimed", (0, -8), size, [image("UI/shade", color=[1, 1, 1, 0.55],
-                                                  raycast=False)],
+            node("claimed", (0, 0), size, [image("UI/sign_day7" if big else "UI/sign_day",
+                                                 color=[0.55, 0.58, 0.7, 0.6],
+                                                 sliced=[40, 60, 40, 40], raycast=False)],
                  [node("check", (0, 0), (96, 96), [image("UI/sign_check", raycast=False)])],
                  active=False),
             node("burst", (0, 0), (w + 120, w + 120), [image("UI/sign_burst", raycast=False)],
                  active=False)]
     if bonus:
-        kids.append(node("bonus", (110, -6), (330, 110), [], bonus))
+        kids.append(node("bonus", (80, -6), (330, 110), [], bonus))
     return node("Day%d" % (i + 1), pos, size, [], kids)
 
 
@@ -172,8 +179,8 @@ def calendar(name, draws, bonus, oid, active):
         col, row = i % 3, i // 3
         days.append(day_node(i, kind, count, (-205 + 205 * col, 235 - 255 * row), (185, 230)))
     days.append(day_node(6, draws[6][0], draws[6][1], (0, -265), (595, 210), bonus))
-    footer = node("footer", (0, -420), (300, 60), [image("UI/pill", sliced=[30, 30, 30, 30])],
-                  [label("count", "0/7", (0, 0), (280, 56), 34, WHITE, True, shadow=True)])
+    footer = node("footer", (0, -395), (260, 50), [image("UI/pill", sliced=[25, 25, 25, 25])],
+                  [label("count", "0/7", (0, 0), (240, 48), 30, WHITE, True, shadow=True)])
     return node(name, (0, 40), (620, 900), [], days + [footer], oid=oid, active=active)
 
 
@@ -181,7 +188,7 @@ def sign_panel():
     first = [(0, 5), (1, 50), (3, 1), (2, 10), (1, 50), (3, 2), (1, 50)]
     later = [(2, 10), (1, 50), (3, 1), (0, 5), (1, 50), (3, 2), (2, 10)]
     bonus1 = [node("skin", (-40, 0), (110, 110), [image("UI/skin_Panda", raycast=False)]),
-              label("Text", "+ Panda skin", (100, 0), (200, 60), 30, [0.85, 0.35, 0.0, 1],
+              label("Text", "+ Panda skin", (90, 0), (210, 60), 30, [0.85, 0.35, 0.0, 1],
                     True)]
     bonus2 = [node("gem", (-40, 0), (90, 90), [image("UI/icon_gem", raycast=False)]),
               label("Text", "+100", (70, 0), (160, 60), 38, [0.85, 0.35, 0.0, 1], True)]
@@ -197,14 +204,15 @@ def sign_panel():
             label("name", "Panda", (0, -110), (400, 60), 40, INK, True),
             fancy_button("useSkinBtn", "btn_green", "OnUseSkinBtnClick", (0, -220), (320, 120),
                          "Use it")])])
-    root = node("root", (0, -30), (660, 1080), [image("UI/panel", sliced=[48, 48, 48, 48])], [
-        node("ribbon", (0, 520), (480, 120), [image("UI/ribbon_blue")],
+    # Clear of the currency bar above it.
+    root = node("root", (0, -55), (660, 1050), [image("UI/panel", sliced=[48, 48, 48, 48])], [
+        node("ribbon", (0, 500), (480, 120), [image("UI/ribbon_blue")],
              [label("Text", "Daily Rewards", (0, 8), (420, 70), 44, WHITE, True, shadow=True)]),
         calendar("Items1", first, bonus1, ids["items1"], True),
         calendar("Items2", later, bonus2, ids["items2"], False),
-        fancy_button("ClaimBtn", "btn_green", "OnClaimBtnClick", (-150, -465), (270, 120),
+        fancy_button("ClaimBtn", "btn_green", "OnClaimBtnClick", (-150, -462), (270, 116),
                      "Claim", oid=ids["claim"]),
-        fancy_button("DoubleBtn", "btn_orange", "OnDoubleBtnClick", (150, -465), (270, 120),
+        fancy_button("DoubleBtn", "btn_orange", "OnDoubleBtnClick", (150, -462), (270, 116),
                      None, oid=ids["double"], extra=[
                          node("video", (-62, 6), (70, 54), [image("UI/icon_video",
                                                                   raycast=False)]),
@@ -386,9 +394,10 @@ def skin_panel():
     body = node("body", (0, -285), (700, 760), [image("UI/panel", sliced=[48, 48, 48, 48])])
     root = node("root", (0, 0), (720, 1280), [], [
         body, window,
-        node("ribbon", (0, 500), (420, 100), [image("UI/ribbon_blue")],
+        node("ribbon", (0, 490), (420, 100), [image("UI/ribbon_blue")],
              [label("Text", "Skins", (0, 6), (380, 64), 42, WHITE, True, shadow=True)]),
-        node("closeBtn", (300, 500), (84, 84), [image("UI/icon_close"), button("HidePanel")],
+        # Below the currency bar, clear of its lives counter.
+        node("closeBtn", (300, 470), (84, 84), [image("UI/icon_close"), button("HidePanel")],
              oid=ids["close"])] + tabs + [pages, buy, watch], oid=ids["root"])
     top = node("SkinPanel", stretch=True, comps=[
         {"type": "SkinPanel", "root": ids["root"], "page": ids["page"],
@@ -448,8 +457,9 @@ def stage_template(oid):
          node("node", (110, 0), (70, 70), [image("UI/circle", [1, 0.75, 0.2, 1], raycast=False)],
               [label("RateText", "0", (0, 0), (70, 40), 24, WHITE, True, outline=2)],
               oid=None),
-         node("mask", (-40, -88), (560, 150), [image("UI/shade", [1, 1, 1, 0.35],
-                                                     raycast=False)], oid=ids["mask"]),
+         node("mask", (-40, -88), (560, 150), [image("UI/stage_locked", [0.3, 0.32, 0.45, 0.45],
+                                                     sliced=[40, 40, 40, 40], raycast=False)],
+              oid=ids["mask"]),
          fancy_button("getBtn", "btn_green", None, (220, -88), (150, 90), "Claim", 30,
                       oid=ids["btn"]),
          node("getTag", (220, -88), (80, 80), [image("UI/sign_check", raycast=False)],
@@ -467,7 +477,7 @@ def achieve_panel():
     # The stage's score text must be the TaskItem's RateText: give the label its id.
     rate_id = tpl["components"][1]["RateText"]
     tpl["children"][5]["children"][0]["id"] = rate_id
-    tasks = node("ScrollView", (0, 450), (720, 150),
+    tasks = node("ScrollView", (0, 430), (720, 150),
                  [{"type": "RectMask2D"},
                   {"type": "ScrollRect", "content": ids["taskc"], "horizontal": False},
                   image("UI/shade", [1, 1, 1, 0.01])],
@@ -475,12 +485,13 @@ def achieve_panel():
                                                                          for i in range(4)],
                        oid=ids["taskc"], anchor=(0.5, 1), pivot=(0.5, 1))],
                  oid=ids["sv"], pivot=(0.5, 1))
-    down = node("DownBtn", (0, 282), (72, 72), [image("UI/icon_arrow", [0.35, 0.4, 0.7, 1]),
+    down = node("DownBtn", (0, 262), (72, 72), [image("UI/icon_arrow", [0.35, 0.4, 0.7, 1]),
                                                 button("onDownBtnClick")], oid=ids["down"])
     marker = node("curScore", (110, 0), (130, 64), [image("UI/score_marker", raycast=False)],
                   [label("Text", "0", (-8, 0), (100, 50), 30, WHITE, True, shadow=True)],
                   oid=ids["cur"], anchor=(0.5, 1))
-    ladder = node("RewardScroll", (0, -150), (680, 830),
+    # The ladder ends inside the card, above its rounded corners.
+    ladder = node("RewardScroll", (0, -122), (680, 775),
                   [{"type": "RectMask2D"},
                    {"type": "ScrollRect", "content": ids["rc"], "horizontal": False},
                    image("UI/shade", [1, 1, 1, 0.01])],
@@ -511,11 +522,11 @@ def achieve_panel():
                          "Later", 36),
             fancy_button("playBtn", "btn_green", "onPlayBtnClick", (125, -240), (220, 110),
                          "Play", 36)])])
-    root = node("root", (0, -30), (700, 1100), [image("UI/panel", sliced=[48, 48, 48, 48])], [
-        node("ribbon", (0, 530), (480, 110), [image("UI/ribbon_orange")],
+    root = node("root", (0, -50), (700, 1060), [image("UI/panel", sliced=[48, 48, 48, 48])], [
+        node("ribbon", (0, 510), (480, 110), [image("UI/ribbon_orange")],
              [label("Text", "Achievements", (0, 8), (440, 64), 40, WHITE, True, shadow=True)]),
         ladder, tasks, down,
-        node("closeBtn", (300, 520), (84, 84), [image("UI/icon_close"), button("HidePanel")],
+        node("closeBtn", (300, 500), (84, 84), [image("UI/icon_close"), button("HidePanel")],
              oid=ids["close"]), tpl], oid=ids["root"])
     top = node("AchievePanel", stretch=True, comps=[
         {"type": "AchievePanel", "root": ids["root"], "closeBtn": ids["close"],

@@ -15,6 +15,8 @@ void Input::BeginFrame() {
   down_ = up_ = false;
   delta_ = glm::vec2(0.0f);
   keys_.fill(false);
+  pad_.fill(false);
+  wheel_ = 0;
   events_.clear();
   focusLost_ = focusGained_ = false;
   if (queued_.empty()) return;
@@ -30,6 +32,7 @@ void Input::SetFocus(bool focused) {
 void Input::Consume() {
   down_ = false;
   keys_.fill(false);
+  pad_.fill(false);
   events_.clear();
 }
 
@@ -84,6 +87,10 @@ void Input::QueueKey(Key key) {
   Queue(0, [this, key] { PressKey(key); });
 }
 
+void Input::QueueWheel(float notches) {
+  Queue(0, [this, notches] { wheel_ += notches; });
+}
+
 void Input::Press(glm::vec2 position, float offset) {
   delta_ += held_ ? position - position_ : glm::vec2(0.0f);
   position_ = position;
@@ -130,24 +137,47 @@ void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 dra
     case SDL_QUIT:
       quit_ = true;
       break;
-    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONDOWN: {
       // A game controller: B and Back are the back key, the other face and shoulder buttons
-      // tap like Space.
+      // tap like Space, the D-pad moves like the arrows, Start presses like Enter.
+      auto pad = [&](Key key, float offset) {
+        PressKey(key, offset);
+        pad_[static_cast<int>(key)] = true;
+      };
       switch (e.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_B:
         case SDL_CONTROLLER_BUTTON_BACK:
-          PressKey(Key::Escape, OffsetOf(e));
+          pad(Key::Escape, OffsetOf(e));
           break;
         case SDL_CONTROLLER_BUTTON_A:
         case SDL_CONTROLLER_BUTTON_X:
         case SDL_CONTROLLER_BUTTON_Y:
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-          PressKey(Key::Space, OffsetOf(e));
+          pad(Key::Space, OffsetOf(e));
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+          pad(Key::Up, 0);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+          pad(Key::Down, 0);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+          pad(Key::Left, 0);
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+          pad(Key::Right, 0);
+          break;
+        case SDL_CONTROLLER_BUTTON_START:
+          pad(Key::Enter, 0);
           break;
         default:
           break;
       }
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      wheel_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -float(e.wheel.y) : float(e.wheel.y);
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
@@ -199,10 +229,11 @@ void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 dra
 std::map<int, Key>& Input::Bindings() const {
   if (!bindingsReady_) {
     bindingsReady_ = true;
-    bindings_ = {{SDL_SCANCODE_ESCAPE, Key::Escape},
-                 {SDL_SCANCODE_AC_BACK, Key::Escape},
-                 {SDL_SCANCODE_SPACE, Key::Space},
-                 {SDL_SCANCODE_B, Key::B}};
+    bindings_ = {{SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_AC_BACK, Key::Escape},
+                 {SDL_SCANCODE_SPACE, Key::Space},   {SDL_SCANCODE_B, Key::B},
+                 {SDL_SCANCODE_UP, Key::Up},         {SDL_SCANCODE_DOWN, Key::Down},
+                 {SDL_SCANCODE_LEFT, Key::Left},     {SDL_SCANCODE_RIGHT, Key::Right},
+                 {SDL_SCANCODE_RETURN, Key::Enter},  {SDL_SCANCODE_KP_ENTER, Key::Enter}};
   }
   return bindings_;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Player input reduced to what the game reads: one primary pointer (mouse or touch), its
-// movement, and the keys Escape (the back key), Space and B. Fed by SDL events in the window
-// build and by the driver's press/release/key commands in headless runs. Positions are
+// movement and wheel, the keys Escape (the back key), Space and B, and the menu keys (arrows,
+// Enter) that a keyboard or a controller's D-pad gives. Fed by SDL events in the window build
+// and by the driver's press/release/key/pad commands in headless runs. Positions are
 // framebuffer pixels with the origin at the top left.
 #include <array>
 #include <deque>
@@ -17,7 +18,8 @@ union SDL_Event;
 
 namespace eng {
 
-enum class Key { Escape, Space, B };
+enum class Key { Escape, Space, B, Up, Down, Left, Right, Enter };
+inline constexpr int kKeyCount = 8;
 
 /// One press or release of the primary pointer, or a press of Space, within this frame, at the
 /// moment it happened: `offset` seconds after the frame's interval began (the interval the
@@ -67,6 +69,9 @@ class Input {
   void QueueTapAt(float pressAt, float releaseAt = -1);
   /// The key is down in the next frame.
   void QueueKey(Key key);
+  /// The mouse wheel turns by `notches` (positive: away from the player, the list moves up)
+  /// in the next frame.
+  void QueueWheel(float notches);
   /// A device event (a controller button) handled at the start of the next frame.
   void QueueEvent(const SDL_Event& e);
   /// The focus is lost or regained in the next frame.
@@ -85,6 +90,10 @@ class Input {
   int touchCount() const { return held_; }
   /// The key went down this frame (repeats excluded).
   bool keyDown(Key key) const { return keys_[static_cast<int>(key)]; }
+  /// A controller button pressed the key (else a keyboard or the driver's `key`).
+  bool fromPad(Key key) const { return pad_[static_cast<int>(key)]; }
+  /// Mouse wheel notches turned this frame (positive: away from the player).
+  float wheel() const { return wheel_; }
   /// This frame's pointer presses and releases and Space presses, with their moments.
   const std::vector<InputEvent>& events() const { return events_; }
   /// The window lost / regained the keyboard focus this frame (alt-tab, another window).
@@ -100,7 +109,8 @@ class Input {
 
   /// Keyboard keys that press `key` (SDL key names: "Space", "Return", "Escape", "AC Back", "B").
   /// Replaces that key's earlier bindings; false (nothing changed) when a name is unknown, with
-  /// the name in `error`. The defaults: Space; Escape and AC Back; B.
+  /// the name in `error`. The defaults: Space; Escape and AC Back; B; the arrows; Return and
+  /// the keypad's Enter.
   bool BindKeys(Key key, const std::vector<std::string>& names, std::string& error);
   /// The key names bound to `key`, in SDL's spelling.
   std::vector<std::string> BoundKeys(Key key) const;
@@ -121,7 +131,8 @@ class Input {
   bool mouseHeld_ = false;
   bool focusLost_ = false, focusGained_ = false;
   glm::vec2 position_{0.0f}, delta_{0.0f};
-  std::array<bool, 3> keys_{};
+  std::array<bool, kKeyCount> keys_{}, pad_{};
+  float wheel_ = 0;
   std::vector<long long> fingers_;
   std::vector<InputEvent> events_;
   double intervalBegin_ = 0, intervalEnd_ = 0;

@@ -35,6 +35,7 @@ void Canvas::OnDisable() {
 
 void Canvas::Fields(FieldList& f) {
   f("referenceResolution", referenceResolution)("matchWidthOrHeight", matchWidthOrHeight);
+  f("fitInside", fitInside);
   f("renderMode", renderMode)("worldCamera", worldCamera)("sortingOrder", sortingOrder);
 }
 
@@ -42,9 +43,24 @@ float Canvas::ScaleFactor(glm::vec2 screen) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
     return 1.0f;
   // Blend in log space so that doubling one side and halving the other cancel out.
+  if (fitInside)
+    return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
   const float w = std::log2(screen.x / referenceResolution.x);
   const float h = std::log2(screen.y / referenceResolution.y);
   return std::exp2(w + (h - w) * matchWidthOrHeight);
+}
+
+glm::vec2 Canvas::SizeFor(glm::vec2 screen) const {
+  glm::vec2 s = screen / ScaleFactor(screen);
+  // The sides of a wide screen stay outside the canvas: layouts see the reference width.
+  if (fitInside && referenceResolution.x > 0) s.x = std::min(s.x, referenceResolution.x);
+  return s;
+}
+
+glm::vec4 Canvas::ScreenBox() const {
+  const glm::vec2 screen = UiSystem::ScreenSize();
+  const glm::vec2 px = SizeFor(screen) * ScaleFactor(screen);
+  return {(screen.x - px.x) * 0.5f, (screen.y - px.y) * 0.5f, px.x, px.y};
 }
 
 float Canvas::scaleFactor() const {
@@ -52,7 +68,7 @@ float Canvas::scaleFactor() const {
 }
 
 glm::vec2 Canvas::size() const {
-  return UiSystem::ScreenSize() / scaleFactor();
+  return SizeFor(UiSystem::ScreenSize());
 }
 
 void Canvas::SetCamera(Camera* camera) {

@@ -23,6 +23,10 @@ class Canvas : public Component {
 
   glm::vec2 referenceResolution{720.0f, 1280.0f};  ///< canvas units at scale 1
   float matchWidthOrHeight = 0.0f;                 ///< 0 matches width, 1 height, between blends
+  /// Keeps the whole reference rectangle on screen: a wider screen gets a canvas of the
+  /// reference size centred between empty sides (a pillarbox); a taller one a taller canvas.
+  /// matchWidthOrHeight is not used then.
+  bool fitInside = false;
   int renderMode = ScreenSpaceOverlay;
   Handle<Camera> worldCamera;  ///< the camera of ScreenSpaceCamera mode
   int sortingOrder = 0;        ///< canvases draw in ascending order
@@ -33,8 +37,13 @@ class Canvas : public Component {
   float ScaleFactor(glm::vec2 screen) const;
   /// Pixels per canvas unit for the current screen.
   float scaleFactor() const;
-  /// The canvas's size in canvas units (the screen divided by the scale factor).
+  /// The canvas's size in canvas units (the screen divided by the scale factor, or the
+  /// reference width between pillars).
   glm::vec2 size() const;
+  /// The canvas's size in canvas units for `screen` (framebuffer pixels).
+  glm::vec2 SizeFor(glm::vec2 screen) const;
+  /// The canvas's rectangle on screen: x, y (top left), width, height in pixels.
+  glm::vec4 ScreenBox() const;
   /// Switches to drawing through `camera`, or back over the screen with nullptr.
   void SetCamera(Camera* camera);
   /// Puts the canvas object where its units meet the screen (the layout pass calls this).

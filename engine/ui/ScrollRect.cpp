@@ -9,7 +9,7 @@
 namespace eng {
 
 void ScrollRect::Fields(FieldList& f) {
-  f("content", content)("horizontal", horizontal)("vertical", vertical);
+  f("content", content)("horizontal", horizontal)("vertical", vertical)("wheelStep", wheelStep);
   f("movementType", movementType)("inertia", inertia)("decelerationRate", decelerationRate);
 }
 
@@ -71,6 +71,15 @@ void ScrollRect::Clamp() {
   if (d.x != 0) velocity_.x = 0;
   if (d.y != 0) velocity_.y = 0;
   MoveContent(d);
+}
+
+void ScrollRect::Scroll(float notches) {
+  if (!content.get() || notches == 0) return;
+  velocity_ = {0, 0};
+  // Turning the wheel away moves the content up, as dragging it up would.
+  const float d = notches * wheelStep;
+  MoveContent(vertical ? glm::vec2(0, d) : glm::vec2(-d, 0));
+  Clamp();
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData&) {

@@ -37,6 +37,11 @@ class ScrollRect : public Component,
   void SetVerticalNormalizedPosition(float y) {
     SetNormalizedPosition({normalizedPosition().x, y});
   }
+  /// The mouse wheel: `notches` away from the player show what lies further down (or to the
+  /// right when the view scrolls only sideways).
+  void Scroll(float notches);
+  float wheelStep = 80.0f;  ///< canvas units per wheel notch
+
   /// Ends the inertia at once.
   void StopMovement() { velocity_ = {0, 0}; }
   glm::vec2 velocity() const { return velocity_; }

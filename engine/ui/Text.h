@@ -1,7 +1,8 @@
 #pragma once
 // A label drawn with SDL2_ttf in the user-interface font (a CJK-capable Debian font), wrapped
-// to the rectangle's width and placed by its alignment. Rasterised at the screen's pixel size,
-// again only when the text, size or screen scale changes.
+// to the rectangle's width and placed by its alignment. Text that does not fit its rectangle
+// is drawn smaller, down to a floor size, and then cut short with an ellipsis. Rasterised at
+// the screen's pixel size, again only when the text, size or screen scale changes.
 #include <map>
 #include <string>
 
@@ -34,6 +35,17 @@ class Text : public Graphic {
   glm::vec4 outlineColor{0, 0, 0, 0.5f};
   bool shadow = false;  ///< a soft drop shadow below the glyphs
   glm::vec4 shadowColor{0, 0, 0, 0.35f};
+  bool fit = true;      ///< shrink, then shorten, what does not fit the rectangle
+  int minFontSize = 0;  ///< the floor it shrinks to, canvas units; 0: two thirds of fontSize
+
+  /// What is drawn in a rectangle of `box` canvas units.
+  struct Fitting {
+    int fontSize = 0;        ///< canvas units
+    std::string text;        ///< the text, or its beginning and an ellipsis
+    glm::vec2 size{0};       ///< the drawn text's extent, canvas units
+    bool shortened = false;  ///< even the floor size did not fit: characters were dropped
+  };
+  const Fitting& FitTo(glm::vec2 box);
 
   Text() { raycastTarget = false; }
   ~Text() override;
@@ -55,7 +67,19 @@ class Text : public Graphic {
   struct Rasters {
     Raster glyphs, outline;
   };
-  void Rasterise(UiDrawContext& ctx, Raster& r, int px, int wrapPx, int outlinePx);
+  void Rasterise(UiDrawContext& ctx, Raster& r, const std::string& shown, int px, int wrapPx,
+                 int outlinePx);
+  glm::vec2 Measure(const std::string& s, int size, float wrapWidth) const;
+
+  struct FitKey {
+    std::string text;
+    int fontSize = -1, minFontSize = 0;
+    bool bold = false, wrap = false, fit = false;
+    glm::ivec2 box{-1};
+    bool operator==(const FitKey&) const = default;
+  };
+  FitKey fitKey_;
+  Fitting fitting_;
 
   std::map<const Renderer*, Rasters> rasters_;  // per renderer drawn with
 };

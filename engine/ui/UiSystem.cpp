@@ -454,6 +454,17 @@ void UiSystem::ProcessInput(World& world, const Input& input) {
   else if (pos != event_.position)
     PointerMove(world, pos);
   if (input.pointerUp() || (held_ && !input.pointerHeld())) PointerUp(world, pos);
+  if (input.wheel() != 0) Wheel(world, pos, input.wheel());
+}
+
+void UiSystem::Wheel(World& world, glm::vec2 screen, float notches) {
+  // The nearest scroll view under the pointer scrolls.
+  GameObject* hit = Raycast(world, screen);
+  for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+    if (auto* s = t->gameObject().GetComponent<ScrollRect>(); s && s->isActiveAndEnabled()) {
+      s->Scroll(notches);
+      return;
+    }
 }
 
 bool UiSystem::Click(GameObject& go, std::string& error) {

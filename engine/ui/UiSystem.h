@@ -107,6 +107,8 @@ class UiSystem : public CurrentInstance<UiSystem> {
   void PointerDown(World& world, glm::vec2 screen);
   void PointerMove(World& world, glm::vec2 screen);
   void PointerUp(World& world, glm::vec2 screen);
+  /// The mouse wheel turned `notches` with the pointer at `screen`.
+  void Wheel(World& world, glm::vec2 screen, float notches);
   /// Reads one frame of `input`.
   void ProcessInput(World& world, const Input& input);
   /// Pixels the pointer must move before a drag begins.

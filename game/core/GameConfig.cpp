@@ -172,6 +172,16 @@ HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::strin
       }
     }
   }
+  if (auto it = doc.find("developer"); it != doc.end()) {
+    if (!it->is_object()) {
+      eng::log::Warn("config {}: \"developer\" is not an object, using the defaults", source);
+    } else if (auto f = it->find("autoPlaySwitch"); f != it->end()) {
+      if (f->is_boolean())
+        h.developer.autoPlaySwitch = f->get<bool>();
+      else
+        eng::log::Warn("config {}: \"autoPlaySwitch\" must be true or false", source);
+    }
+  }
   if (auto it = doc.find("desktop"); it != doc.end()) {
     if (!it->is_object()) {
       eng::log::Warn("config {}: \"desktop\" is not an object, using the defaults", source);

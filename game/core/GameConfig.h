@@ -44,6 +44,11 @@ struct KeyBindingSettings {
   std::vector<std::string> b;     ///< the B key (default B)
 };
 
+/// Developer aids (configuration "developer"), all off in a shipped game.
+struct DeveloperSettings {
+  bool autoPlaySwitch = false;  ///< the menu shows the auto-play switch
+};
+
 /// Hosts, identifiers and key bindings from the configuration file. Every URL is scheme + host (+
 /// port), and the base URLs end in "/".
 struct HostSettings {
@@ -57,6 +62,7 @@ struct HostSettings {
   AdIdentifiers ads;
   DesktopServiceSettings desktop;
   KeyBindingSettings keys;
+  DeveloperSettings developer;
 };
 
 /// Where this run's values come from. Empty members take their defaults.

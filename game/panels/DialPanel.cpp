@@ -1,5 +1,7 @@
 #include "game/panels/DialPanel.h"
 
+#include "engine/ui/Image.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -158,7 +160,16 @@ void DialPanel::SetLights(int on) {
 
 void DialPanel::RefreshView() {
   if (!PlayerLocalData::Loaded()) return;
-  SpinRandom = PrizeTable(PlayerLocalData::ModifDialUnlockMap(false));
+  const bool mapWon = PlayerLocalData::ModifDialUnlockMap(false);
+  SpinRandom = PrizeTable(mapWon);
+  // Once City is won its segment can no longer come up: it shows so.
+  if (eng::Transform* seg = root ? root->Find("wheel/seg5") : nullptr) {
+    if (eng::Transform* icon = seg->Find("icon"))
+      if (auto* img = icon->gameObject().GetComponent<eng::Image>())
+        img->color.a = mapWon ? 0.3f : 1.0f;
+    Kit::SetText(seg->Find("num") ? &seg->Find("num")->gameObject() : nullptr,
+                 mapWon ? "Won" : "City");
+  }
   Kit::SetInteractable(closeBtn.get(), true);
   SetLights(-1);
   videoSpinCount = PlayerLocalData::ModifVideoSpinCount(0);
@@ -195,7 +206,7 @@ void DialPanel::Update() {
     return;
   }
   const int64_t left = getTomorrowBegin(freeTime) - TimeUtil::GetCurrentTime();
-  if (tipsTxt.get()) tipsTxt->text = "Next free time: " + formatLongToTimeStr(left);
+  if (tipsTxt.get()) tipsTxt->text = "Next free spin in " + formatLongToTimeStr(left);
   // The day turned while the wheel is open: offer the free spin without a reopen.
   if (left < 0 && !spinning_) RefreshView();
 }

@@ -411,7 +411,12 @@ void MainPanel::RefreshUI() {
   Show(SkinBtn, true);
   Show(BackBtn, true);
   WriteCounters();
-  if (eng::Text* t = autoText.get()) t->text = "开启自动模式";
+  if (eng::Text* t = autoText.get()) {
+    t->text = Gm()->IsAuto ? "关闭自动模式" : "开启自动模式";
+    // A developer's aid: on the menu only when the configuration or the driver asks for it.
+    if (eng::Transform* sw = t->transform()->parent())
+      sw->gameObject().SetActive(GameConfig::hosts().developer.autoPlaySwitch || Gm()->IsAuto);
+  }
   Show(UnlockNode, false);
   gm->IsUnlockLeveling = false;
 
@@ -746,6 +751,13 @@ void MainPanel::onAutoBtnCiick() {
 // Per frame: the network probe while the download button shows, the download watch
 
 void MainPanel::Update() {
+  // The user-data bar draws the energy counter while it is up; the panel's own, under it,
+  // shows only when the bar is away (under the unlock box, dimmed with the others).
+  if (eng::Transform* own = power.get()) {
+    const bool shown = !Ui()->IsActive(UIType::USERDATAPANEL);
+    for (eng::Transform* part : own->children())
+      if (part->gameObject().activeSelf() != shown) part->gameObject().SetActive(shown);
+  }
   DownloadManager::Sweep();
   if (Active(loadBtn) && web_ && (!probe_ || probe_->isDone()))
     probe_ = NetworkTool::CheckInternetConnection(*web_);
@@ -764,6 +776,7 @@ void MainPanel::Update() {
 
 void MainPanel::ShowUnlockNode() {
   Show(UnlockNode, true);
+  Ui()->HidePanel(UIType::USERDATAPANEL, true);
   Gm()->IsUnlockLeveling = true;
   SetText(UnlockNode.get(), "Box/title", "The " + LevelName(Gm()->curLevelID));
   WriteCounters();
@@ -788,6 +801,7 @@ void MainPanel::onCloseUnlockNodeClick() {
 void MainPanel::CloseUnlockNode() {
   Show(UnlockNode, false);
   Gm()->IsUnlockLeveling = false;
+  if (Active(MainNode)) Ui()->ShowPanel(UIType::USERDATAPANEL, true);
 }
 
 void MainPanel::StartOrDownloadAfterUnlock() {

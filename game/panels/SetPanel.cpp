@@ -74,6 +74,10 @@ void SetPanel::OnShow(bool animation) {
   UIBase::OnShow(animation);
   PanelKit::Show(root.get(), true);
   PanelKit::Show(moreNode.get(), false);
+  // One version everywhere: the one --version prints.
+  if (eng::Transform* version = root ? root->Find("Version") : nullptr)
+    if (auto* t = version->gameObject().GetComponent<eng::Text>())
+      t->text = "Vireon " VIREON_VERSION;
   if (eng::Transform* calibrate = root ? root->Find("CalibrateBtn") : nullptr)
     PanelKit::Show(calibrate, static_cast<bool>(CalibrationOpener()));
   if (!PlayerLocalData::Loaded()) return;

@@ -350,8 +350,6 @@ void SuccedPanel::onRestartBtnClick() {
   GameManager& gm = Session();
   SetInteractable(false);
   const int level = gm.curLevelID;
-  if (level >= 0 && level < GameConfig::LevelCount())
-    gm.PreloadLoadingScene(std::string(GameConfig::LevelNames[level]));
   const int64_t now = TimeUtil::GetCurrentTime();
   if (now < PlayerLocalData::ModifInfinitePowerTime(0)) {
     gm.IsRestart = true;
@@ -365,6 +363,11 @@ void SuccedPanel::onRestartBtnClick() {
     PlayerLocalData::ModifReducePowerTime(now);
     gm.IsRestart = true;
   }
+  // A refused retry goes to the menu over its own backdrop, not over a reloaded track.
+  if (!gm.IsRestart)
+    LoadMainScene();
+  else if (level >= 0 && level < GameConfig::LevelCount())
+    gm.PreloadLoadingScene(std::string(GameConfig::LevelNames[level]));
   Sound("reward");
   ClosePanel();
   Sound("tap");

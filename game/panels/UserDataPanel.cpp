@@ -242,7 +242,12 @@ void UserDataPanel::SetLabel(int64_t msLeft) {
 }
 
 void UserDataPanel::ShowMark(bool on) {
-  if (eng::GameObject* g = infinite.get()) g->SetActive(on);
+  if (eng::GameObject* g = infinite.get()) {
+    g->SetActive(on);
+    // The mark takes the bolt's place rather than covering it.
+    if (eng::Transform* bar = g->transform().parent())
+      if (eng::Transform* bolt = bar->Find("icon")) bolt->gameObject().SetActive(!on);
+  }
 }
 
 std::string UserDataPanel::CountdownText() const {

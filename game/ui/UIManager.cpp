@@ -7,9 +7,12 @@
 #include "engine/io/Log.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/level/GameManager.h"
+#include "game/level/LineController.h"
 #include "game/level/RunGate.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UISession.h"
@@ -22,7 +25,19 @@ void UIManager::Awake() {
   if (Instance() == this && !transform()->parent()) world().DontDestroyOnLoad(gameObject());
   if (!GetComponent<eng::RectTransform>()) gameObject()->AddComponent<eng::RectTransform>();
   if (!GetComponent<eng::Canvas>()) gameObject()->AddComponent<eng::Canvas>();
+  // The panels are laid out for a portrait screen: a wide window shows them between pillars.
+  GetComponent<eng::Canvas>()->fitInside = true;
+  // Nothing of a panel (a carousel page waiting beside the screen) shows in the pillars.
+  if (!GetComponent<eng::RectMask2D>()) gameObject()->AddComponent<eng::RectMask2D>();
   if (Instance() == this) PanelRequests::SetHost(this);
+  // While the line runs, Space and A turn it: the menu keys leave it alone.
+  focus_.SetBlocked([] {
+    if (!GameManager::HasInstance()) return false;
+    LineController* line = GameManager::Instance()->lineController.get();
+    using S = LineController::LineStatus;
+    return line && (line->lineStatus == S::Move || line->lineStatus == S::Fly ||
+                    line->lineStatus == S::Ending);
+  });
 }
 
 void UIManager::OnDestroy() {
@@ -41,6 +56,7 @@ eng::Canvas* UIManager::canvas() const {
 void UIManager::Update() {
   if (!held_.empty() && !RunGate::LineMoving()) ShowHeld();
   if (eng::Input::Main().keyDown(eng::Key::Escape)) OnBackKey();
+  focus_.Update(world(), eng::Input::Main());
 }
 
 bool UIManager::Hold(const Held& held) {

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/core/UIType.h"
 #include "game/level/PanelRequests.h"
+#include "game/ui/FocusNavigator.h"
 #include "game/ui/UIBase.h"
 
 namespace eng {
@@ -65,6 +66,8 @@ class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequest
 
   /// The canvas of the manager's object.
   eng::Canvas* canvas() const;
+  /// The keys-and-controller focus over the panels.
+  FocusNavigator& focus() { return focus_; }
 
  private:
   UIBase* Create(UIType type, bool logShow);
@@ -86,6 +89,7 @@ class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequest
 
   std::set<UIType> missing_;  // templates already reported missing
   std::vector<Held> held_;
+  FocusNavigator focus_;
 };
 
 }  // namespace vireon

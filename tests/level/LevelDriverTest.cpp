@@ -154,7 +154,7 @@ TEST(LevelDriver, NewPlayersFirstRunGoesToTheResult) {
 }
 
 TEST(LevelDriver, BadCommandsFailTheRun) {
-  Played p = Play("bad", "revive\nkey Enter\nauto maybe\nlevel Nowhere\n", false);
+  Played p = Play("bad", "revive\nkey Tab\nauto maybe\nlevel Nowhere\n", false);
   EXPECT_NE(p.run.exitCode, 0);
   EXPECT_NE(p.run.errors.find("no revive is offered"), std::string::npos) << p.run.errors;
   EXPECT_NE(p.run.errors.find("usage: key"), std::string::npos);

@@ -214,7 +214,7 @@ TEST_F(DialTest, CountdownToTheNextFreeSpin) {
                        Case{3725000, "01:02:05"}, Case{6 * kHour, "06:00:00"}}) {
     t.clock.Set(boundary - c.left);
     t.Frame();
-    EXPECT_EQ(p->tipsTxt->text, std::string("Next free time: ") + c.shown) << c.left;
+    EXPECT_EQ(p->tipsTxt->text, std::string("Next free spin in ") + c.shown) << c.left;
   }
   EXPECT_EQ(DialPanel::formatLongToTimeStr(-5), "00:00:00");
   // The day turns with the wheel open: the free spin is offered without reopening.

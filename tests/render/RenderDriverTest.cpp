@@ -43,7 +43,7 @@ TEST(RenderDriver, DumpsTheRenderStateAndTakesAScreenshotWithoutADisplay) {
 }
 
 TEST(RenderDriver, BadRenderCommandsFailTheRun) {
-  for (const char* line : {"key Enter", "screenshot", "key"}) {
+  for (const char* line : {"key Tab", "screenshot", "key"}) {
     DriverRun run = RunDriver(std::string(line) + "\nquit\n", FreshDataDir("render-driver-bad"));
     EXPECT_EQ(run.exitCode, 1) << line;
   }

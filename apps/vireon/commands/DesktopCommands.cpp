@@ -27,6 +27,34 @@ bool Number(const std::string& text, double& out) {
 }  // namespace
 
 VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
+  // wheel NOTCHES [X Y]: the mouse wheel turns under the pointer (positive: away from the
+  // player), moved first to X Y (pixels from the top left) when given.
+  Driver::AddCommand("wheel", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    double notches = 0, x = 0, y = 0;
+    if ((a.size() != 1 && a.size() != 3) || !Number(a[0], notches) || notches < -100 ||
+        notches > 100 || (a.size() == 3 && (!Number(a[1], x) || !Number(a[2], y)))) {
+      error = "usage: wheel NOTCHES [X Y] (-100 to 100 notches)";
+      return false;
+    }
+    if (a.size() == 3) {
+      if (eng::Window* w = c.app.display().window())
+        SDL_WarpMouseInWindow(w->handle(), int(x), int(y));
+      else
+        eng::Input::Main().QueueMoveTo({float(x), float(y)});
+    }
+    if (eng::Window* w = c.app.display().window()) {
+      SDL_Event e{};
+      e.type = SDL_MOUSEWHEEL;
+      e.wheel.windowID = SDL_GetWindowID(w->handle());
+      e.wheel.y = static_cast<Sint32>(notches);
+      e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+      SDL_PushEvent(&e);
+    } else {
+      eng::Input::Main().QueueWheel(static_cast<float>(notches));
+    }
+    return true;
+  });
+
   // tapat PRESS [RELEASE]: a press PRESS seconds into the next frame (0 up to the frame's
   // step), and its release at RELEASE in the same frame when given (a tap shorter than a frame).
   Driver::AddCommand("tapat", [](DriverContext& c, const DriverArgs& a, std::string& error) {
@@ -182,7 +210,12 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
         {"b", SDL_CONTROLLER_BUTTON_B},
         {"x", SDL_CONTROLLER_BUTTON_X},
         {"y", SDL_CONTROLLER_BUTTON_Y},
-        {"back", SDL_CONTROLLER_BUTTON_BACK}};
+        {"back", SDL_CONTROLLER_BUTTON_BACK},
+        {"start", SDL_CONTROLLER_BUTTON_START},
+        {"up", SDL_CONTROLLER_BUTTON_DPAD_UP},
+        {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+        {"left", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+        {"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
     for (const auto& [name, button] : buttons) {
       if (a.size() != 1 || a[0] != name) continue;
       SDL_Event e{};
@@ -196,7 +229,7 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
       }
       return true;
     }
-    error = "usage: pad a|b|x|y|back";
+    error = "usage: pad a|b|x|y|back|start|up|down|left|right";
     return false;
   });
 }

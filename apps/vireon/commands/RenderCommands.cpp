@@ -71,13 +71,15 @@ VIREON_DRIVER_COMMANDS(RegisterRenderCommands) {
   });
   Driver::AddCommand("key", [](DriverContext&, const DriverArgs& a, std::string& error) {
     static const std::pair<const char*, eng::Key> keys[] = {
-        {"Escape", eng::Key::Escape}, {"Space", eng::Key::Space}, {"B", eng::Key::B}};
+        {"Escape", eng::Key::Escape}, {"Space", eng::Key::Space}, {"B", eng::Key::B},
+        {"Up", eng::Key::Up},         {"Down", eng::Key::Down},   {"Left", eng::Key::Left},
+        {"Right", eng::Key::Right},   {"Enter", eng::Key::Enter}, {"Return", eng::Key::Enter}};
     for (const auto& [name, key] : keys)
       if (a.size() == 1 && a[0] == name) {
         eng::Input::Main().QueueKey(key);
         return true;
       }
-    error = "usage: key Escape|Space|B";
+    error = "usage: key Escape|Space|B|Up|Down|Left|Right|Enter";
     return false;
   });
 }

@@ -2,7 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -14,9 +17,11 @@
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
+#include "engine/platform/CrashReporter.h"
 #include "engine/platform/HeapPolicy.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/QuitSignal.h"
 #include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
@@ -144,6 +149,9 @@ bool App::Boot() {
   eng::MainThreadQueue::Shared().SetMainThread();
   if (!options_.dataDir.empty()) eng::Paths::SetDataDir(options_.dataDir);
   eng::Paths::StartLogFile();
+  eng::CrashReporter::Install(eng::Paths::StateDir(), "vireon " VIREON_VERSION);
+  for (const auto& report : eng::CrashReporter::TakeNewReports(eng::Paths::StateDir()))
+    eng::log::Warn("an earlier run crashed; its report: {}", report.string());
   // Built-in resources: the shipped content/ folder, then what the build generated.
   auto& resources = eng::Resources::Shared();
   resources.ClearRoots();
@@ -159,6 +167,16 @@ bool App::Boot() {
   // Render components must be registered before the first scene loads.
   if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps, options_.fullscreen))
     return false;
+  // A level's first turn must not be the first use of a shader: warm them up while the wait
+  // panel covers the level, if the boot screen did not already.
+  scenes_.AddSceneLoadedListener([this](const std::string& scene) {
+    if (scene != "Main" && scene != "Loading") display_.RequestWarm();
+  });
+  // Only the menu and the boot screen are paced: a level draws every frame.
+  display_.SetEveryFrame([this] {
+    const std::string& scene = scenes_.activeSceneName();
+    return scene != "Main" && scene != "Loading";
+  });
   // Right after the input is read: a lost focus holds the level before anything sees a tap.
   loop_.Add(eng::FrameLoop::Phase::Input, [] { FocusPause::Update(eng::Input::Main()); });
 
@@ -172,6 +190,7 @@ bool App::Boot() {
     }
     prefs_.Save();
   }
+  ApplyRenderScale();
   TimingSettings::Attach(&prefs_);
   CentringSetting::Attach(&prefs_);
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
@@ -224,6 +243,37 @@ bool App::Boot() {
   }
   Loading::SetStore(&prefs_);
   return scenes_.LoadScene("Loading");
+}
+
+void App::ApplyRenderScale() {
+  float scale = -1;  // automatic unless the setting or the flag says otherwise
+  const int64_t percent = prefs_.GetInt(kRenderScaleKey, 0);
+  if (percent >= 50 && percent <= 100) scale = float(percent) / 100.0f;
+  if (options_.renderScale == "auto")
+    scale = -1;
+  else if (!options_.renderScale.empty())
+    scale = std::strtof(options_.renderScale.c_str(), nullptr);
+  display_.SetRenderScale(scale);
+}
+
+void App::SetRenderScaleSetting(float scale) {
+  prefs_.SetInt(kRenderScaleKey, scale < 0 ? 0 : std::lround(std::clamp(scale, 0.5f, 1.0f) * 100));
+  prefs_.Save();
+  display_.SetRenderScale(scale);
+}
+
+bool App::QuitOnSignal() {
+  const int signal = eng::QuitSignal::Raised();
+  if (!signal) return false;
+  if (!eng::Input::Main().quitRequested())
+    eng::log::Info("signal {}: quitting as when the window is closed", signal);
+  eng::Input::Main().RequestQuit();
+  return true;
+}
+
+void App::Frame() {
+  if (QuitOnSignal()) throw QuitSignalled{};
+  loop_.Step();
 }
 
 bool App::LoadLevel(const std::string& name, std::string& error) {

@@ -26,8 +26,13 @@ class App : public eng::CurrentInstance<App> {
 
   /// Prepares folders, content and the first scene. False if the start cannot go on.
   bool Boot();
+  /// Thrown by Frame once SIGTERM or SIGINT has arrived: whatever runs frames (the window
+  /// loop, a driver command) stops there, and the run ends as a closed window ends it.
+  struct QuitSignalled {};
   /// One frame at the frame clock's step.
-  void Frame() { loop_.Step(); }
+  void Frame();
+  /// True once SIGTERM or SIGINT has arrived; the first call logs it and asks the game to quit.
+  static bool QuitOnSignal();
 
   const Options& options() const { return options_; }
   eng::World& world() { return world_; }
@@ -48,10 +53,17 @@ class App : public eng::CurrentInstance<App> {
   /// and has run one frame. False with `error` set if it cannot be loaded.
   bool LoadLevel(const std::string& name, std::string& error);
 
+  /// The render scale setting (prefs.json, whole percent from 50 to 100, 0 for automatic):
+  /// `scale` 0.5 to 1, or negative for automatic; saved and applied at once.
+  static constexpr const char* kRenderScaleKey = "RenderScale";
+  void SetRenderScaleSetting(float scale);
+
   /// Work to run when the app shuts down (rooms release what they hold).
   void AtExit(std::function<void()> fn) { atExit_.push_back(std::move(fn)); }
 
  private:
+  void ApplyRenderScale();
+
   Options options_;
   eng::World world_;
   eng::SceneManager scenes_{world_};

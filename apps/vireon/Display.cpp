@@ -9,6 +9,7 @@
 #include "engine/io/Resources.h"
 #include "engine/platform/Input.h"
 #include "engine/time/FrameLoop.h"
+#include "engine/time/Time.h"
 
 namespace vireon {
 namespace {
@@ -64,9 +65,15 @@ bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int ma
   }
   // Nothing looks at a headless frame unless a dump or a test asks: plan it then.
   if (!window) system_->SetPlanOnDemand(true);
+  if (window) SetPacing(true);
+  // Behind the boot screen, after its first frame.
+  if (window) renderer_->RequestWarm();
 
   using Phase = eng::FrameLoop::Phase;
+  maxFps_ = maxFps;
   loop.Add(Phase::Input, [this] {
+    lastFrameStart_ = frameStart_;
+    frameStart_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
     eng::Input::Main().BeginFrame();
     if (window_) window_->PollEvents(eng::Input::Main());
   });
@@ -75,10 +82,43 @@ bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int ma
       const glm::ivec2 size = window_->drawableSize();
       renderer_->SetViewport(size.x, size.y);
     }
-    system_->RenderFrame(*world_);
-    if (window_) window_->Present();
+    if (pacing_) {
+      const eng::Input& in = eng::Input::Main();
+      const bool input = in.pointerHeld() || in.pointerDown() || in.pointerUp() ||
+                         !in.events().empty() || in.focusLost() || in.focusGained() ||
+                         in.keyDown(eng::Key::Escape) || in.keyDown(eng::Key::Space) ||
+                         in.keyDown(eng::Key::B) || in.pointerPosition() != lastPointer_;
+      lastPointer_ = in.pointerPosition();
+      // The window's own clock; headless runs pace by game time, so a script repeats.
+      const double now = window_ ? SDL_GetTicks() / 1000.0 : eng::Time::unscaledTime;
+      pacer_.SetEveryFrame(everyFrame_ && everyFrame_());
+      pacer_.BeginFrame(now, input, window_ && window_->TakeExposed());
+    }
+    const bool drawn = system_->RenderFrame(*world_);
+    if (window_) window_->Present(drawn || !pacing_);
+    if (autoScale_ && window_ && drawn && lastFrameStart_ > 0 && (!everyFrame_ || everyFrame_())) {
+      const double budget = 1.0 / (maxFps_ > 0 ? maxFps_ : 60);
+      renderer_->SetRenderScale(governor_.Add(frameStart_ - lastFrameStart_,
+                                              window_->lastSwapSeconds() - frameStart_, budget));
+    }
+    // Between frames: a warm-up step draws into the back buffer the next frame clears.
+    renderer_->WarmStep();
   });
   return true;
+}
+
+void Display::SetRenderScale(float scale) {
+  autoScale_ = scale < 0;
+  governor_.Reset();
+  renderer_->SetRenderScale(autoScale_ ? governor_.scale() : scale);
+}
+
+void Display::SetPacing(bool on) {
+  pacing_ = on;
+  renderer_->SetPacer(on ? &pacer_ : nullptr);
+  pacer_.Invalidate();
+  // Pacing decides on each frame's picture, so every frame is planned.
+  if (!window_) system_->SetPlanOnDemand(!on);
 }
 
 eng::Renderer& Display::renderer() {

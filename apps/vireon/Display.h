@@ -2,9 +2,12 @@
 // What the player sees and touches: the window and its GL renderer in the window build, the
 // null renderer in headless runs, the render system over both, and the input they feed.
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/platform/Window.h"
+#include "engine/render/FramePacer.h"
+#include "engine/render/RenderScaleGovernor.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 
@@ -37,6 +40,21 @@ class Display {
   /// The window was closed.
   bool quitRequested() const;
 
+  /// Frame pacing (FramePacer): on by default in a window; a headless run turns it on to
+  /// watch it, and then plans every frame as a window does. `everyFrame` says when every
+  /// frame must be drawn (a level); read at each frame.
+  void SetPacing(bool on);
+  bool pacing() const { return pacing_; }
+  void SetEveryFrame(std::function<bool()> everyFrame) { everyFrame_ = std::move(everyFrame); }
+  const eng::FramePacer& pacer() const { return pacer_; }
+  /// The 3D part's resolution: a fixed scale (0.5 to 1) or automatic (negative): lowered
+  /// while a level's frames miss their budget, raised while they have room. Automatic needs
+  /// a window; headless it stays at full scale.
+  void SetRenderScale(float scale);
+  bool autoScale() const { return autoScale_; }
+  /// Starts the renderer's warm-up (Renderer::RequestWarm), a step after each frame.
+  void RequestWarm() { renderer_->RequestWarm(); }
+
  private:
   bool EnsureShotContext();
 
@@ -47,6 +65,14 @@ class Display {
   std::unique_ptr<eng::Window> shotWindow_;
   std::unique_ptr<eng::Renderer> shotRenderer_;
   bool shotTried_ = false;
+  eng::FramePacer pacer_;
+  bool pacing_ = false;
+  std::function<bool()> everyFrame_;
+  glm::vec2 lastPointer_{0.0f};
+  eng::RenderScaleGovernor governor_;
+  bool autoScale_ = false;
+  int maxFps_ = 60;
+  double frameStart_ = 0, lastFrameStart_ = 0;  // performance-counter seconds
 };
 
 }  // namespace vireon

@@ -4,8 +4,10 @@
 #include <iostream>
 #include <map>
 
+#include "apps/vireon/App.h"
 #include "engine/io/Log.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/QuitSignal.h"
 
 namespace vireon {
 namespace {
@@ -87,7 +89,14 @@ bool Driver::RunLine(const std::string& raw) {
 int Driver::Run(std::istream& in) {
   std::string line;
   // The game may end itself (the exit panel's Quit, declining the terms).
-  while (!ctx_.quit && !eng::Input::Main().quitRequested() && std::getline(in, line)) RunLine(line);
+  try {
+    while (!ctx_.quit && !eng::Input::Main().quitRequested() && !eng::QuitSignal::Raised() &&
+           std::getline(in, line))
+      RunLine(line);
+  } catch (const App::QuitSignalled&) {
+    // The frame that saw the signal did not run; the script ends here.
+  }
+  App::QuitOnSignal();  // a signal that interrupted the wait for the next line
   return failures_ == 0 ? 0 : 1;
 }
 

@@ -1,5 +1,7 @@
 #include "apps/vireon/Options.h"
 
+#include <cstdlib>
+
 #include <CLI/CLI.hpp>
 
 namespace vireon {
@@ -47,6 +49,17 @@ ParsedOptions ParseOptions(int argc, char** argv, std::ostream& out, std::ostrea
   app.add_option("--fps", o.maxFps, "Window build: frame cap, 0 for none (vsync off too)")
       ->type_name("N")
       ->check(CLI::Range(0, 1000));
+  app.add_option("--render-scale", o.renderScale,
+                 "Window build: resolution of the 3D part, 0.5 to 1, or auto (lowered while frames "
+                 "miss their budget); the interface stays at full resolution. Default: the saved "
+                 "setting, else auto")
+      ->type_name("SCALE")
+      ->check([](const std::string& v) -> std::string {
+        if (v == "auto") return {};
+        char* end = nullptr;
+        const double x = std::strtod(v.c_str(), &end);
+        return end && *end == 0 && x >= 0.5 && x <= 1.0 ? "" : "auto or a number from 0.5 to 1";
+      });
   app.add_flag("--latency", o.latency,
                "Measure and print the audio output latency, the frame time and the delay from "
                "a tap to the frame that shows the turn (window build; about 10 s)");

@@ -19,10 +19,11 @@ struct Options {
   std::string level;             ///< --level NAME
   std::string scene;             ///< --scene FILE
   std::string seedPrefs;         ///< --seed-prefs FILE
-  std::string screenshot;  ///< --screenshot FILE (window build: save the first frames' picture)
-  int maxFrames = 0;       ///< --frames N: window build quits after N frames (0 = never)
-  int maxFps = 60;         ///< --fps N: window build frame cap, 0 for none (vsync off too)
-  bool latency = false;    ///< --latency: measure and print this machine's timing, then quit
+  std::string screenshot;   ///< --screenshot FILE (window build: save the first frames' picture)
+  int maxFrames = 0;        ///< --frames N: window build quits after N frames (0 = never)
+  int maxFps = 60;          ///< --fps N: window build frame cap, 0 for none (vsync off too)
+  bool latency = false;     ///< --latency: measure and print this machine's timing, then quit
+  std::string renderScale;  ///< --render-scale: "auto" or 0.5 to 1 (empty: the saved setting)
 };
 
 /// The outcome of reading the command line: options to run with, or an exit code (0 after

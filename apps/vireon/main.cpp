@@ -8,6 +8,7 @@
 #include "apps/vireon/LatencyProbe.h"
 #include "engine/io/Log.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/QuitSignal.h"
 #include "game/level/TapToPlay.h"
 #include "game/net/FetchCommand.h"
 
@@ -37,7 +38,11 @@ int RunWindow(vireon::App& app) {
   vireon::TapToPlay tapToPlay;
   const bool tapStarts = !o.level.empty();
   while (!app.display().quitRequested()) {
-    app.Frame();
+    try {
+      app.Frame();
+    } catch (const vireon::App::QuitSignalled&) {
+      break;
+    }
     if (tapStarts) tapToPlay.Update(eng::Input::Main());
     ++frames;
     const bool last = o.maxFrames > 0 && frames >= o.maxFrames;
@@ -58,7 +63,13 @@ int main(int argc, char** argv) {
   if (!parsed.options) return parsed.exitCode;
   const auto& options = parsed.options;
   if (options->latency) return vireon::RunLatencyReport(*options, std::cout);
+  // Before SDL starts: a terminated run ends at its next frame, saved as a closed window.
+  eng::QuitSignal::Install();
   vireon::App app(*options);
-  if (!app.Boot()) return 1;
+  try {
+    if (!app.Boot()) return 1;
+  } catch (const vireon::App::QuitSignalled&) {
+    return 0;
+  }
   return options->headless ? RunHeadless(app) : RunWindow(app);
 }

@@ -6,6 +6,13 @@
 // planned (culling, draw list), as in the window build.
 //
 //   build/release/bench/level/bench_scaling [--sizes 1000,5000] [--seconds 30]
+//
+// With --loads the program only loads: each size (drawn) is loaded to its first frame, and
+// loaded again and replaced by an empty scene before any frame ran (the unload a player causes
+// by leaving during the wait panel); the goals are a load growing at most 1.1x faster than the
+// tiles from the smallest size to the largest, and an unload growing no faster than the tiles.
+//
+//   build/release/bench/level/bench_scaling --loads 1 --sizes 100000,1000000
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -180,15 +187,76 @@ Result Run(int tiles, bool drawn, double seconds) {
   return r;
 }
 
+struct LoadResult {
+  int tiles = 0;
+  double loadMs = 0, unloadMs = 0;
+};
+
+LoadResult Loads(int tiles) {
+  const fs::path dir = fs::path(VIREON_BINARY_DIR) / "bench-data" / "scaling";
+  fs::create_directories(dir);
+  const std::string scene =
+      WriteScene(dir / ("Track" + std::to_string(tiles) + ".json"), tiles, true);
+  const fs::path empty = dir / "Empty.json";
+  std::ofstream(empty) << R"({"objects": []})";
+  LoadResult r;
+  r.tiles = tiles;
+  vireon::Options opt;
+  opt.headless = true;
+  opt.dataDir = (dir / "data").string();
+  opt.scene = scene;
+  {
+    vireon::App app(opt);
+    const auto t0 = Clock::now();
+    if (!app.Boot()) std::exit(1);
+    app.display().render().SetPlanOnDemand(false);
+    app.Frame();
+    r.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  }
+  {
+    vireon::App app(opt);
+    if (!app.Boot()) std::exit(1);
+    // Replaced before its first frame: every component still waits for its Start.
+    const auto t0 = Clock::now();
+    if (!app.scenes().LoadSceneFile(empty.string())) std::exit(1);
+    r.unloadMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  }
+  return r;
+}
+
+int RunLoads(const std::vector<int>& sizes) {
+  std::printf("%8s %10s %12s\n", "tiles", "load ms", "unload ms");
+  std::vector<LoadResult> results;
+  for (int n : sizes) {
+    results.push_back(Loads(n));
+    std::printf("%8d %10.1f %12.1f\n", n, results.back().loadMs, results.back().unloadMs);
+    std::fflush(stdout);
+  }
+  if (results.size() < 2) return 0;
+  const LoadResult& a = results.front();
+  const LoadResult& b = results.back();
+  const double tiles = double(b.tiles) / a.tiles;
+  const double load = b.loadMs / a.loadMs, unload = b.unloadMs / a.unloadMs;
+  const bool loadOk = load <= 1.1 * tiles, unloadOk = unload <= 1.25 * tiles;
+  std::printf("goal: load at %d tiles / at %d = %.2f for %.0fx the tiles (<= %.1f): %s\n", b.tiles,
+              a.tiles, load, tiles, 1.1 * tiles, loadOk ? "ok" : "MISSED");
+  std::printf("goal: unload before the first frame at %d / at %d = %.2f (<= %.1f, linear): %s\n",
+              b.tiles, a.tiles, unload, 1.25 * tiles, unloadOk ? "ok" : "MISSED");
+  return loadOk && unloadOk ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sizes = {1000, 5000, 20000, 100000};
   double seconds = 30;
+  bool loads = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--seconds") {
       seconds = std::atof(argv[i + 1]);
+    } else if (a == "--loads") {
+      loads = std::atoi(argv[i + 1]) != 0;
     } else if (a == "--sizes") {
       sizes.clear();
       for (const char* p = argv[i + 1]; *p;) {
@@ -199,6 +267,7 @@ int main(int argc, char** argv) {
     }
   }
   WriteSong(fs::path(VIREON_BINARY_DIR) / "content" / "Fixtures" / "bench_song.wav", 160);
+  if (loads) return RunLoads(sizes);
   std::vector<Result> results;
   std::printf("%8s %6s %10s %12s %10s %10s %9s\n", "tiles", "drawn", "load ms", "median ms",
               "p95 ms", "max ms", "diamonds");

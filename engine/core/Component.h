@@ -75,6 +75,7 @@ class Component : public Object {
   bool wantsLateUpdate_ = true;
   size_t updateSlot_ = static_cast<size_t>(-1);
   size_t lateSlot_ = static_cast<size_t>(-1);
+  size_t startSlot_ = static_cast<size_t>(-1);  // in the world's start list, while waiting
 };
 
 }  // namespace eng

@@ -394,7 +394,10 @@ void World::EnableComponent(Component& c) {
   c.live_ = true;
   if (c.wantsUpdate_) AddTo(updating_, c, c.updateSlot_);
   if (c.wantsLateUpdate_) AddTo(lateUpdating_, c, c.lateSlot_);
-  if (!c.started_) starting_.emplace_back(&c);
+  if (!c.started_) {
+    c.startSlot_ = starting_.size();
+    starting_.emplace_back(&c);
+  }
   c.OnEnable();
 }
 
@@ -402,7 +405,12 @@ void World::DisableComponent(Component& c) {
   c.live_ = false;
   RemoveFrom(updating_, c.updateSlot_);
   RemoveFrom(lateUpdating_, c.lateSlot_);
-  std::erase_if(starting_, [&c](const Handle<Component>& h) { return h.get() == &c; });
+  // Its place is emptied, not searched for: a level unloaded before its first frame disables
+  // every component still waiting for Start.
+  if (c.startSlot_ != static_cast<size_t>(-1)) {
+    starting_[c.startSlot_] = Handle<Component>();
+    c.startSlot_ = static_cast<size_t>(-1);
+  }
   StopCoroutines(c);
   c.OnDisable();
 }
@@ -459,6 +467,9 @@ void World::Deactivate(GameObject& go) {
 void World::Update() {
   auto starting = std::move(starting_);
   starting_.clear();
+  // Their places were in the list just taken; whatever is enabled from here joins the new one.
+  for (const Handle<Component>& h : starting)
+    if (Component* c = h.get()) c->startSlot_ = static_cast<size_t>(-1);
   for (const Handle<Component>& h : starting) {
     Component* c = h.get();  // null if destroyed by an earlier Start
     if (c && c->live_ && !c->started_ && !c->gameObject_->pendingDestroy_ && !c->destroyed_) {

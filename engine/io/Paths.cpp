@@ -63,10 +63,22 @@ void SetDataDir(const fs::path& dir) {
   state().dataOverride = dir.empty() ? dir : fs::absolute(dir);
 }
 
+fs::path StateDir() {
+  std::lock_guard lock(state().mutex);
+  if (!state().dataOverride.empty()) return ensure(state().dataOverride);
+  return ensure(xdg("XDG_STATE_HOME", ".local/state") / "vireon");
+}
+
+fs::path CacheDir() {
+  std::lock_guard lock(state().mutex);
+  if (!state().dataOverride.empty()) return ensure(state().dataOverride);
+  return ensure(xdg("XDG_CACHE_HOME", ".cache") / "vireon");
+}
+
 fs::path ConfigDir() {
   std::lock_guard lock(state().mutex);
-  if (!state().configOverride.empty()) return ensure(state().configOverride);
-  return ensure(xdg("XDG_CONFIG_HOME", ".config") / "vireon");
+  if (!state().configOverride.empty()) return state().configOverride;
+  return xdg("XDG_CONFIG_HOME", ".config") / "vireon";
 }
 
 void SetConfigDir(const fs::path& dir) {
@@ -75,7 +87,7 @@ void SetConfigDir(const fs::path& dir) {
 }
 
 fs::path StartLogFile() {
-  fs::path file = DataDir() / "log.txt";
+  fs::path file = StateDir() / "log.txt";
   log::SetFile(file);
   return file;
 }

@@ -12,13 +12,20 @@ std::filesystem::path DataDir();
 /// Overrides the data folder for this run (--data-dir). An empty path restores the default.
 void SetDataDir(const std::filesystem::path& dir);
 
+/// The state folder (log, crash reports): the data folder given to SetDataDir, else
+/// $XDG_STATE_HOME/vireon, else ~/.local/state/vireon. Created on first use.
+std::filesystem::path StateDir();
+/// The cache folder (what can be fetched again, e.g. promotion pictures): the data folder given
+/// to SetDataDir, else $XDG_CACHE_HOME/vireon, else ~/.cache/vireon. Created on first use.
+std::filesystem::path CacheDir();
+
 /// The configuration folder: SetConfigDir's, else $XDG_CONFIG_HOME/vireon, else
-/// ~/.config/vireon. Created on first use.
+/// ~/.config/vireon. Not created here: only a writer of a configuration file makes it.
 std::filesystem::path ConfigDir();
 /// Overrides the configuration folder for this run. An empty path restores the default.
 void SetConfigDir(const std::filesystem::path& dir);
 
-/// Starts appending the engine log to "log.txt" in the data folder; call once at start-up,
+/// Starts appending the engine log to "log.txt" in the state folder; call once at start-up,
 /// after SetDataDir. Returns the log file's path.
 std::filesystem::path StartLogFile();
 

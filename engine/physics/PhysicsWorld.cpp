@@ -111,6 +111,62 @@ Contact Measure(const btBoxShape& shapeA, const btTransform& a, const btBoxShape
   return out.Finish();
 }
 
+// Bullet's tree has no bulk build: leaves go in one by one, each walking down from the root.
+// BuildTree makes the whole tree in one pass over its leaves (top-down, split at the median
+// centre along the widest axis), allocating nodes as btDbvt does so that its own update and
+// remove keep working on them.
+struct BuildLeaf {
+  btDbvtNode* node;
+  btVector3 centre;
+};
+
+btDbvtNode* NewNode(btDbvtNode* parent) {
+  auto* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+  node->parent = parent;
+  return node;
+}
+
+btDbvtNode* BuildRange(BuildLeaf* first, BuildLeaf* last, btDbvtNode* parent) {
+  if (last - first == 1) {
+    first->node->parent = parent;
+    return first->node;
+  }
+  btVector3 lo = first->centre, hi = first->centre;
+  for (const BuildLeaf* l = first + 1; l != last; ++l) {
+    lo.setMin(l->centre);
+    hi.setMax(l->centre);
+  }
+  const int axis = (hi - lo).maxAxis();
+  BuildLeaf* mid = first + (last - first) / 2;
+  std::nth_element(first, mid, last, [axis](const BuildLeaf& a, const BuildLeaf& b) {
+    return a.centre[axis] < b.centre[axis];
+  });
+  btDbvtNode* node = NewNode(parent);
+  node->childs[0] = BuildRange(first, mid, node);
+  node->childs[1] = BuildRange(mid, last, node);
+  Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+  return node;
+}
+
+// Takes every leaf out of `tree` (its inner nodes freed) into `out`.
+void TakeLeaves(btDbvt& tree, std::vector<BuildLeaf>& out) {
+  if (!tree.m_root) return;
+  std::vector<btDbvtNode*> stack{tree.m_root};
+  while (!stack.empty()) {
+    btDbvtNode* n = stack.back();
+    stack.pop_back();
+    if (n->isleaf()) {
+      out.push_back({n, n->volume.Center()});
+      continue;
+    }
+    stack.push_back(n->childs[1]);
+    stack.push_back(n->childs[0]);
+    btAlignedFree(n);
+  }
+  tree.m_root = nullptr;
+  tree.m_leaves = 0;
+}
+
 class LeafCollector : public btDbvt::ICollide {
  public:
   explicit LeafCollector(std::vector<std::uint32_t>& out) : out_(out) {}
@@ -139,6 +195,7 @@ struct PhysicsWorld::Impl {
   std::size_t insertsSinceBuild = 0;   // leaves added since the tree was last rebuilt
   std::vector<std::uint32_t> pending;  // slots placed since the last query, without a leaf
   std::minstd_rand shuffle{20240601};  // fixed seed: the same scene builds the same tree
+  std::vector<BuildLeaf> build;        // scratch of BuildAll
 
   // The leaves around one moving body (the line over its floor), in the order a walk of the
   // tree meets them. While no other leaf changes, the body's own queries filter this short list
@@ -169,6 +226,13 @@ struct PhysicsWorld::Impl {
   // walk down a deep, lopsided tree (quadratic in the level); in shuffled order the tree stays
   // shallow while it grows, and a top-down rebuild once the batch has landed makes it tight.
   void Flush() {
+    std::size_t fresh = 0;
+    for (std::uint32_t slot : pending) fresh += colliders[slot].pending ? 1 : 0;
+    // A batch as large as an eighth of the tree (a scene's colliders): build it all at once.
+    if (fresh >= 64 && fresh * 8 >= std::size_t(tree.m_leaves) + fresh) {
+      BuildAll();
+      return;
+    }
     if (!pending.empty()) {
       std::shuffle(pending.begin(), pending.end(), shuffle);
       for (std::uint32_t slot : pending) {
@@ -183,6 +247,30 @@ struct PhysicsWorld::Impl {
     }
     if (insertsSinceBuild < 64 || insertsSinceBuild * 8 < std::size_t(tree.m_leaves)) return;
     tree.optimizeTopDown(kBottomUpLeaves);
+    insertsSinceBuild = 0;
+    TreeChanged();
+  }
+
+  void BuildAll() {
+    build.clear();
+    TakeLeaves(tree, build);
+    for (std::uint32_t slot : pending) {
+      Collider& c = colliders[slot];
+      if (!c.pending) continue;  // removed or disabled meanwhile
+      c.pending = false;
+      btDbvtNode* leaf = NewNode(nullptr);
+      leaf->volume = Bounds(c);
+      leaf->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot));
+      leaf->childs[1] = nullptr;
+      c.leaf = leaf;
+      build.push_back({leaf, leaf->volume.Center()});
+    }
+    pending.clear();
+    if (!build.empty()) {
+      tree.m_root = BuildRange(build.data(), build.data() + build.size(), nullptr);
+      tree.m_leaves = static_cast<int>(build.size());
+    }
+    build.clear();
     insertsSinceBuild = 0;
     TreeChanged();
   }

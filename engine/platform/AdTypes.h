@@ -4,6 +4,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/ui/PictureDecoder.h"
 
 namespace eng {
 
@@ -25,13 +28,16 @@ struct AdShowEvents {
   std::function<void(bool completed)> onClosed;
 };
 
-/// A creative as a backend received it (bytes of a picture or an animated picture).
+/// A creative as a backend received it (bytes of a picture or an animated picture), decoded
+/// on the backend's thread when it loaded, so no frame decodes it.
 struct AdCreative {
   std::string kind;  ///< "picture" or "clip"
   std::string name;  ///< the creative's file name on its host, for logs and dumps
   std::shared_ptr<const std::string> bytes;  ///< the file as served
-  float lengthSeconds = 5;                   ///< how long a showing runs before it may close
-  std::string title;                         ///< text the overlay shows with the creative
+  /// Its frames (one for a picture); empty for a built-in creative, drawn as a titled card.
+  std::shared_ptr<const std::vector<DecodedPicture>> frames;
+  float lengthSeconds = 5;  ///< how long a showing runs before it may close
+  std::string title;        ///< text the overlay shows with the creative
 };
 
 }  // namespace eng

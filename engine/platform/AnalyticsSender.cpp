@@ -20,6 +20,8 @@ namespace {
 
 // Bytes read back at a time when looking for the end of the last whole line.
 constexpr int64_t kTailPiece = 64 << 10;
+// Bytes of the queue read at a time while a batch is gathered.
+constexpr int64_t kReadPiece = 64 << 10;
 
 // The size the file keeps once a partial last line (a short write, a power cut) is cut off.
 int64_t WholeLines(const fs::path& file, int64_t size) {
@@ -225,25 +227,33 @@ AnalyticsSender::Outcome AnalyticsSender::SendOnce() {
   const int64_t unsent = upTo - from;
   const size_t maxLines = lineLimit_ ? lineLimit_ : std::max<size_t>(1, settings_.batchLines);
   std::string piece;
+  // Read in pieces until the batch is whole, so a batch reads little more than it sends.
+  const size_t cap = std::max<size_t>(1, settings_.batchBytes);
   size_t end = 0, lines = 0;
-  for (int64_t want = std::min<int64_t>(unsent, std::max<size_t>(1, settings_.batchBytes));;
-       want = std::min(unsent, want * 2)) {
-    auto read =
-        Files::ReadRange(settings_.file, static_cast<uint64_t>(from), static_cast<size_t>(want));
-    if (!read) {
+  int64_t read = 0;
+  bool full = false;
+  while (!full && read < unsent) {
+    auto more = Files::ReadRange(settings_.file, static_cast<uint64_t>(from + read),
+                                 static_cast<size_t>(std::min(unsent - read, kReadPiece)));
+    if (!more) {
       log::Warn("analytics: cannot read {}", settings_.file.string());
       return Outcome::Retry;
     }
-    piece = std::move(*read);
-    end = lines = 0;
+    if (more->empty()) break;
+    read += static_cast<int64_t>(more->size());
+    piece += *more;
     while (lines < maxLines) {
       const size_t nl = piece.find('\n', end);
       if (nl == std::string::npos) break;
+      // One line longer than a batch goes alone.
+      if (lines > 0 && nl + 1 > cap) {
+        full = true;
+        break;
+      }
       end = nl + 1;
       ++lines;
     }
-    // One line longer than a batch is read whole and goes alone.
-    if (lines > 0 || want >= unsent) break;
+    if (lines >= maxLines || end >= cap) full = true;
   }
   if (lines == 0) {
     log::Warn("analytics: no whole line in {} unsent bytes of {}", unsent, settings_.file.string());

@@ -7,10 +7,11 @@ namespace eng {
 class AppLinks {
  public:
   virtual ~AppLinks() = default;
-  /// Opens an app's page in a store app; failures are swallowed (logged).
-  virtual void OpenStorePage(const std::string& package, const std::string& storePackage) = 0;
-  /// Opens a web address in the browser; failures are swallowed (logged).
-  virtual void OpenUrl(const std::string& url) = 0;
+  /// Opens an app's page in a store app; false (logged) when it was refused or failed, so a
+  /// click is counted only when a page really opened.
+  virtual bool OpenStorePage(const std::string& package, const std::string& storePackage) = 0;
+  /// Opens a web address in the browser; false (logged) when it failed.
+  virtual bool OpenUrl(const std::string& url) = 0;
   /// Ends the application cleanly (after the current frame).
   virtual void Quit() = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/io/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/DesktopAdControls.h"
+#include "engine/ui/PictureDecoder.h"
 
 namespace eng {
 namespace {
@@ -16,6 +17,29 @@ bool SafeRelativePath(const std::string& p) {
     return false;
   for (unsigned char c : p)
     if (c < 0x20 || c == 0x7f || c == '?' || c == '#' || c == '%') return false;
+  return true;
+}
+
+// A field of a manifest entry: absent gives the default; present with another type is an error.
+bool StringField(const nlohmann::json& c, const char* key, std::string& out, std::string& error) {
+  const auto it = c.find(key);
+  if (it == c.end()) return true;
+  if (!it->is_string()) {
+    error = std::string("\"") + key + "\" is not a string";
+    return false;
+  }
+  out = it->get<std::string>();
+  return true;
+}
+
+bool NumberField(const nlohmann::json& c, const char* key, float& out, std::string& error) {
+  const auto it = c.find(key);
+  if (it == c.end()) return true;
+  if (!it->is_number()) {
+    error = std::string("\"") + key + "\" is not a number";
+    return false;
+  }
+  out = it->get<float>();
   return true;
 }
 
@@ -67,28 +91,53 @@ bool DesktopAdCreatives::LoadManifest(const std::atomic<bool>& cancel, std::stri
     error = "ad manifest " + req.url + " is not {\"creatives\": [...]}";
     return false;
   }
-  entries_.clear();
+  // A wrongly typed field refuses the whole manifest: the load fails and the next one fetches
+  // it again, so a fixed manifest is picked up.
+  std::vector<Entry> entries;
+  size_t index = 0;
   for (const auto& c : doc["creatives"]) {
-    if (!c.is_object() || c.value("network", "") != network_) continue;
+    ++index;
+    std::string network, why;
     Entry e;
-    e.format = c.value("format", "");
-    e.kind = c.value("kind", "picture");
-    e.file = c.value("file", "");
-    e.title = c.value("title", "");
-    e.length = c.value("length", 5.0f);
+    if (!c.is_object()) {
+      error =
+          "ad manifest " + req.url + ": creative " + std::to_string(index) + " is not an object";
+      return false;
+    }
+    if (!StringField(c, "network", network, why) || !StringField(c, "format", e.format, why) ||
+        !StringField(c, "kind", e.kind, why) || !StringField(c, "file", e.file, why) ||
+        !StringField(c, "title", e.title, why) || !NumberField(c, "length", e.length, why)) {
+      error = "ad manifest " + req.url + ": creative " + std::to_string(index) + ": " + why;
+      return false;
+    }
+    if (network != network_) continue;
     if (!SafeRelativePath(e.file) || (e.kind != "picture" && e.kind != "clip") ||
         !(e.length > 0 && e.length < 120)) {
       log::Warn("ad manifest: creative '{}' skipped (bad file, kind or length)", e.file);
       continue;
     }
-    entries_.push_back(std::move(e));
+    entries.push_back(std::move(e));
   }
+  entries_ = std::move(entries);
   haveManifest_ = true;
   return true;
 }
 
 bool DesktopAdCreatives::Fetch(AdFormat format, const std::atomic<bool>& cancel, AdCreative& out,
                                std::string& error) {
+  // Whatever goes wrong, the load ends (as a failure): a worker never dies with it.
+  try {
+    return FetchOnce(format, cancel, out, error);
+  } catch (const std::exception& e) {
+    error = std::string("ad load failed: ") + e.what();
+  } catch (...) {
+    error = "ad load failed";
+  }
+  return false;
+}
+
+bool DesktopAdCreatives::FetchOnce(AdFormat format, const std::atomic<bool>& cancel,
+                                   AdCreative& out, std::string& error) {
   ++fetches_;
   auto& controls = DesktopAdControls::Shared();
   const char* formatName = AdFormatName(format);
@@ -124,8 +173,22 @@ bool DesktopAdCreatives::Fetch(AdFormat format, const std::atomic<bool>& cancel,
             (r.error.empty() ? "status " + std::to_string(r.status) : r.error);
     return false;
   }
+  // Decoded here, on the backend's thread, with the header checked first: a creative that is
+  // not a picture, or claims a huge one, fails its load instead of reaching the screen.
+  std::string why;
+  auto frames = std::make_shared<std::vector<DecodedPicture>>();
+  if (e.kind == "clip") {
+    *frames = PictureDecoder::DecodeFrames(r.body, 240, &why);
+  } else if (auto p = PictureDecoder::Decode(r.body, &why)) {
+    frames->push_back(std::move(*p));
+  }
+  if (frames->empty()) {
+    error = "creative " + req.url + ": " + why;
+    return false;
+  }
   out.kind = e.kind;
   out.name = e.file;
+  out.frames = std::move(frames);
   out.bytes = std::make_shared<const std::string>(std::move(r.body));
   out.lengthSeconds = e.length;
   out.title = e.title;

@@ -30,8 +30,9 @@ class DesktopAdCreatives {
  public:
   DesktopAdCreatives(std::string network, DesktopAdSettings settings);
 
-  /// One load (blocking; call on the worker). False with `error` on no fill, a forced failure,
-  /// an unreachable host, a bad manifest or a creative that cannot be fetched.
+  /// One load (blocking; call on the worker): fetches the creative and decodes it. False with
+  /// `error` on no fill, a forced failure, an unreachable host, a bad manifest (fetched again
+  /// by the next load) or a creative that cannot be fetched or decoded. Never throws.
   bool Fetch(AdFormat format, const std::atomic<bool>& cancel, AdCreative& out, std::string& error);
   /// The creative of an armed load (the driver's scripted ad): drawn by the overlay, no bytes.
   static AdCreative BuiltIn(AdFormat format, std::string_view network);
@@ -45,6 +46,8 @@ class DesktopAdCreatives {
     std::string format, kind, file, title;
     float length = 5;
   };
+  bool FetchOnce(AdFormat format, const std::atomic<bool>& cancel, AdCreative& out,
+                 std::string& error);
   bool LoadManifest(const std::atomic<bool>& cancel, std::string& error);
 
   std::string network_;

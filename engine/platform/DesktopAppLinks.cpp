@@ -21,17 +21,24 @@ bool PlainPackage(const std::string& p) {
 
 DesktopAppLinks::DesktopAppLinks(std::function<void()> quit) : onQuit_(std::move(quit)) {}
 
-void DesktopAppLinks::OpenStorePage(const std::string& package, const std::string& storePackage) {
+bool DesktopAppLinks::OpenStorePage(const std::string& package, const std::string& storePackage) {
   if (!PlainPackage(package)) {
     log::Warn("store link refused: '{}' is not a package name", package);
-    return;
+    return false;
   }
-  if (!SystemLinks::OpenStorePage(package, storePackage))
+  if (!SystemLinks::OpenStorePage(package, storePackage)) {
     log::Info("store page of {} could not be opened", package);
+    return false;
+  }
+  return true;
 }
 
-void DesktopAppLinks::OpenUrl(const std::string& url) {
-  if (!SystemLinks::OpenURL(url)) log::Info("link {} could not be opened", url);
+bool DesktopAppLinks::OpenUrl(const std::string& url) {
+  if (!SystemLinks::OpenURL(url)) {
+    log::Info("link {} could not be opened", url);
+    return false;
+  }
+  return true;
 }
 
 void DesktopAppLinks::Quit() {

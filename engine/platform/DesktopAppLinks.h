@@ -11,8 +11,8 @@ namespace eng {
 class DesktopAppLinks : public AppLinks {
  public:
   explicit DesktopAppLinks(std::function<void()> quit);
-  void OpenStorePage(const std::string& package, const std::string& storePackage) override;
-  void OpenUrl(const std::string& url) override;
+  bool OpenStorePage(const std::string& package, const std::string& storePackage) override;
+  bool OpenUrl(const std::string& url) override;
   void Quit() override;
   bool quitRequested() const { return quit_; }
 

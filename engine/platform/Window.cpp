@@ -107,6 +107,18 @@ void Window::PollEvents(Input& input) {
         log::Info("game controller: {}", SDL_GameControllerName(pad));
       continue;
     }
+    if (e.type == SDL_WINDOWEVENT) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          exposed_ = true;
+          break;
+        default:
+          break;
+      }
+    }
     if (HandleWindowEvent(e)) continue;
     input.HandleEvent(e, scale, pixels);
   }
@@ -144,10 +156,20 @@ bool Window::SetIcon(const std::string& pngFile) {
   return true;
 }
 
-void Window::Present() {
-  SDL_GL_SwapWindow(window_);
-  lastSwap_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+void Window::Present(bool swap) {
+  if (swap) {
+    SDL_GL_SwapWindow(window_);
+    lastSwap_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+  } else if (limiter_.maxFps() == 0) {
+    SDL_Delay(1);  // uncapped and nothing to show: do not spin
+  }
   limiter_.Wait([] { SDL_PumpEvents(); });
+}
+
+bool Window::TakeExposed() {
+  const bool was = exposed_;
+  exposed_ = false;
+  return was;
 }
 
 glm::ivec2 Window::drawableSize() const {

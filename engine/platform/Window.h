@@ -45,8 +45,11 @@ class Window {
 
   /// Drains pending SDL events into `input` (call after input.BeginFrame()).
   void PollEvents(Input& input);
-  /// Shows the frame and waits out the frame cap.
-  void Present();
+  /// Shows the frame (`swap` false: keeps the one on screen) and waits out the frame cap.
+  void Present(bool swap = true);
+  /// The window's content was lost or resized since the last call (exposed, shown, restored,
+  /// resized): the next frame must be drawn whatever changed.
+  bool TakeExposed();
   /// When the last frame was handed to the display: seconds of SDL's performance counter,
   /// taken as the buffer swap returned (0 before the first).
   double lastSwapSeconds() const { return lastSwap_; }
@@ -72,6 +75,7 @@ class Window {
   FrameLimiter limiter_;
   double lastPoll_ = 0;  ///< SDL tick seconds of the previous PollEvents
   double lastSwap_ = 0;  ///< performance-counter seconds of the last swap
+  bool exposed_ = true;
 };
 
 }  // namespace eng

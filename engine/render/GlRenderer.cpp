@@ -105,13 +105,17 @@ class GlRenderer final : public Renderer {
 
  protected:
   void Draw(const DrawList& list, const FramePlan& plan, const FrameRecord& frame) override;
+  void Warm(const WarmItem& item) override;
 
  private:
+  void EnsureWarmObjects();
+  GLuint ParticleProgram();
   /// The scene program of a variant key, in its textured or untextured form, with the colour
   /// interpolated (smooth meshes) or one per triangle (faceted ones).
   const SceneProgram* Scene(const std::string& variant, bool textured, bool faceted);
   GpuMesh* Mesh(MeshId id);
   void EnsureTarget(glm::ivec2 size, bool depthTexture);
+  void EnsureScaledTarget(glm::ivec2 size);
   void DrawParticles(const DrawList& list, const FramePlan& plan, const RenderSettings& s);
   void DrawUi(const DrawList& list, const FramePlan& plan);
   GLuint Texture(TextureId id) const;
@@ -134,6 +138,10 @@ class GlRenderer final : public Renderer {
   GLuint white_ = 0;
 
   GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0, depthTex_ = 0;
+  GLuint warmVao_ = 0, warmVbo_ = 0, warmInstances_ = 0;
+  GLuint scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
+  glm::ivec2 scaledSize_{0};
+  TextureId warmTexture_ = 0;
   bool direct_ = false;    // draw into framebuffer 0 when nothing needs the offscreen one
   bool offscreen_ = true;  // how the current frame is being drawn
   glm::ivec2 targetSize_{0};
@@ -150,10 +158,10 @@ bool GlRenderer::Init() {
   }
   log::Info("renderer: {} / {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  particleProgram_ = Link(glsl::kParticleVertex, glsl::kParticleFragment, "");
+  // Only the 2D pass is built here: the first picture may be nothing else. The scene and
+  // particle programs are built on first use or by the warm-up.
   uiProgram_ = Link(glsl::kUiVertex, glsl::kUiFragment, "");
-  if (!particleProgram_ || !uiProgram_ || !Scene("", true, false) || !Scene("", false, false))
-    return false;
+  if (!uiProgram_) return false;
 
   glGenBuffers(1, &instanceVbo_);
 
@@ -202,16 +210,17 @@ bool GlRenderer::Init() {
 
 GlRenderer::~GlRenderer() {
   for (auto& [key, p] : scenePrograms_) glDeleteProgram(p.id);
+  if (particleProgram_ == ~GLuint(0)) particleProgram_ = 0;
   for (GpuMesh& m : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ebo);
   }
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
-  GLuint buffers[] = {instanceVbo_, particleQuad_, particleVbo_, uiVbo_};
-  glDeleteBuffers(4, buffers);
-  GLuint vaos[] = {particleVao_, uiVao_};
-  glDeleteVertexArrays(2, vaos);
+  GLuint buffers[] = {instanceVbo_, particleQuad_, particleVbo_, uiVbo_, warmVbo_, warmInstances_};
+  glDeleteBuffers(6, buffers);
+  GLuint vaos[] = {particleVao_, uiVao_, warmVao_};
+  glDeleteVertexArrays(3, vaos);
   glDeleteProgram(particleProgram_);
   glDeleteProgram(uiProgram_);
   glDeleteTextures(1, &white_);
@@ -219,6 +228,9 @@ GlRenderer::~GlRenderer() {
   glDeleteRenderbuffers(1, &colorRb_);
   glDeleteRenderbuffers(1, &depthRb_);
   glDeleteFramebuffers(1, &fbo_);
+  GLuint scaled[] = {scaledColor_, scaledDepth_};
+  glDeleteRenderbuffers(2, scaled);
+  glDeleteFramebuffers(1, &scaledFbo_);
 }
 
 const SceneProgram* GlRenderer::Scene(const std::string& variant, bool textured, bool faceted) {
@@ -327,6 +339,25 @@ void GlRenderer::EnsureTarget(glm::ivec2 size, bool depthTexture) {
   targetDepthTexture_ = depthTexture;
 }
 
+void GlRenderer::EnsureScaledTarget(glm::ivec2 size) {
+  if (scaledFbo_ && size == scaledSize_) return;
+  if (!scaledFbo_) {
+    glGenFramebuffers(1, &scaledFbo_);
+    glGenRenderbuffers(1, &scaledColor_);
+    glGenRenderbuffers(1, &scaledDepth_);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+  glBindRenderbuffer(GL_RENDERBUFFER, scaledColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledColor_);
+  glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    log::Error("scaled framebuffer incomplete ({}x{})", size.x, size.y);
+  scaledSize_ = size;
+}
+
 GLuint GlRenderer::Texture(TextureId id) const {
   auto it = textures_.find(id);
   return it == textures_.end() ? white_ : it->second.id;
@@ -342,13 +373,14 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
   // so a window frame draws straight to the screen whatever the camera asks; a picture drawn
   // for reading back still carries the depth texture it asks for.
   offscreen_ = !direct_;
-  if (offscreen_) {
-    EnsureTarget(size, depthTexture);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  glViewport(0, 0, size.x, size.y);
+  const GLuint finalTarget = offscreen_ ? (EnsureTarget(size, depthTexture), fbo_) : 0;
+  // Below full scale the 3D part goes into a smaller target, stretched over the frame before
+  // the interface is drawn at full resolution on top.
+  const glm::ivec2 scene = frame.sceneViewport;
+  const bool scaled = scene != size;
+  if (scaled) EnsureScaledTarget(scene);
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled ? scaledFbo_ : finalTarget);
+  glViewport(0, 0, scene.x, scene.y);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   const Color& bg = frame.camera.backgroundColor;
@@ -433,6 +465,13 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
   }
 
   if (!list.particles.empty()) DrawParticles(list, plan, s);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalTarget);
+    glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, finalTarget);
+    glViewport(0, 0, size.x, size.y);
+  }
   if (!list.ui.empty()) DrawUi(list, plan);
 
   glBindVertexArray(0);
@@ -447,8 +486,110 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
   hasFrame_ = true;
 }
 
+GLuint GlRenderer::ParticleProgram() {
+  // Built once; a failure is kept (0) and logged by Link once.
+  static constexpr GLuint kFailed = ~GLuint(0);
+  if (particleProgram_ == 0) {
+    particleProgram_ = Link(glsl::kParticleVertex, glsl::kParticleFragment, "");
+    if (particleProgram_ == 0) particleProgram_ = kFailed;
+  }
+  return particleProgram_ == kFailed ? 0 : particleProgram_;
+}
+
+void GlRenderer::EnsureWarmObjects() {
+  if (warmVao_) return;
+  // Two triangles of opposite winding in a corner pixel, one of them facing whatever the cull.
+  const Vertex corner[] = {
+      {{-1.0f, -1.0f, 0.5f}, {0, 1, 0}, {0, 0}},   {{-0.999f, -1.0f, 0.5f}, {0, 1, 0}, {1, 0}},
+      {{-1.0f, -0.999f, 0.5f}, {0, 1, 0}, {0, 1}}, {{-1.0f, -1.0f, 0.5f}, {0, 1, 0}, {0, 0}},
+      {{-1.0f, -0.999f, 0.5f}, {0, 1, 0}, {0, 1}}, {{-0.999f, -1.0f, 0.5f}, {0, 1, 0}, {1, 0}}};
+  glGenVertexArrays(1, &warmVao_);
+  glBindVertexArray(warmVao_);
+  glGenBuffers(1, &warmVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, warmVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corner, corner, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  const InstanceData instance;
+  glGenBuffers(1, &warmInstances_);
+  glBindBuffer(GL_ARRAY_BUFFER, warmInstances_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof instance, &instance, GL_STATIC_DRAW);
+  for (int c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(3 + c);
+    glVertexAttribDivisor(3 + c, 1);
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(c * sizeof(glm::vec4)));
+  }
+  glEnableVertexAttribArray(7);
+  glVertexAttribDivisor(7, 1);
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                        reinterpret_cast<void*>(offsetof(InstanceData, color)));
+  glBindVertexArray(0);
+  // A texture made the way every picture is (mipmapped, clamped), so its sampling is the same.
+  const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+  warmTexture_ = CreateTexture(4, 4, pixels.data());
+}
+
+void GlRenderer::Warm(const WarmItem& item) {
+  using Kind = WarmItem::Kind;
+  if (item.kind == Kind::SceneProgram) {
+    Scene(item.variant, item.textured, item.faceted);
+    return;
+  }
+  EnsureWarmObjects();
+  // Whatever framebuffer the frames draw into, so the rasteriser's variant is that one's.
+  glBindFramebuffer(GL_FRAMEBUFFER, direct_ || !fbo_ ? 0 : fbo_);
+  const glm::ivec2 size = viewport();
+  glViewport(0, 0, size.x, size.y);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, item.textured ? Texture(warmTexture_) : white_);
+  const glm::mat4 identity(1.0f);
+  if (item.kind == Kind::SceneDraw) {
+    const SceneProgram* p = Scene(item.variant, item.textured, item.faceted);
+    if (!p) return;
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix4fv(p->projection, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniform1i(p->mainTex, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (item.blended) {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+    }
+    glBindVertexArray(warmVao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, 1);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  } else if (item.kind == Kind::Particles) {
+    DrawList list;
+    list.particles.push_back({glm::vec3(0.0f, 0.0f, 1.0f), 0.001f});
+    FramePlan plan;
+    if (ParticleProgram()) DrawParticles(list, plan, RenderSettings::Get());
+  } else {
+    DrawList list;
+    list.ui.push_back({{0.0f, 0.0f, 1.0f, 1.0f}, colors::kWhite, warmTexture_});
+    FramePlan plan;
+    plan.ui.push_back({item.textured ? warmTexture_ : 0, item.blended, {0, 0, 1, 1}, 0, 1});
+    DrawUi(list, plan);
+  }
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void GlRenderer::DrawParticles(const DrawList& list, const FramePlan& plan,
                                const RenderSettings& s) {
+  if (!ParticleProgram()) return;
   glUseProgram(particleProgram_);
   glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uView"), 1, GL_FALSE,
                      glm::value_ptr(plan.view));
@@ -516,6 +657,7 @@ TextureId GlRenderer::CreateTexture(int width, int height, const uint8_t* rgba) 
 void GlRenderer::UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba) {
   auto it = textures_.find(id);
   if (it == textures_.end() || width <= 0 || height <= 0) return;
+  TexturesChanged();
   // Rows arrive top first; GL keeps row 0 at v = 0, the bottom, so flip once here.
   std::vector<uint8_t> flipped(size_t(width) * height * 4);
   for (int y = 0; y < height; ++y)

@@ -22,6 +22,7 @@ class NullRenderer final : public Renderer {
   }
   void UpdateTexture(TextureId id, int width, int height, const uint8_t*) override {
     if (auto it = sizes_.find(id); it != sizes_.end()) it->second = {width, height};
+    TexturesChanged();
   }
   void DestroyTexture(TextureId id) override { sizes_.erase(id); }
   glm::ivec2 TextureSize(TextureId id) const override {

@@ -32,6 +32,11 @@ std::string DumpRenderState(const Renderer& renderer) {
       {"drawCalls", f.stats.drawCalls},
       {"instances", f.stats.instances},
       {"viewport", {f.viewport.x, f.viewport.y}},
+      {"drawn", f.drawn},
+      {"renderScale", num(f.renderScale)},
+      {"sceneViewport", {f.sceneViewport.x, f.sceneViewport.y}},
+      {"warmed", renderer.warmDone()},
+      {"warmTotal", renderer.warmTotal()},
   };
   return j.dump();
 }

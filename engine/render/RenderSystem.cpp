@@ -39,22 +39,24 @@ void RenderSystem::Install(FrameLoop& loop) {
   });
 }
 
-void RenderSystem::RenderFrame(World& world) {
+bool RenderSystem::RenderFrame(World& world) {
   // Particles step once per game frame, however often the frame is drawn.
   if (particleFrame_ != Time::frameCount) {
     particleFrame_ = Time::frameCount;
     particles_.Update(Time::deltaTime);
   }
+  bool drawn = false;
   if (planOnDemand_) {
     renderer_->SkipFrame();
     unplanned_ = true;
   } else {
-    Draw(*renderer_, world);
+    drawn = Draw(*renderer_, world);
   }
   if (!scheduledFile_.empty() && Time::time + 1e-9 >= scheduledAt_) {
     Screenshot(scheduledFile_);
     scheduledFile_.clear();
   }
+  return drawn;
 }
 
 bool RenderSystem::Screenshot(const std::filesystem::path& file) {
@@ -298,7 +300,7 @@ bool RenderSystem::PatchScene(World& world) {
   return moving_.size() <= 2 * scene_.size() + 64;
 }
 
-void RenderSystem::Draw(Renderer& renderer, World& world, bool newFrame) {
+bool RenderSystem::Draw(Renderer& renderer, World& world, bool newFrame) {
   list_.particles.clear();
   list_.ui.clear();
   // Without a camera only the sky is drawn: skip the scene list it would throw away.
@@ -334,7 +336,7 @@ void RenderSystem::Draw(Renderer& renderer, World& world, bool newFrame) {
     list_.cull = nullptr;
     sceneValid_ = false;
   }
-  renderer.Render(list_, camera, newFrame);
+  return renderer.Render(list_, camera, newFrame);
 }
 
 int RenderSystem::AddOverlay(std::function<void(DrawList&)> overlay) {

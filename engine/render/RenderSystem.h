@@ -31,8 +31,10 @@ class RenderSystem : public CurrentInstance<RenderSystem> {
 
   /// Adds the per-frame draw to the loop's render phase (drawing World::Current()).
   void Install(FrameLoop& loop);
-  /// Builds and draws one frame of `world` (particles step by this frame's game time).
-  void RenderFrame(World& world);
+  /// Builds and draws one frame of `world` (particles step by this frame's game time). False
+  /// when nothing new was drawn (the renderer's pacer kept the picture, or the frame was left
+  /// unplanned): the window then has nothing to present.
+  bool RenderFrame(World& world);
   /// Draws the current state of `world` again through another renderer, stepping nothing
   /// (a GL picture of a headless run). Take the viewport from the main renderer first.
   void RenderFrameWith(Renderer& renderer, World& world);
@@ -75,7 +77,7 @@ class RenderSystem : public CurrentInstance<RenderSystem> {
   int nextOverlay_ = 1;
   int loopHook_ = 0;
   FrameLoop* loop_ = nullptr;
-  void Draw(Renderer& renderer, World& world, bool newFrame = true);
+  bool Draw(Renderer& renderer, World& world, bool newFrame = true);
   bool planOnDemand_ = false;
   bool unplanned_ = false;
   /// Puts the scene's items first in list_.items, reusing last frame's where nothing changed.

@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/render/FramePacer.h"
 #include "engine/render/FramePlan.h"
 #include "engine/render/RenderSettings.h"
 
@@ -26,8 +28,11 @@ struct FrameRecord {
   Color fogColor{0.0f};
   std::string variant;  ///< Scene shader variant key, e.g. "DEPTH_ON"
   glm::ivec2 viewport{0};
+  float renderScale = 1.0f;     ///< of the 3D part; the interface is always at full size
+  glm::ivec2 sceneViewport{0};  ///< the 3D part's pixels (the viewport at full scale)
   FrameStats stats;
   int64_t frame = 0;  ///< Frames rendered so far, this one included
+  bool drawn = true;  ///< false: the pacer kept the picture already on screen
 };
 
 class Renderer {
@@ -38,8 +43,15 @@ class Renderer {
   virtual std::string_view backend() const = 0;
 
   /// Draws one frame of `list` seen by `camera` into the current viewport. `newFrame` false
-  /// draws the current frame again (its number stays).
-  void Render(const DrawList& list, const CameraState& camera, bool newFrame = true);
+  /// draws the current frame again (its number stays). With a pacer, a new frame it holds
+  /// back is planned and counted but not drawn: false then.
+  bool Render(const DrawList& list, const CameraState& camera, bool newFrame = true);
+  /// Lets `pacer` (owned by the caller, null for none) hold back new frames.
+  void SetPacer(FramePacer* pacer) { pacer_ = pacer; }
+  FramePacer* pacer() const { return pacer_; }
+  /// A digest of everything the last planned frame puts on screen (plan, lights, fog, sky,
+  /// viewport, texture contents): equal digests draw the same picture.
+  uint64_t PictureDigest(const DrawList& list) const;
   /// Counts a frame that was not planned (headless runs plan only when the frame is read).
   void SkipFrame() { ++last_.frame; }
 
@@ -47,12 +59,37 @@ class Renderer {
   void SetViewport(int width, int height);
   glm::ivec2 viewport() const { return viewport_; }
 
+  /// Resolution of the 3D part against the viewport, 0.5 to 1 (clamped): below 1 it is drawn
+  /// smaller and stretched, the interface staying sharp at full resolution.
+  void SetRenderScale(float scale);
+  float renderScale() const { return renderScale_; }
+
   const FrameRecord& lastFrame() const { return last_; }
 
   /// The device can render depth textures (what the fog's "DEPTH_ON" variant stands for).
   bool supportsDepthTexture() const { return depthTextures_; }
   /// Headless runs and tests can play a device without them.
   void SetSupportsDepthTexture(bool on) { depthTextures_ = on; }
+
+  /// One piece of the warm-up: a scene program built, or a program drawn once in a state
+  /// (opaque or blended), the particle pass, or the 2D pass (textured or not, clipped or not).
+  struct WarmItem {
+    enum class Kind { SceneProgram, SceneDraw, Particles, Ui } kind = Kind::SceneProgram;
+    std::string variant;  ///< scene keywords ("" or e.g. "DEPTH_ON")
+    bool textured = false;
+    bool faceted = false;
+    bool blended = false;  ///< scene draws; for the 2D pass: clipped
+  };
+  /// Asks for the warm-up: every shader program and draw state a scene can use is built and
+  /// drawn once, out of sight, a step at a time (WarmStep), so that no later frame meets one
+  /// for the first time (the software rasteriser compiles each on first use).
+  void RequestWarm() { warmRequested_ = true; }
+  /// Does the next step of a requested warm-up; false when none is left. Call between frames:
+  /// a step may draw into the back buffer, which the next frame clears.
+  bool WarmStep();
+  /// Steps done, and how many the warm-up has in all.
+  int warmDone() const { return warmDone_; }
+  int warmTotal() const;
 
   /// Writes the last rendered frame as a PNG; false (and a log line) when it cannot.
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
@@ -81,16 +118,26 @@ class Renderer {
 
  protected:
   virtual void Draw(const DrawList& list, const FramePlan& plan, const FrameRecord& frame) = 0;
+  /// Carries out one warm-up step (the null renderer only counts them).
+  virtual void Warm(const WarmItem& item) { (void)item; }
+  /// Backends call this when a texture's pixels change in place (the picture may differ).
+  void TexturesChanged() { ++textureVersion_; }
 
  private:
   TextureId MaterialTexture(const Material& m);
 
   glm::ivec2 viewport_{720, 1280};
+  float renderScale_ = 1.0f;
   bool depthTextures_ = true;
   FrameRecord last_;
   FramePlan plan_;
   TextureReader reader_;
   std::unordered_map<std::string, TextureId> byPath_;
+  FramePacer* pacer_ = nullptr;
+  std::vector<WarmItem> warm_;
+  bool warmRequested_ = false;
+  int warmDone_ = 0;
+  uint64_t textureVersion_ = 0;
 };
 
 /// The renderer for headless runs: plans and counts every frame, draws nothing.

@@ -10,6 +10,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/io/Files.h"
+#include "engine/io/FontFinder.h"
 #include "engine/io/Log.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/Input.h"
@@ -194,6 +195,7 @@ TTF_Font* UiFontCache::Get(int pixels) {
     warned_ = true;
     return fonts_[pixels] = nullptr;
   }
+  if (file_.empty()) file_ = FontFinder::UiFontFile();
   if (bytes_.empty()) {
     if (auto data = Files::ReadFile(file_)) bytes_ = std::move(*data);
   }

@@ -58,12 +58,12 @@ class UiFontCache {
   ~UiFontCache();
   /// The user-interface font at `pixels` size; null (logged once) if it cannot be opened.
   TTF_Font* Get(int pixels);
-  /// The font file (default: WenQuanYi Micro Hei from Debian's fonts-wqy-microhei).
+  /// The font file (default: eng::FontFinder::UiFontFile(), WenQuanYi Micro Hei where present).
   void SetFontFile(std::string file);
   const std::string& fontFile() const { return file_; }
 
  private:
-  std::string file_ = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  std::string file_;   // empty: the font finder's, looked up on first use
   std::string bytes_;  // the font file, read once: glyphs load from memory, not the disk
   std::map<int, TTF_Font*> fonts_;
   bool warned_ = false;

@@ -50,7 +50,7 @@ void AdController::Init() {
   SetInstance(this);
   web_ = std::make_unique<eng::WebRequests>(
       [](std::function<void()> f) { eng::MainThreadQueue::Shared().Post(std::move(f)); });
-  using Bus = EventManager<GameEventForAds>;
+  using Bus = AdEventBus;
   Bus::AddListener(GameEventForAds::OnEnterGame, this, [](eng::Component*) {
     eng::log::Info(">>>>>>>>>>onGame Start, change banner to origin<<<<<<<<<<<<<<<<<<");
     BannerViewController::Instance().LoadAdOrigin();
@@ -65,7 +65,7 @@ AdController::AdController() = default;
 AdController::~AdController() = default;
 
 void AdController::OnDestroy() {
-  EventManager<GameEventForAds>::RemoveListener(this);
+  AdEventBus::RemoveListener(this);
 }
 
 void AdController::Finish(AdCallback action, bool ok, AdType type) {
@@ -211,6 +211,12 @@ bool AdController::IsInterstitialLoaded() {
 
 bool AdController::IsAppOpenAdCanShow() {
   return AppOpenAdController::Instance().CanShowAd();
+}
+
+bool AdController::ShowAppOpenAd() {
+  if (!IsAppOpenAdCanShow()) return false;
+  AppOpenAdController::Instance().ShowAd();
+  return true;
 }
 
 bool AdController::AppOpenAdCanShow() {

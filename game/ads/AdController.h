@@ -68,6 +68,9 @@ class AdController : public Singleton<AdController> {
   bool IsAppOpenAdCanShow();
   /// IsInterstitialLoaded() or IsAppOpenAdCanShow().
   bool AppOpenAdCanShow();
+  /// Shows the app-open ad when IsAppOpenAdCanShow() (the opening of the game); false when
+  /// none could be shown.
+  bool ShowAppOpenAd();
 
   /// `dump ads`: the facade's timers and the latest request, as a JSON object text.
   std::string DumpJson() const;

@@ -128,11 +128,9 @@ bool AdOverlay::Present(std::shared_ptr<eng::AdShowing> showing) {
   asking_ = false;
   question_->SetActive(false);
   const auto& c = showing_->creative;
-  const bool hasBytes = c.bytes && !c.bytes->empty();
+  // Decoded when the ad loaded; only copied into sprites here.
   const std::string prefix = "AdOverlay/creative" + std::to_string(++serial_);
-  if (hasBytes && !creative_.Load(*c.bytes, prefix, c.kind == "clip"))
-    eng::log::Warn("ad overlay: creative {} is not a picture; showing its title only", c.name);
-  if (!hasBytes) creative_.Release();
+  if (!c.frames || !creative_.Use(*c.frames, prefix)) creative_.Release();
   picture_->sprite = creative_.Current();
   // A creative without a picture is a coloured card with its title.
   picture_->color = creative_.frameCount() ? glm::vec4(1.0f) : glm::vec4(0.25f, 0.55f, 0.95f, 1.0f);
@@ -250,8 +248,8 @@ void AdOverlay::SetBanner(int heightPx, const eng::AdCreative* creative,
     bannerPicture_->sprite.clear();
     return;
   }
-  if (creative && creative->bytes && !creative->bytes->empty())
-    bannerCreative_.Load(*creative->bytes, "AdOverlay/banner" + std::to_string(++serial_), false);
+  if (creative && creative->frames)
+    bannerCreative_.Use(*creative->frames, "AdOverlay/banner" + std::to_string(++serial_));
   bannerPicture_->sprite = bannerCreative_.Current();
   bannerPicture_->color = bannerCreative_.frameCount() ? glm::vec4(1.0f) : glm::vec4(0.0f);
   bannerTitle_->text =

@@ -101,7 +101,8 @@ void AdsBoot::StartServices() {
     world->DontDestroyOnLoad(holder);
   }
   AdOverlay::Instance();
-  OurAdsManager::Instance();
+  // The house player now, so its clip is decoded long before a panel asks for it.
+  if (OurAdsManager* house = OurAdsManager::Instance()) house->Panel();
   AddService<VideoAdManager>(holder);
   AddService<AdmobManager>(holder);
   AddService<AdController>(holder);

@@ -10,6 +10,7 @@
 #include "engine/io/Log.h"
 #include "engine/io/Resources.h"
 #include "engine/platform/DesktopAdControls.h"
+#include "engine/platform/DesktopAdWorker.h"
 #include "engine/platform/Input.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
@@ -18,6 +19,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/ads/AdThread.h"
 #include "game/ads/AdUi.h"
 #include "game/ads/OurAdsManager.h"
 #include "game/ads/OurGameAnalysis.h"
@@ -41,7 +44,16 @@ AdsPanel* AdsPanel::Create() {
 void AdsPanel::Awake() {
   pkgName = GameConfig::hosts().promoVideoPackage;
   Build();
+  LoadClip();
   gameObject()->SetActive(false);
+}
+
+AdsPanel::AdsPanel() = default;
+AdsPanel::~AdsPanel() = default;
+
+void AdsPanel::OnDestroy() {
+  life_.reset();
+  if (decoder_) decoder_->Stop();
 }
 
 void AdsPanel::Build() {
@@ -108,9 +120,27 @@ void AdsPanel::LoadClip() {
   }
   static constexpr std::string_view kGif[] = {".gif"};
   auto bytes = res.Read("Ads/HouseVideo", kGif);
-  if (!bytes || !clip_.Load(*bytes, "AdsPanel/video", true))
+  if (!bytes) {
     eng::log::Warn(
         "house video: Ads/HouseVideo.gif missing or unreadable; showing the end picture");
+    clipMissing_ = true;
+    return;
+  }
+  // A clip takes tens of milliseconds to decode: never in a frame.
+  decoder_ = std::make_unique<eng::DesktopAdWorker>("house video");
+  decoder_->Run([this, life = std::weak_ptr<int>(life_), bytes = std::move(*bytes)] {
+    std::string why;
+    auto frames = eng::PictureDecoder::DecodeFrames(bytes, 240, &why);
+    AdThread::Later([this, life, frames = std::move(frames), why]() mutable {
+      if (!life.lock()) return;
+      if (!clip_.Adopt(std::move(frames), "AdsPanel/video")) {
+        eng::log::Warn("house video: Ads/HouseVideo.gif: {}; showing the end picture", why);
+        clipMissing_ = true;
+        return;
+      }
+      if (showing()) video->sprite = clip_.Step(0);
+    });
+  });
 }
 
 bool AdsPanel::showing() const {
@@ -119,6 +149,12 @@ bool AdsPanel::showing() const {
 
 void AdsPanel::RefreshPanel(AdType type, std::function<void(bool)> callback) {
   LoadClip();
+  // Neither the clip nor the end picture: an empty page with an Install button is no ad.
+  if (clipMissing_ && !eng::UiSystem::Sprites().Get("Ads/HouseEnd")) {
+    eng::log::Warn("house ad: nothing to show (no clip, no end picture)");
+    if (callback) AdThread::Later([callback] { callback(false); });
+    return;
+  }
   adType = type;
   ShowVideoRewardFun = std::move(callback);
   pause = false;
@@ -231,7 +267,8 @@ void AdsPanel::OnCloseBtn() {
 }
 
 void AdsPanel::LinkApp() {
-  PlatformTool::Application_link(pkgName, "com.android.vending");
+  // A click counts only when the store page really opened (an empty package is refused).
+  if (!PlatformTool::Application_link(pkgName, "com.android.vending")) return;
   OurGameAnalysis::Event("click_ourvideo");
   eng::log::Info("LinkApp");
 }

@@ -3,14 +3,17 @@
 // place of a rewarded video): a countdown to the end, a skip button after 5 s (asks first),
 // the close button and end picture at the end; it pays only when closed at its end. INTER (in
 // place of an interstitial): the close button after 5 s; it counts as shown whenever closed.
-// Persistent, hidden between ads; built by code under its own canvas.
+// Persistent, hidden between ads; built by code under its own canvas. Created at start-up, it
+// decodes its clip on a thread of its own then, so no showing waits for a decode.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "game/ads/PictureFrames.h"
 
 namespace eng {
+class DesktopAdWorker;
 class GameObject;
 class Image;
 class Text;
@@ -39,8 +42,11 @@ class AdsPanel : public eng::Component {
   /// The player, created hidden on first use (null without a world).
   static AdsPanel* Create();
 
+  AdsPanel();
+  ~AdsPanel() override;
   void Awake() override;
   void Update() override;
+  void OnDestroy() override;
 
   /// Starts a showing in `type` mode; `callback` gets the outcome once.
   void RefreshPanel(AdType type, std::function<void(bool)> callback);
@@ -49,6 +55,8 @@ class AdsPanel : public eng::Component {
   void OnCloseBtn();
   void LinkApp();
 
+  /// The clip's frames arrived from the decoding thread.
+  bool clipReady() const { return clip_.frameCount() > 0; }
   /// The clip's length, seconds.
   float length() const { return length_; }
   float time() const { return time_; }
@@ -68,6 +76,9 @@ class AdsPanel : public eng::Component {
   float length_ = 15;
   float time_ = 0;
   bool clipLoaded_ = false;
+  bool clipMissing_ = false;  // unreadable or undecodable: only the end picture can show
+  std::unique_ptr<eng::DesktopAdWorker> decoder_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);  // results after OnDestroy are dropped
   int autoOutcome_ = 0;  // eng::AdOutcome of the driver, taken at the start
 };
 

@@ -20,6 +20,15 @@ bool PictureFrames::Load(std::string_view bytes, const std::string& prefix, bool
   } else if (auto p = eng::PictureDecoder::Decode(bytes)) {
     decoded.push_back(std::move(*p));
   }
+  return Adopt(std::move(decoded), prefix);
+}
+
+bool PictureFrames::Use(const std::vector<eng::DecodedPicture>& frames, const std::string& prefix) {
+  return Adopt(frames, prefix);
+}
+
+bool PictureFrames::Adopt(std::vector<eng::DecodedPicture> decoded, const std::string& prefix) {
+  Release();
   if (decoded.empty()) return false;
   aspect_ = decoded[0].height > 0 ? float(decoded[0].width) / float(decoded[0].height) : 1.0f;
   for (size_t i = 0; i < decoded.size(); ++i) {

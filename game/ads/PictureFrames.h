@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ui/PictureDecoder.h"
+
 namespace vireon {
 
 class PictureFrames {
@@ -14,8 +16,13 @@ class PictureFrames {
   PictureFrames(const PictureFrames&) = delete;
   PictureFrames& operator=(const PictureFrames&) = delete;
 
-  /// Decodes `bytes` (replacing what was loaded); false when they are not a picture.
+  /// Decodes `bytes` (replacing what was loaded); false when they are not a picture. Decoding
+  /// is slow: prefer frames decoded on a worker (Use, Adopt).
   bool Load(std::string_view bytes, const std::string& prefix, bool animated);
+  /// Frames decoded elsewhere, copied into sprites / taken over (replacing what was loaded);
+  /// false when there are none.
+  bool Use(const std::vector<eng::DecodedPicture>& frames, const std::string& prefix);
+  bool Adopt(std::vector<eng::DecodedPicture> frames, const std::string& prefix);
   /// Advances by `seconds`; returns the sprite path of the frame to show (empty when none).
   const std::string& Step(float seconds);
   const std::string& Current() const;

@@ -10,11 +10,11 @@ bool PlatformTool::InstalledApk(const std::string& pkgName) {
   return apps && apps->IsInstalled(pkgName);
 }
 
-void PlatformTool::Application_link(const std::string& pkgName, const std::string& marketPkg) {
+bool PlatformTool::Application_link(const std::string& pkgName, const std::string& marketPkg) {
   if (eng::AppLinks* links = eng::PlatformServices::links())
-    links->OpenStorePage(pkgName, marketPkg);
-  else
-    eng::log::Warn("no store links on this platform: {}", pkgName);
+    return links->OpenStorePage(pkgName, marketPkg);
+  eng::log::Warn("no store links on this platform: {}", pkgName);
+  return false;
 }
 
 void PlatformTool::Quit() {

@@ -9,8 +9,9 @@ class PlatformTool {
  public:
   /// True when a user app with this package name is installed.
   static bool InstalledApk(const std::string& pkgName);
-  /// Opens the app's store page in the store app `marketPkg`; failures are swallowed.
-  static void Application_link(const std::string& pkgName, const std::string& marketPkg);
+  /// Opens the app's store page in the store app `marketPkg`; false (logged) when refused or
+  /// failed.
+  static bool Application_link(const std::string& pkgName, const std::string& marketPkg);
   /// Ends the application cleanly.
   static void Quit();
 };

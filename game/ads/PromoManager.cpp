@@ -7,6 +7,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/io/Paths.h"
 #include "engine/io/PrefsStore.h"
 #include "game/ads/AdsBoot.h"
 #include "game/ads/PlatformTool.h"
@@ -28,7 +29,8 @@ void PromoManager::Init() {
   downUrl = GameConfig::hosts().promotionServer;
   if (!downUrl.empty() && downUrl.back() != '/') downUrl += '/';
   urlXML = downUrl + "V2/GameAndroid.xml";
-  savePath = GameConfig::persistentDataPath() / "Promotion" / "savePath";
+  // Pictures that the host can send again: the cache folder, not the player's data.
+  savePath = eng::Paths::CacheDir() / "Promotion" / "savePath";
   xmlPath = savePath / "Game.xml";
   std::error_code ec;
   fs::create_directories(savePath, ec);

@@ -198,8 +198,7 @@ void Loading::TryOpeningAd() {
   eng::log::Info(">>>>>>>>Try to show app open ads or inters..................");
   AdController* ads = AdController::Instance();
   if (!ads) return;
-  if (ads->IsAppOpenAdCanShow()) {
-    // The facade shows the app-open ad on its own once it reports one can be shown.
+  if (ads->ShowAppOpenAd()) {
     eng::log::Info("Show appopenads at the beginning.");
   } else if (ads->IsInterstitialLoaded()) {
     eng::log::Info("Show interstitial at the beginning.");

@@ -1,7 +1,10 @@
 #include "game/core/GameConfig.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -68,6 +71,39 @@ void ReadString(const nlohmann::json& obj, const char* key, std::string& out,
   out = it->get<std::string>();
 }
 
+// Edit distance, ignoring case: how far a misspelt key is from a known one.
+size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = row[j];
+      const bool same = eng::Ascii::Lower(std::string(1, a[i - 1])) ==
+                        eng::Ascii::Lower(std::string(1, b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// One warning per key the game does not read, naming the known key nearest to it (a typo
+// would otherwise fall back to a default without a word).
+void WarnUnknownKeys(const nlohmann::json& obj, std::initializer_list<std::string_view> known,
+                     std::string_view where, std::string_view source) {
+  for (const auto& [key, value] : obj.items()) {
+    if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+    std::string_view nearest;
+    size_t best = SIZE_MAX;
+    for (std::string_view k : known)
+      if (const size_t d = Distance(key, k); d < best) best = d, nearest = k;
+    eng::log::Warn("config {}: unknown key \"{}{}\", ignored (did you mean \"{}{}\"?)", source,
+                   where, key, where, nearest);
+  }
+}
+
 }  // namespace
 
 int GameConfig::LevelIdOf(std::string_view levelName) {
@@ -108,13 +144,20 @@ std::filesystem::path GameConfig::DefaultConfigFile() {
   return eng::Paths::ConfigDir() / "config.json";
 }
 
-HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::string_view source) {
+HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::string_view source,
+                                           bool* read) {
   HostSettings h;
+  if (read) *read = false;
   nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     eng::log::Warn("config {}: not a JSON object, using the local defaults", source);
     return h;
   }
+  if (read) *read = true;
+  WarnUnknownKeys(doc,
+                  {"contentServer", "promotionServer", "documentHost", "probeSites",
+                   "promoVideoPackage", "ads", "keys", "desktop"},
+                  "", source);
   ReadUrl(doc, "contentServer", h.contentServer, true, source);
   ReadUrl(doc, "promotionServer", h.promotionServer, true, source);
   ReadUrl(doc, "documentHost", h.documentHost, false, source);
@@ -141,6 +184,11 @@ HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::strin
       eng::log::Warn("config {}: \"ads\" is not an object, using the defaults", source);
     } else {
       AdIdentifiers& a = h.ads;
+      WarnUnknownKeys(
+          *it,
+          {"appId", "bannerId", "collapsibleBannerId", "interstitialId", "rewardedId", "appOpenId",
+           "videoGameId", "videoRewardedPlacementId", "videoInterstitialPlacementId"},
+          "ads.", source);
       ReadString(*it, "appId", a.appId, source);
       ReadString(*it, "bannerId", a.bannerId, source);
       ReadString(*it, "collapsibleBannerId", a.collapsibleBannerId, source);
@@ -156,6 +204,7 @@ HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::strin
     if (!it->is_object()) {
       eng::log::Warn("config {}: \"keys\" is not an object, using the default keys", source);
     } else {
+      WarnUnknownKeys(*it, {"tap", "back", "b"}, "keys.", source);
       for (auto [name, list] : {std::pair{"tap", &h.keys.tap}, std::pair{"back", &h.keys.back},
                                 std::pair{"b", &h.keys.b}}) {
         auto f = it->find(name);
@@ -187,6 +236,10 @@ HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::strin
       eng::log::Warn("config {}: \"desktop\" is not an object, using the defaults", source);
     } else {
       DesktopServiceSettings& d = h.desktop;
+      WarnUnknownKeys(*it,
+                      {"adFillRate", "adLoadDelayMs", "adConsentRequired", "installedApps",
+                       "analyticsCollector"},
+                      "desktop.", source);
       if (auto f = it->find("adFillRate"); f != it->end()) {
         if (f->is_number() && f->get<double>() >= 0 && f->get<double>() <= 1)
           d.adFillRate = f->get<double>();
@@ -221,8 +274,10 @@ void GameConfig::Setup(const GameConfigOptions& options) {
   const std::filesystem::path file =
       options.configFile.empty() ? DefaultConfigFile() : options.configFile;
   if (auto text = eng::Files::ReadFile(file, kMaxConfigBytes)) {
-    v.hosts = ParseHostSettings(*text, file.string());
-    eng::log::Info("config: hosts from {}", file.string());
+    bool read = false;
+    v.hosts = ParseHostSettings(*text, file.string(), &read);
+    // A file that is not a JSON object has had its one line already.
+    if (read) eng::log::Info("config: hosts from {}", file.string());
   } else if (!options.configFile.empty()) {
     // An explicit --config that cannot be read is worth a warning; a missing default is normal.
     eng::log::Warn("config {}: cannot be read, using the local defaults", file.string());

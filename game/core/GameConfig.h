@@ -132,7 +132,8 @@ class GameConfig {
   /// ($XDG_CONFIG_HOME/vireon, else ~/.config/vireon).
   static std::filesystem::path DefaultConfigFile();
   /// Reads hosts from a configuration file's text; bad members keep their defaults (logged).
-  static HostSettings ParseHostSettings(std::string_view jsonText, std::string_view source);
+  static HostSettings ParseHostSettings(std::string_view jsonText, std::string_view source,
+                                        bool* read = nullptr);
 };
 
 }  // namespace vireon

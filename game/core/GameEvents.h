@@ -57,4 +57,10 @@ enum class GameEventForAds : int {
   BannerHide = 2,
 };
 
+template <class Etype, class... Param>
+class EventManager;
+/// The one bus of the ad-mode events: posters and the ad facade both name it, so they cannot
+/// end up on two buses of different shapes.
+using AdEventBus = EventManager<GameEventForAds>;
+
 }  // namespace vireon

@@ -14,6 +14,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/io/Md5Stream.h"
 #include "engine/net/HttpClient.h"
 
 namespace vireon {
@@ -138,6 +139,9 @@ void DownloadFileMac::ReplaceFinal(const std::string& tempPath) const {
 
 bool DownloadFileMac::Download() {
   DownloadUnit& u = *_downUnit;
+  _writtenMd5.reset();
+  const bool hashing = !u.md5.empty();
+  eng::Md5Stream md5;
   const std::string tempPath = u.savePath + ".temp";
   std::error_code ec;
   const fs::file_status finalStatus = fs::status(u.savePath, ec);
@@ -183,6 +187,10 @@ bool DownloadFileMac::Download() {
         eng::log::Info("{} size :{}", u.name, u.size);
         return true;
       }
+      // The bytes already here count towards the digest: read them once, then append.
+      if (hashing && offset > 0 &&
+          (!md5.UpdateFromFile(temp.get(), offset) || fseeko(temp.get(), 0, SEEK_END) != 0))
+        ThrowErrno("cannot read", tempPath);
     } else {
       const fs::path parent = fs::path(tempPath).parent_path();
       if (!parent.empty()) fs::create_directories(parent);
@@ -233,6 +241,7 @@ bool DownloadFileMac::Download() {
           return sysFail("cannot truncate");
         offset = 0;
         count = 0;
+        md5.Reset();
       } else if (offset > 0 && RangeStart(head.header("content-range")) != offset) {
         return fail("unexpected Content-Range \"" + head.header("content-range") + "\"");
       }
@@ -249,6 +258,7 @@ bool DownloadFileMac::Download() {
     rx.onBlock = [&](std::string_view block) {
       if (std::fwrite(block.data(), 1, block.size(), temp.get()) != block.size())
         return sysFail("cannot write");
+      if (hashing) md5.Update(block);
       count += static_cast<int64_t>(block.size());
       _curSize = static_cast<int32_t>(count);
       if (expected >= 0 && count > expected) return fail("more bytes than declared");
@@ -267,6 +277,7 @@ bool DownloadFileMac::Download() {
     }
     CloseChecked(temp, tempPath);
     ReplaceFinal(tempPath);
+    if (hashing) _writtenMd5 = md5.FinishHex();
     _curSize = static_cast<int32_t>(count);
     // Without any declared length the clean end of the body is the only measure of the whole.
     if (u.size < 0) u.size = static_cast<int32_t>(count);
@@ -288,7 +299,13 @@ bool DownloadFileMac::CheckMd5() {
   DownloadUnit& u = *_downUnit;
   if (u.md5.empty()) return true;
   // Exact comparison: the digest is written in lowercase, so an uppercase one never matches.
-  if (GetMD5HashFromFile(u.savePath) == u.md5) return true;
+  std::string actual;
+  if (_writtenMd5 && !_writtenMd5->empty())
+    actual.swap(*_writtenMd5);
+  else
+    actual = GetMD5HashFromFile(u.savePath);
+  _writtenMd5.reset();
+  if (actual == u.md5) return true;
   std::error_code ec;
   fs::remove(u.savePath, ec);
   eng::log::Warn("文件MD5校验出错：{}", u.name);

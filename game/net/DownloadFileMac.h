@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/net/DownloadMacState.h"
@@ -52,6 +53,9 @@ class DownloadFileMac {
   const std::atomic<bool>* _cancel = nullptr;
   std::atomic<int32_t> _curSize{0};
   std::atomic<int32_t> _allSize{0};
+  // MD5 of the final file, taken from its bytes as they were written (and a resumed prefix
+  // read once); absent when the file was not written by this attempt, which then hashes it.
+  std::optional<std::string> _writtenMd5;
   DownloadMacState _state = DownloadMacState::None;
   int32_t _tryCount = 0;
   std::string _error;

@@ -173,13 +173,12 @@ void MainPanel::OnEnable() {
   const bool newPlayer = PlayerLocalData::Loaded() && PlayerLocalData::ModifNewPlayer(true);
   if (Active(HandNode) || newPlayer) return;
   eng::log::Info("MainPanel: enabled, the banner goes to the menu mode");
-  EventManager<GameEventForAds, bool>::PostNotification(GameEventForAds::OnGameFinished, this,
-                                                        false);
+  AdEventBus::PostNotification(GameEventForAds::OnGameFinished, this);
 }
 
 void MainPanel::OnDisable() {
   eng::log::Info("MainPanel: disabled, the banner goes to the game mode");
-  EventManager<GameEventForAds, bool>::PostNotification(GameEventForAds::OnEnterGame, this, false);
+  AdEventBus::PostNotification(GameEventForAds::OnEnterGame, this);
 }
 
 void MainPanel::OnDestroy() {

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "TestServers.h"
@@ -197,3 +199,71 @@ TEST_F(AdBackend, VideoNetworkShowsAVideoStillLoadingWhenItArrives) {
 }
 
 }  // namespace
+
+// Errors of the manifest and of the creative are load failures, and the network loads again
+// at the next request: one wrongly typed field, then a creative that is no picture, then one
+// whose header claims 16000 x 16000 (refused before decoding), then a real picture, which
+// arrives decoded.
+TEST_F(AdBackend, ManifestAndCreativeErrorsFailTheLoadAndTheNextLoadTriesAgain) {
+  nettest::TempDir root;
+  const auto ads = root.path() / "Promotion" / "ads";
+  std::filesystem::create_directories(ads);
+  auto manifest = [&](const std::string& length) {
+    nettest::WriteAll(ads / "manifest.json",
+                      R"({"creatives": [{"network": "primary", "format": "interstitial", )"
+                      R"("kind": "picture", "file": "ads/c.png", "length": )" +
+                          length + "}]}");
+  };
+  std::string huge = "\x89PNG\r\n\x1a\n";
+  huge += std::string("\0\0\0\x0dIHDR\0\0\x3e\x80\0\0\x3e\x80\x08\x06\0\0\0", 21);
+  huge += std::string(746, '\0');
+  const std::string real =
+      nettest::ReadAll(VIREON_BINARY_DIR "/server/Promotion/ads/interstitial_orbithop.png");
+  struct Step {
+    const char* name;
+    std::string length, creative, error;  // error empty: the load succeeds
+  };
+  const Step steps[] = {
+      {"a length given as text", R"("15")", real, R"("length" is not a number)"},
+      {"a creative that is not a picture", "15", "<html>moved</html>", "not a PNG, GIF or JPEG"},
+      {"a picture header over the limit", "15", huge, "over 4096x4096"},
+      {"a real picture", "15", real, ""},
+  };
+  auto server = nettest::StartContentServer(root.path());
+  eng::DesktopPrimaryAdNetwork net(Settings(server->base()));
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    manifest(s.length);
+    nettest::WriteAll(ads / "c.png", s.creative);
+    std::atomic<bool> done{false};
+    std::atomic<eng::AdId> id{0};
+    std::string error;
+    std::mutex m;
+    net.Load(eng::AdFormat::Interstitial, "unit", [&](eng::AdId got, const std::string& e) {
+      std::lock_guard lock(m);
+      error = e;
+      id = got;
+      done = true;
+    });
+    ASSERT_TRUE(Pump([&] { return done.load(); }));
+    std::lock_guard lock(m);
+    if (!s.error.empty()) {
+      EXPECT_EQ(id, 0);
+      EXPECT_NE(error.find(s.error), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_NE(id, 0) << error;
+    eng::AdShowEvents ev;
+    ev.onOpened = [] {};
+    ev.onFailedToOpen = [](const std::string&) {};
+    ev.onReward = [](int, const std::string&) {};
+    ev.onClosed = [](bool) {};
+    net.Show(id, ev);
+    ASSERT_TRUE(presenter.showing);
+    ASSERT_TRUE(presenter.showing->creative.frames);
+    ASSERT_EQ(presenter.showing->creative.frames->size(), 1u);
+    EXPECT_GT(presenter.showing->creative.frames->front().width, 0);
+    presenter.showing->Closed(true);
+    presenter.showing.reset();
+  }
+}

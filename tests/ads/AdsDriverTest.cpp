@@ -4,6 +4,7 @@
 // driver arms.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -344,4 +345,60 @@ TEST(AdsDriver, RewardedVideoPaysOnlyWhenPlayedToTheEndWithTheFocus) {
     EXPECT_EQ(req["ok"], c.paid);
     EXPECT_EQ(req["type"], "Admob");
   }
+}
+
+namespace {
+
+// To the menu of a returning player who accepted the terms, against the real ad host.
+std::string MenuFlags(const std::string& dir, const std::string& base) {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const std::string seed = dir + ".seed.json", config = dir + ".config.json";
+  std::ofstream(seed)
+      << json({{"Vireon2_0530",
+                json({{"newPlayer", false}, {"IsProtocol", true}, {"SignRate", {now}}}).dump()}})
+             .dump();
+  std::ofstream(config) << R"({"promotionServer": ")" << base
+                        << R"(/Promotion/", "desktop": {"adLoadDelayMs": 0}})";
+  return "--seed-prefs '" + seed + "' --config '" + config + "'";
+}
+
+}  // namespace
+
+// The real main panel posts the ad-mode events on the bus the facade listens on: in the menu
+// the banner has its collapsible form; when the run begins (the panel goes away) it takes its
+// standard form, loading a banner of that form.
+TEST(AdsDriver, TheMainPanelSwitchesTheBannerForm) {
+  auto server = nettest::StartContentServer(VIREON_BINARY_DIR "/server");
+  const std::string dir = FreshDataDir("ads_banner_bus");
+  auto run = RunDriver(
+      "prefs isAcceptProctol 1\nboot fill 0\nawait panel MainPanel 20\nad await idle 5\n"
+      "dump ads\nclick UIManager/MainPanel/MainNode/StartBtn/btn\nframes 30\n"
+      "click UIManager/MainPanel/HandNode\nframes 2\nad await idle 5\ndump ads\n",
+      dir, MenuFlags(dir, server->base()));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto ads = Dumps(run, "requests");
+  ASSERT_EQ(ads.size(), 2u);
+  const auto banner = [&](size_t i) { return ads[i]["primary"]["banner"]; };
+  const auto backend = [&](size_t i) { return ads[i]["primary"]["backend"]["banner"]; };
+  EXPECT_EQ(banner(0)["isBannerOrigin"], false);
+  EXPECT_EQ(backend(0)["collapsible"], true);
+  EXPECT_EQ(banner(1)["isBannerOrigin"], true);
+  EXPECT_EQ(backend(1)["collapsible"], false);
+  EXPECT_EQ(banner(1)["loads"].get<int>(), banner(0)["loads"].get<int>() + 1);
+}
+
+// The opening of the game shows the app-open ad when one loaded during the loading screen.
+TEST(AdsDriver, TheAppOpenAdShowsAtBoot) {
+  auto server = nettest::StartContentServer(VIREON_BINARY_DIR "/server");
+  const std::string dir = FreshDataDir("ads_boot_appopen");
+  auto run = RunDriver(
+      "prefs isAcceptProctol 1\nboot fill 7\nad await primary appopen 10\n"
+      "await panel MainPanel 20\nframes 2\ndump ads\n",
+      dir, MenuFlags(dir, server->base()));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto ads = Dumps(run, "requests");
+  ASSERT_EQ(ads.size(), 1u);
+  EXPECT_EQ(ads[0]["overlay"]["showing"]["format"], "appopen") << ads[0].dump();
 }

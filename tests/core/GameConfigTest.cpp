@@ -97,6 +97,44 @@ TEST(GameConfigTest, ExplicitConfigThatIsNoFileFallsBackWithAWarning) {
   }
 }
 
+// Lines of the recent log that contain `text`.
+int LogLinesWith(const std::string& text) {
+  int n = 0;
+  for (const auto& line : eng::log::Recent()) n += line.find(text) != std::string::npos;
+  return n;
+}
+
+TEST(GameConfigTest, UnknownKeysAreNamedOnceWithTheNearestKnownOne) {
+  eng::log::ClearRecent();
+  const HostSettings h = GameConfig::ParseHostSettings(
+      R"({"contentServr": "http://a.test/", "promotionServer": "http://p.test/",
+          "ads": {"bannerID": "x"}, "desktop": {"adFilRate": 0.5}, "keys": {"tapp": ["Space"]},
+          "Colour": 1})",
+      "test");
+  EXPECT_EQ(h.contentServer, HostSettings{}.contentServer);  // the misspelt key is not read
+  EXPECT_EQ(h.promotionServer, "http://p.test/");
+  const std::pair<const char*, const char*> cases[] = {{"contentServr", "contentServer"},
+                                                       {"ads.bannerID", "ads.bannerId"},
+                                                       {"desktop.adFilRate", "desktop.adFillRate"},
+                                                       {"keys.tapp", "keys.tap"}};
+  for (const auto& [unknown, known] : cases)
+    EXPECT_EQ(LogLinesWith(std::string("unknown key \"") + unknown +
+                           "\", ignored (did you mean \"" + known + "\"?)"),
+              1)
+        << unknown;
+  EXPECT_EQ(LogLinesWith("unknown key"), 5);  // "Colour" gets its line too; known keys none
+}
+
+TEST(GameConfigTest, ABrokenFileIsReportedOnce) {
+  const fs::path dir = Scratch("broken");
+  std::ofstream(dir / "bad.json") << R"({"contentServer": "http://a.test/",)";
+  eng::log::ClearRecent();
+  GameConfig::Setup({.dataDir = dir, .configFile = dir / "bad.json"});
+  EXPECT_EQ(GameConfig::hosts().contentServer, HostSettings{}.contentServer);
+  EXPECT_EQ(LogLinesWith("bad.json"), 1);
+  EXPECT_EQ(LogLinesWith("not a JSON object, using the local defaults"), 1);
+}
+
 TEST(GameConfigTest, KeyBindings) {
   const HostSettings h = GameConfig::ParseHostSettings(
       R"({"keys": {"tap": ["Space", "Return"], "back": "Escape", "b": [7]}})", "test");

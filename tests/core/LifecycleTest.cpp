@@ -175,3 +175,38 @@ TEST_F(Lifecycle, QueuedDestroysOfThingsAlreadyGoneAreSkipped) {
   EXPECT_EQ(world.objectCount(), 0u);
   EXPECT_EQ(journal.calls, (std::vector<std::string>{"c.OnDisable", "c.OnDestroy"}));
 }
+
+// Start runs once, in the order components were (last) enabled; whatever is disabled before
+// its turn waits for its next enabling, even when an earlier Start disables it.
+struct StartDisabler : eng::Component {
+  ENG_COMPONENT(StartDisabler)
+  eng::Component* victim = nullptr;
+  void Start() override { victim->SetEnabled(false); }
+};
+
+TEST_F(Lifecycle, StartListFollowsEnablesAndDisables) {
+  auto* k = world.CreateObject("k")->AddComponent<StartDisabler>();  // starts first
+  world.CreateObject("a")->AddComponent<Recorder>();
+  auto* b = world.CreateObject("b")->AddComponent<Recorder>();
+  auto* c = world.CreateObject("c")->AddComponent<Recorder>();
+  auto* d = world.CreateObject("d")->AddComponent<Recorder>();
+  k->victim = d;
+  b->SetEnabled(false);
+  b->SetEnabled(true);  // now after d
+  c->SetEnabled(false);
+  journal.calls.clear();
+  world.Update();
+  auto starts = [&] {
+    std::vector<std::string> s;
+    for (const auto& call : journal.calls)
+      if (call.ends_with(".Start")) s.push_back(call);
+    journal.calls.clear();
+    return s;
+  };
+  EXPECT_EQ(starts(), (std::vector<std::string>{"a.Start", "b.Start"}));
+  c->SetEnabled(true);
+  d->SetEnabled(true);
+  world.Update();
+  world.Update();
+  EXPECT_EQ(starts(), (std::vector<std::string>{"c.Start", "d.Start"}));
+}

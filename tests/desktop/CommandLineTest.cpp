@@ -40,6 +40,8 @@ const Program kPrograms[] = {
     {kGame + " fetch", "--md5"},
     {kBin + "/tools/songgen/vireon-songgen", "--preview"},
     {kBin + "/tools/content-server/vireon-content-server", "--drop-after"},
+    {kBin + "/tools/content-server/vireon-promo-content", "SERVER_PROMOTION_DIR"},
+    {kBin + "/game/ui/vireon_uiart", "OUTPUT_FOLDER"},
 };
 
 TEST(desktop_command_line, HelpVersionAndUnknownFlags) {

@@ -257,3 +257,37 @@ TEST(MainPanel, FocusAndLockedLevels) {
     c.check(menus.back(), run);
   }
 }
+
+// The menu draws only changed pictures, at a reduced rate once left alone; a level draws every
+// frame, and its shaders are warmed up behind the wait panel.
+TEST(MainPanel, IdleMenuDrawsLessAndALevelEveryFrame) {
+  Game g = MakeGame("pacing", Returning({{"IsProtocol", true}}), kClosed);
+  auto run = RunDriver("pace on\n" + BootToMenu() +
+                           "dump pace\nwait 5\ndump pace\ndrag 500 640 300 640 0.1\nframes 30\n"
+                           "dump pace\nlevel Minuet\nframes 120\ndump pace\ndump render\n",
+                       g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto pace = Dumps(run, "skipped");
+  ASSERT_EQ(pace.size(), 4u);
+  auto drawn = [&](size_t i) {
+    return pace[i]["drawn"].get<int>() - pace[i - 1]["drawn"].get<int>();
+  };
+  auto skipped = [&](size_t i) {
+    return pace[i]["skipped"].get<int>() - pace[i - 1]["skipped"].get<int>();
+  };
+  // 300 idle frames: the backdrop keeps moving, drawn at 20 pictures a second.
+  EXPECT_FALSE(pace[1]["everyFrame"].get<bool>());
+  EXPECT_GE(drawn(1), 80);
+  EXPECT_LE(drawn(1), 110);
+  EXPECT_EQ(drawn(1) + skipped(1), 300);
+  // A flick of the carousel: every changed picture is drawn.
+  EXPECT_GE(drawn(2), 30);
+  // The level: every frame, whatever it shows.
+  EXPECT_TRUE(pace[3]["everyFrame"].get<bool>());
+  EXPECT_EQ(skipped(3), 0);
+  EXPECT_GE(drawn(3), 120);
+  const auto render = Dumps(run, "warmTotal");
+  ASSERT_EQ(render.size(), 1u);
+  EXPECT_GT(render[0]["warmTotal"].get<int>(), 0);
+  EXPECT_EQ(render[0]["warmed"], render[0]["warmTotal"]);
+}

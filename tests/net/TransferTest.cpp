@@ -105,6 +105,38 @@ TEST_P(net_transfer, DigestDecidesCompletion) {
   EXPECT_EQ(server_->Count("GET /f.bin range=-"), gets);
 }
 
+// The digest is taken as the bytes arrive: a resumed file's prefix must count, and a prefix
+// that is not the file's must fail the check (and the file then comes again from byte 0).
+TEST_P(net_transfer, DigestCoversResumedPrefix) {
+  struct Case {
+    const char* label;
+    size_t offset;
+    bool corrupt;  // one byte of the prefix differs from the file
+    size_t fullGets;
+  };
+  const Case cases[] = {
+      {"short prefix", 1, false, 0},
+      {"prefix of many blocks", 100000, false, 0},
+      {"last byte missing", kSize - 1, false, 0},
+      {"corrupt prefix", 100000, true, 1},
+  };
+  size_t fullGets = 0;
+  for (const auto& c : cases) {
+    std::string prefix = data_.substr(0, c.offset);
+    if (c.corrupt) prefix[c.offset / 2] = static_cast<char>(prefix[c.offset / 2] ^ 0x55);
+    WriteAll(Temp(), prefix);
+    DownloadFileMac job(Unit(url_, save_, static_cast<int32_t>(kSize), md5_));
+    job.Run();
+    fullGets += c.fullGets;
+    EXPECT_EQ(job.state(), DownloadMacState::Complete) << c.label;
+    EXPECT_TRUE(ReadAll(save_) == data_) << c.label;
+    EXPECT_TRUE(server_->WaitFor("range=bytes=" + std::to_string(c.offset) + "- status=206", 1))
+        << c.label;
+    EXPECT_EQ(server_->Count("GET /f.bin range=-"), fullGets) << c.label;
+    fs::remove(save_);
+  }
+}
+
 TEST_P(net_transfer, MissingFileNeverCreatesFinalFile) {
   for (int32_t size : {0, 1000}) {
     DownloadFileMac job(Unit(server_->base() + "/missing.bin", save_, size));
@@ -176,6 +208,19 @@ class net_faults : public ::testing::Test {
   std::unique_ptr<TestServer> server_;
   DownloadMgr mgr_{[] { return true; }};
 };
+
+TEST_F(net_faults, DigestStartsOverWhenTheRangeIsIgnored) {
+  Start({"--ignore-range"});
+  const std::string md5 =
+      DownloadFileMac::GetMD5HashFromFile((dir_.path() / "root" / "f.bin").string());
+  // The prefix is wrong: the whole file sent instead of the range must replace it in the digest.
+  WriteAll(Temp(), std::string(5000, 'x'));
+  DownloadFileMac job(Unit(url_, save_, static_cast<int32_t>(kSize), md5));
+  job.Run();
+  EXPECT_EQ(job.state(), DownloadMacState::Complete);
+  EXPECT_TRUE(ReadAll(save_) == data_);
+  EXPECT_EQ(server_->Count("GET /f.bin"), 1u);
+}
 
 TEST_F(net_faults, DroppedStreamResumesAndSucceedsOnThirdAttempt) {
   Start({"--drop-after", "100000"});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -412,6 +413,43 @@ TEST(PhysicsWorld, BatchesOfCollidersStayFindableAcrossTreeRebuilds) {
   }
   EXPECT_TRUE(
       world.RayCastAll({1.f, 2.f, 0.f}, {0.f, -1.f, 0.f}, 3.f).empty());  // tile 1 moved away
+}
+
+// A scene's colliders get their tree in one pass: whatever their layout (all in one spot
+// included), every one is found, and the tree takes removals down to empty and grows again.
+TEST(PhysicsWorld, OnePassTreeOverAnyLayoutTakesRemovalsAndGrowsAgain) {
+  struct Layout {
+    const char* what;
+    glm::vec3 (*at)(int i);
+  };
+  const Layout layouts[] = {
+      {"row", [](int i) { return glm::vec3(0.f, 0.f, float(i)); }},
+      {"one spot", [](int) { return glm::vec3(3.f, 0.f, 3.f); }},
+      {"grid",
+       [](int i) { return glm::vec3(float(i % 40) * 2.f, float(i % 3), float(i / 40) * 2.f); }},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    PhysicsWorld world;
+    std::vector<ColliderId> ids;
+    for (int i = 0; i < 2000; ++i) ids.push_back(world.AddCollider(Box(l.at(i))));
+    world.Step(kDt);
+    for (int i = 0; i < 2000; i += 97) {
+      const glm::vec3 p = l.at(i);
+      const auto hits = world.RayCastAll(p + glm::vec3(0.f, 2.f, 0.f), {0.f, -1.f, 0.f}, 3.f);
+      EXPECT_TRUE(std::any_of(hits.begin(), hits.end(),
+                              [&](const RayHit& h) { return h.collider == ids[i]; }))
+          << "collider " << i;
+    }
+    for (ColliderId id : ids) world.RemoveCollider(id);
+    world.Step(kDt);
+    EXPECT_TRUE(world.RayCastAll(l.at(0) + glm::vec3(0.f, 2.f, 0.f), {0, -1, 0}, 3.f).empty());
+    const ColliderId again = world.AddCollider(Box(l.at(5)));
+    world.Step(kDt);
+    const auto hits = world.RayCastAll(l.at(5) + glm::vec3(0.f, 2.f, 0.f), {0, -1, 0}, 3.f);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].collider, again);
+  }
 }
 
 TEST(PhysicsWorld, CollidersFarOutOfRangeStayOutOfTheTree) {

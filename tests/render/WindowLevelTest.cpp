@@ -6,6 +6,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +78,82 @@ TEST(WindowLevel, LevelZeroInTheWindowShowsTrackAndLineOverTheSky) {
   EXPECT_LT(sky, total * 9 / 10) << "more than the sky is drawn";
   EXPECT_GT(track, total / 100) << "the track's tiles are in view";
   EXPECT_GT(line, total / 1000) << "the line is in view";
+}
+
+// SIGTERM ends a scripted window run at its next frame, through the ordinary quit, whether
+// the script is in the middle of a long wait or waiting for its next line on standard input.
+TEST(WindowLevel, TerminatedScriptedRunQuitsAtOnceAsAClosedWindow) {
+  struct Case {
+    const char* what;
+    bool fromStdin;
+  };
+  for (const Case c : {Case{"script file, inside a long wait", false},
+                       Case{"standard input, waiting for a line", true}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = fs::path(VIREON_BINARY_DIR) / "test-data" / "render-window-sigterm";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string script = "prefs sigterm_probe 7\nauto on\nstart\nwait 600\ndump session\n";
+    std::ofstream(dir / "script.txt") << script;
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const std::string cmd =
+        "exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+        std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon' --data-dir '" +
+        (dir / "data").string() + "' --level Minuet --script " +
+        (c.fromStdin ? std::string("-") : "'" + (dir / "script.txt").string() + "'") + " >'" +
+        (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(input[0], 0);
+      close(input[0]);
+      close(input[1]);
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(input[0]);
+    // Standard input gets the probe line only, then stays open.
+    const std::string first = "prefs sigterm_probe 7\n";
+    if (c.fromStdin) ASSERT_EQ(write(input[1], first.data(), first.size()), ssize_t(first.size()));
+    auto read = [](const fs::path& f) {
+      std::ifstream in(f);
+      std::ostringstream s;
+      s << in.rdbuf();
+      return s.str();
+    };
+    // Running once the probe preference is saved (a bound, not a timing).
+    for (int i = 0;
+         i < 400 && read(dir / "data" / "prefs.json").find("sigterm_probe") == std::string::npos;
+         ++i)
+      usleep(50 * 1000);
+    if (read(dir / "err.txt").find("needs an OpenGL 3.3 window") != std::string::npos) {
+      close(input[1]);
+      waitpid(pid, nullptr, 0);
+      GTEST_SKIP() << "no GL context here";
+    }
+    ASSERT_NE(read(dir / "data" / "prefs.json").find("sigterm_probe"), std::string::npos)
+        << read(dir / "err.txt");
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool reaped = false;
+    for (int i = 0; i < 400 && !reaped; ++i) {
+      reaped = waitpid(pid, &status, WNOHANG) == pid;
+      if (!reaped) usleep(50 * 1000);
+    }
+    close(input[1]);
+    if (!reaped) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "still running 20 s after SIGTERM";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read(dir / "err.txt");
+    EXPECT_NE(read(dir / "err.txt").find("quitting as when the window is closed"),
+              std::string::npos);
+    EXPECT_EQ(read(dir / "out.txt"), "");  // the wait never finished
+    EXPECT_NE(read(dir / "data" / "prefs.json").find("sigterm_probe"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,11 +23,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/FontFinder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// The interface font, found as the game finds it.
+const char* Font() {
+  static const std::string file = eng::FontFinder::Find("WenQuanYi Micro Hei");
+  return file.c_str();
+}
 
 struct Color {
   float r, g, b, a = 1;
@@ -69,9 +77,9 @@ class Canvas {
   }
   void Text(const std::string& text, int size, float cx, float cy, Color c, bool bold = true) {
     if (!TTF_WasInit() && TTF_Init() != 0) return;
-    TTF_Font* font = TTF_OpenFont(kFont, size);
+    TTF_Font* font = TTF_OpenFont(Font(), size);
     if (!font) {
-      std::fprintf(stderr, "vireon-promo-content: no font at %s\n", kFont);
+      std::fprintf(stderr, "vireon-promo-content: no font at %s\n", Font());
       return;
     }
     if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
@@ -131,7 +139,9 @@ float Circle(float x, float y, float cx, float cy, float r) {
   return std::hypot(x - cx, y - cy) - r;
 }
 
-// GIF89a with a fixed palette: 6x6x6 colour cube plus 40 greys; frames fully opaque.
+// GIF89a with a fixed palette: 6x6x6 colour cube plus 40 greys; frames fully opaque. Colours
+// are ordered-dithered (8x8 Bayer) onto the palette: a plain nearest colour turns gradients
+// into flat slabs with seams.
 class GifWriter {
  public:
   GifWriter(int w, int h) : w_(w), h_(h) {
@@ -162,7 +172,7 @@ class GifWriter {
     out_.push_back(0);
     std::vector<uint8_t> idx(size_t(w_) * h_);
     for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) idx[size_t(y) * w_ + x] = Nearest(c.at(x, y));
+      for (int x = 0; x < w_; ++x) idx[size_t(y) * w_ + x] = Dithered(c.at(x, y), x, y);
     Lzw(idx);
   }
   bool Save(const fs::path& file) {
@@ -174,19 +184,21 @@ class GifWriter {
 
  private:
   void Word(int v) { out_.push_back(uint8_t(v & 255)), out_.push_back(uint8_t(v >> 8)); }
-  uint8_t Nearest(const Color& c) const {
+  uint8_t Dithered(const Color& c, int x, int y) const {
+    static constexpr uint8_t kBayer[8][8] = {
+        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+        {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+        {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+    const double t = (kBayer[y & 7][x & 7] + 0.5) / 64.0 - 0.5;  // -0.5 .. 0.5 of a step
     const int r = Canvas::Byte(c.r), g = Canvas::Byte(c.g), b = Canvas::Byte(c.b);
-    int best = 0, bestD = 1 << 30;
-    const int cube = (int(std::lround(r / 51.0)) * 6 + int(std::lround(g / 51.0))) * 6 +
-                     int(std::lround(b / 51.0));
-    auto dist = [&](int i) {
-      const int dr = r - palette_[i][0], dg = g - palette_[i][1], db = b - palette_[i][2];
-      return dr * dr + dg * dg + db * db;
+    auto level = [t](int v, double step, int top) {
+      return std::clamp(int(std::lround(v / step + t)), 0, top);
     };
-    best = cube, bestD = dist(cube);
-    for (int i = 216; i < 256; ++i)
-      if (const int d = dist(i); d < bestD) best = i, bestD = d;
-    return uint8_t(best);
+    // Near-greys use the finer grey ramp; everything else the cube.
+    if (std::max({r, g, b}) - std::min({r, g, b}) < 10)
+      return uint8_t(216 + level((r + g + b) / 3, 255.0 / 39, 39));
+    return uint8_t((level(r, 51, 5) * 6 + level(g, 51, 5)) * 6 + level(b, 51, 5));
   }
   // Variable-width LZW of 8-bit indices, packed into sub-blocks.
   void Lzw(const std::vector<uint8_t>& idx) {
@@ -356,11 +368,21 @@ std::string XmlEscape(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: vireon-promo-content SERVER_PROMOTION_DIR CONTENT_DIR\n");
-    return 2;
+  CLI::App app{
+      "Draws the promotion host's pictures, list and ad creatives, and the built-in "
+      "house ad.",
+      "vireon-promo-content"};
+  app.set_version_flag("--version", "vireon-promo-content " VIREON_VERSION);
+  fs::path promo, content;
+  app.add_option("SERVER_PROMOTION_DIR", promo, "The promotion host's folder (made if missing)")
+      ->required();
+  app.add_option("CONTENT_DIR", content, "The generated content folder (made if missing)")
+      ->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;  // help and version: 0; usage errors: 2
   }
-  const fs::path promo = argv[1], content = argv[2];
   fs::create_directories(promo / "V2" / "icons");
   fs::create_directories(promo / "ads");
   fs::create_directories(content / "Ads");

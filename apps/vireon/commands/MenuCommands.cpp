@@ -1,5 +1,7 @@
 // Driver commands of the boot and the main menu: waiting for a panel or a level download,
 // the boot's fill time, and the main panel's state.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -132,6 +134,22 @@ VIREON_DRIVER_COMMANDS(RegisterMenuCommands) {
                               std::chrono::steady_clock::now() - g_processStart)
                               .count();
         return nlohmann::json({{"ms", ms}, {"frame", eng::Time::frameCount}}).dump();
+      });
+
+  // dump cpu: processor time of the whole process (every thread: the software rasteriser's
+  // too) and wall time since it started, for measuring a stretch of frames side by side.
+  Driver::AddDump(
+      "cpu", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+        const double wall = std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - g_processStart)
+                                .count();
+        return nlohmann::json({{"cpuMs", ms(use.ru_utime) + ms(use.ru_stime)},
+                               {"wallMs", wall},
+                               {"frame", eng::Time::frameCount}})
+            .dump();
       });
 
   Driver::AddDump(

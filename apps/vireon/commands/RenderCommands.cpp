@@ -29,6 +29,43 @@ VIREON_DRIVER_COMMANDS(RegisterRenderCommands) {
         return eng::DumpRenderState(c.app.display().renderer());
       });
 
+  // The render scale setting: a fixed scale of the 3D part or the automatic one.
+  Driver::AddCommand("scale", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    float scale = -1;
+    bool ok = a.size() == 1;
+    if (ok && a[0] != "auto") {
+      auto [p, ec] = std::from_chars(a[0].data(), a[0].data() + a[0].size(), scale);
+      ok = ec == std::errc() && p == a[0].data() + a[0].size() && scale >= 0.5f && scale <= 1.0f;
+    }
+    if (!ok) {
+      error = "usage: scale auto|SCALE (0.5 to 1)";
+      return false;
+    }
+    c.app.SetRenderScaleSetting(scale);
+    return true;
+  });
+
+  // Frame pacing, as the window build does it (headless runs plan every frame while it is on).
+  Driver::AddCommand("pace", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) {
+      error = "usage: pace on|off";
+      return false;
+    }
+    c.app.display().SetPacing(a[0] == "on");
+    return true;
+  });
+  Driver::AddDump(
+      "pace", [](DriverContext& c, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        const Display& d = c.app.display();
+        const eng::FramePacer& p = d.pacer();
+        return "{\"pacing\":" + std::string(d.pacing() ? "true" : "false") +
+               ",\"everyFrame\":" + (p.everyFrame() ? "true" : "false") +
+               ",\"drawn\":" + std::to_string(p.drawn()) +
+               ",\"skipped\":" + std::to_string(p.skipped()) +
+               ",\"idleFps\":" + std::to_string(p.settings().idleFps) +
+               ",\"autoScale\":" + (d.autoScale() ? "true" : "false") + "}";
+      });
+
   // Pointer and keys take effect in the next frame, as a device's would.
   Driver::AddCommand("press", [](DriverContext&, const DriverArgs&, std::string&) {
     eng::Input::Main().QueuePress();

@@ -2,13 +2,20 @@
 // with a white outline on a dark pill, drawn with the game's font (SDL2_ttf).
 #include <SDL2/SDL_ttf.h>
 
+#include <string>
+
+#include "engine/io/FontFinder.h"
 #include "game/ui/art/ArtKit.h"
 
 using namespace uiart;
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// The interface font, found as the game finds it.
+const char* Font() {
+  static const std::string file = eng::FontFinder::Find("WenQuanYi Micro Hei");
+  return file.c_str();
+}
 
 // Paints a rendered surface onto the picture centred at (cx, cy).
 void Blit(Picture& pic, SDL_Surface* text, float cx, float cy) {
@@ -30,9 +37,9 @@ Picture Word(const char* word, unsigned color) {
   Picture pic(W, H);
   pic.Fill([&](P p) { return RoundRect(p, 4, 8, W - 4, H - 4, 56); }, Hex(0x10143A, 0.55f), 3);
   if (!TTF_WasInit() && TTF_Init() != 0) return pic;
-  TTF_Font* font = TTF_OpenFont(kFont, 84);
+  TTF_Font* font = TTF_OpenFont(Font(), 84);
   if (!font) {
-    std::fprintf(stderr, "vireon_uiart: no font at %s: %s\n", kFont, TTF_GetError());
+    std::fprintf(stderr, "vireon_uiart: no font at %s: %s\n", Font(), TTF_GetError());
     return pic;
   }
   TTF_SetFontStyle(font, TTF_STYLE_BOLD);

@@ -1,6 +1,7 @@
 // Draws the user-interface sprites of the game into PNG files at build time. The shared pieces
 // live in ArtKit.h; every file of this folder adds its sprites with VIREON_ART.
 // Usage: vireon_uiart OUTPUT_FOLDER
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -35,11 +36,16 @@ VIREON_ART(CommonArt) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vireon_uiart OUTPUT_FOLDER\n");
-    return 2;
+  CLI::App app{"Draws the game's user-interface sprites as PNG files into a folder.",
+               "vireon_uiart"};
+  app.set_version_flag("--version", "vireon_uiart " VIREON_VERSION);
+  std::filesystem::path out;
+  app.add_option("OUTPUT_FOLDER", out, "Folder for the sprites (made if missing)")->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;  // help and version: 0; usage errors: 2
   }
-  const std::filesystem::path out = argv[1];
   std::filesystem::create_directories(out);
   int failed = 0;
   // Two files drawing one name would leave whichever runs last: refuse it.

@@ -24,6 +24,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/TimingSettings.h"
 #include "game/level/BurstEffect.h"
+#include "game/level/FocusPause.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineActing.h"
 #include "game/level/LineCentring.h"
@@ -216,6 +217,11 @@ float LineController::ReadTaps(float dt) {
   const auto& events = in.events();
   const bool pressedNow =
       std::any_of(events.begin(), events.end(), [](const eng::InputEvent& e) { return e.down; });
+  // A held run's taps work its pause panel; a press held into the go turns nothing either.
+  if (FocusPause::paused()) {
+    keydown = true;
+    return 0;
+  }
   if (Session().IsAuto) {
     if (!in.pointerHeld()) keydown = false;
     return 0;

@@ -766,13 +766,6 @@ void MainPanel::onAutoBtnCiick() {
 // Per frame: the network probe while the download button shows, the download watch
 
 void MainPanel::Update() {
-  // The user-data bar draws the energy counter while it is up; the panel's own, under it,
-  // shows only when the bar is away (under the unlock box, dimmed with the others).
-  if (eng::Transform* own = power.get()) {
-    const bool shown = !Ui()->IsActive(UIType::USERDATAPANEL);
-    for (eng::Transform* part : own->children())
-      if (part->gameObject().activeSelf() != shown) part->gameObject().SetActive(shown);
-  }
   DownloadManager::Sweep();
   if (Active(loadBtn) && web_ && (!probe_ || probe_->isDone()))
     probe_ = NetworkTool::CheckInternetConnection(*web_);

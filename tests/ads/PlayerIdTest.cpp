@@ -46,7 +46,8 @@ TEST(PlayerId, OnePerDataFolderKeptAcrossRuns) {
                {"not hex", "0123456789abcdef0123456789abcdeg\n", false},
                {"json", "{\"player\": \"x\"}", false}};
   eng::PlatformServices::SetAnalytics(nullptr);
-  const fs::path root = fs::temp_directory_path() / ("vireon-player-id-" + std::to_string(getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("vireon-player-id-" + std::to_string(getpid()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = root / c.name;

@@ -306,3 +306,36 @@ TEST(SkinLook, UngivenSkinsHiddenThePreviewMarkedAndKeptInItsWindow) {
     EXPECT_GT(rect[1].get<double>(), 0.5);
   }
 }
+
+// The exit panel's card ends under what it shows: taller with each listed app, never the
+// template's empty card, its buttons inside it.
+TEST(ExitLook, TheCardFitsWhatItShows) {
+  struct Case {
+    const char* name;
+    bool rated;
+    int apps;
+  } cases[] = {{"none", false, 0}, {"one", false, 1}, {"rated-three", true, 3}};
+  std::vector<double> heights;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g = MakeGame(std::string("exit-") + c.name, Returning({{"IsRate", c.rated}}), kClosed);
+    std::string script = BootToMenu();
+    for (int i = 0; i < c.apps; ++i)
+      script += "promo add App" + std::to_string(i) + " com.example.app" + std::to_string(i) +
+                " \"An app of ours\"\n";
+    script += "key Escape\nframes 60\ndump object UIManager/ExitPanel/root\ndump layout\n";
+    const DriverRun run = RunDriver(script, g.dir, g.flags);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto cards = Dumps(run, "activeSelf");
+    const auto layouts = Dumps(run, "problems");
+    ASSERT_EQ(cards.size(), 1u);
+    ASSERT_EQ(layouts.size(), 1u);
+    EXPECT_EQ(Problems(layouts[0]), std::vector<std::string>{});
+    for (const json& comp : cards[0]["components"])
+      if (comp["type"] == "RectTransform") heights.push_back(comp["sizeDelta"][1].get<double>());
+  }
+  ASSERT_EQ(heights.size(), 3u);
+  EXPECT_LT(heights[0], heights[1]);
+  EXPECT_LT(heights[1], heights[2]);
+  EXPECT_LT(heights[2], 1040);  // three banners still fit a shorter card than the template's
+}

@@ -25,10 +25,12 @@
 #include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/ads/AdController.h"
 #include "game/ads/AdmobManager.h"
 #include "game/ads/AdsBoot.h"
 #include "game/ads/BannerViewController.h"
 #include "game/ads/PromoManager.h"
+#include "game/ads/PromoWidgets.h"
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/boot/Loading.h"
@@ -79,6 +81,10 @@ void ConnectAdsToPanels() {
       for (const AppData& a : promo->appList)
         games.push_back({a.name, a.packageName, a.description});
     return games;
+  });
+  PromotedGames::SetPainter([](eng::Transform& entry, int index) {
+    AdController::Instance();  // the promotion service starts with the ads
+    PromoWidgets::Paint(entry, index);
   });
   NoticePanel::SetAdStarter([] {
     BannerViewController& banner = BannerViewController::Instance();

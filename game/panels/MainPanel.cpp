@@ -20,6 +20,7 @@
 #include "game/level/LineController.h"
 #include "game/net/DownloadManager.h"
 #include "game/net/NetworkTool.h"
+#include "game/panels/CounterHold.h"
 #include "game/panels/MenuServices.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
@@ -265,9 +266,10 @@ void MainPanel::WriteCounters() {
     if (auto* text = t->GetChild(1)->gameObject().GetComponent<eng::Text>())
       text->text = std::to_string(value);
   };
-  write(power, PlayerLocalData::ModifPower(0));
-  write(diamond, PlayerLocalData::ModifDiamond(0));
-  write(heart, PlayerLocalData::ModifHeart(0));
+  using C = CounterHold::Currency;
+  write(power, CounterHold::Shown(C::Power, PlayerLocalData::ModifPower(0)));
+  write(diamond, CounterHold::Shown(C::Diamond, PlayerLocalData::ModifDiamond(0)));
+  write(heart, CounterHold::Shown(C::Heart, PlayerLocalData::ModifHeart(0)));
   SetText(UnlockNode.get(), "Box/diamond1/Text", std::to_string(PlayerLocalData::ModifDiamond(0)));
   SetText(UnlockNode.get(), "Box/heart1/Text", std::to_string(PlayerLocalData::ModifHeart(0)));
 }

@@ -220,7 +220,7 @@ bool LayoutCheck::Reachable(World& world, GameObject& go, const glm::vec4& rect)
 std::string LayoutCheck::PathOf(const GameObject& go) {
   std::string path = go.name();
   for (const Transform* t = go.transform().parent(); t; t = t->parent())
-    path = t->gameObject().name() + "/" + path;
+    path.insert(0, t->gameObject().name() + "/");
   return path;
 }
 

@@ -665,7 +665,7 @@ void MainPanel::onHandNodeBtnCiick() {
   line->keydown = true;  // the press that starts the run must not also turn the line
 }
 
-void MainPanel::hidePanel() {
+void MainPanel::hidePanel() {  // NOLINT(bugprone-virtual-near-miss): as declared
   Ui()->HidePanel(UIType::MAINPANEL, true);
 }
 

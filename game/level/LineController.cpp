@@ -181,8 +181,9 @@ void LineController::Update() {
   float moved = 0;  // seconds of this frame's run already taken (taps split the frame)
   const bool grounded = IsGrounded();
   if (grounded) {
-    groundTime = timeCount;
     if (lineStatus == Status::Fly && rigidbody && std::abs(rigidbody->velocity.y) <= 0.25f) Land();
+    // Touching something while falling (a tile's side) is not running on the track.
+    if (lineStatus == Status::Move) groundTime = timeCount;
     moved = ReadTaps(dt);
   } else {
     lineStatus = Status::Fly;
@@ -585,7 +586,7 @@ void LineController::OnCollisionEnter(eng::GameObject& other) {
 
 void LineController::Die(eng::GameObject& wall) {
   GameManager& gm = Session();
-  if (lineStatus != Status::Fly) groundTime = timeCount;
+  if (lineStatus == Status::Move) groundTime = timeCount;
   gm.tempDiaCount = 0;
   lineStatus = Status::Idle;
   AudioManager* audio = Audio();

@@ -198,7 +198,7 @@ TextureId Renderer::LoadTexture(std::string_view path) {
       std::memcpy(&pixels[size_t(y) * rgba->w * 4],
                   static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
                   size_t(rgba->w) * 4);
-    id = CreateTexture(rgba->w, rgba->h, pixels.data());
+    id = CreateSceneTexture(rgba->w, rgba->h, pixels.data());
   }
   SDL_FreeSurface(rgba);
   SDL_FreeSurface(loaded);

@@ -105,6 +105,10 @@ class Renderer {
   TextureId LoadTexture(std::string_view path);
   /// A texture from RGBA8 pixels, rows top first. The renderer owns it until DestroyTexture.
   virtual TextureId CreateTexture(int width, int height, const uint8_t* rgba) = 0;
+  /// The same for a texture of the 3D scene, which is seen shrunk (mipmapped where it helps).
+  virtual TextureId CreateSceneTexture(int width, int height, const uint8_t* rgba) {
+    return CreateTexture(width, height, rgba);
+  }
   virtual void UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba) = 0;
   virtual void DestroyTexture(TextureId id) = 0;
   /// Pixel size of a texture; (0, 0) when unknown.

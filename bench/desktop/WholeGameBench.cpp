@@ -5,8 +5,9 @@
 // (work: the frame's start until its picture was handed over, the frame cap's wait excluded)
 // and checks the goal: the worst frame of the whole run within 2x its median. Needs a display:
 //
-//   LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1280x1400x24" \
-//       build/release/bench/desktop/bench_whole_game
+//   LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1280x1400x24" bench_whole_game
+//
+// (bench_whole_game is build/release/bench/desktop/bench_whole_game.)
 #include <sys/wait.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The whole game in a real window, every frame timed: the boot (its loading screen included),
 // the menu left alone, level 0 started from the menu and played by the auto mode to its win
-// (terms accepted, so the success panel's house ad shows), and back to the menu. The content
+// (a new player who accepts the terms, so the success panel's house ad shows), and back to the
+// menu. The content
 // server runs on loopback, as for a player. Prints each stretch's median and worst frame
 // (work: the frame's start until its picture was handed over, the frame cap's wait excluded)
 // and checks the goal: the worst frame of the whole run within 2x its median. Needs a display:
@@ -40,13 +41,7 @@ int main() {
   auto server = nettest::StartContentServer(VIREON_SERVER_DIR);
   const fs::path data = work.path() / "data";
   fs::create_directories(data);
-  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
-  std::ofstream(work.path() / "seed.json")
-      << json({{"Vireon2_0530",
-                json({{"newPlayer", false}, {"SignRate", {now}}, {"IsProtocol", true}}).dump()}})
-             .dump();
+  std::ofstream(work.path() / "seed.json") << json::object().dump();
   const std::string base = server->base();
   std::ofstream(work.path() / "config.json")
       << json({{"contentServer", base + "/"},
@@ -55,14 +50,16 @@ int main() {
                {"probeSites", {base + "/", base + "/", base + "/", base + "/"}}})
              .dump();
   // Each "dump cpu" ends a stretch: its frame number is the stretch's last.
-  const char* stretches[] = {"boot", "menu, left alone", "start and the wait panel",
-                             "level 0 to its win", "success panel and back to the menu"};
+  const char* stretches[] = {"boot", "terms accepted, menu left alone", "level 0 to its win",
+                             "success panel", "back in the menu"};
+  // A new player's first game, as the game's own menu flow tests play it.
   std::ofstream(work.path() / "script")
-      << "await panel MainPanel 60\ndump cpu\n"
+      << "await panel NoticePanel 60\ndump cpu\n"
+         "frames 10\nclick UIManager/NoticePanel/root/AcceptBtn\nawait panel MainPanel 10\n"
          "wait 3\ndump cpu\n"
-         "click UIManager/MainPanel/MainNode/StartBtn/btn\nwait 3\nauto on\nstart\ndump cpu\n"
-         "bot wait 120\ndump cpu\n"
-         "wait 4\nclick UIManager/SuccedPanel/root/HomeBtn\nwait 4\ndump cpu\n"
+         "auto on\nclick UIManager/MainPanel/HandNode\nawait panel SuccedPanel 120\ndump cpu\n"
+         "auto off\nwait 5\nclick UIManager/SuccedPanel/root/HomeBtn\ndump cpu\n"
+         "wait 3.5\nclick UIManager/RatePanel/root/CloseBtn\nwait 3\ndump cpu\n"
          "dump frametimes all\nquit\n";
   const fs::path out = work.path() / "out";
   const pid_t pid = nettest::Spawn(
@@ -82,8 +79,9 @@ int main() {
     if (j.contains("all")) times = j;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || ends.size() != 5 || times.is_null()) {
-    std::fprintf(stderr, "the run failed (a display is needed):\n%s\n",
-                 nettest::ReadAll(out).c_str());
+    const std::string text = nettest::ReadAll(out);
+    std::fprintf(stderr, "the run failed (a display is needed); its output ends:\n%s\n",
+                 text.substr(text.size() > 3000 ? text.size() - 3000 : 0).c_str());
     return 1;
   }
   std::vector<double> all;
@@ -110,8 +108,8 @@ int main() {
   }
   const double m = Median(all);
   const double ratio = worstAll.first / m;
-  std::printf("%-36s %7zu %11.2f %10.2f %7lld %7.1f\n", "whole run", all.size(), m,
-              worstAll.first, static_cast<long long>(worstAll.second), ratio);
+  std::printf("%-36s %7zu %11.2f %10.2f %7lld %7.1f\n", "whole run", all.size(), m, worstAll.first,
+              static_cast<long long>(worstAll.second), ratio);
   std::printf("goal: worst frame / median = %.1f (<= 2): %s\n", ratio,
               ratio <= 2 ? "ok" : "MISSED");
   return ratio <= 2 ? 0 : 1;

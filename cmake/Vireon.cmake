@@ -118,6 +118,10 @@ function(vireon_content_roots target)
   file(RELATIVE_PATH gen ${dir} ${CMAKE_BINARY_DIR}/content)
   # Programs here go to their folder's binary directory, so one file serves them all.
   file(CONFIGURE OUTPUT ${dir}/content-roots.txt CONTENT "${src}\n${gen}\n")
+  # The level packages as the content server serves them (tools/pack), the game's own content
+  # source when no host is configured.
+  file(RELATIVE_PATH server ${dir} ${CMAKE_BINARY_DIR}/server)
+  file(CONFIGURE OUTPUT ${dir}/packages-root.txt CONTENT "${server}\n")
 endfunction()
 
 # _vireon_test_flags(TARGET): how the tests' own code compiles.

@@ -193,7 +193,9 @@ bool App::Boot() {
   ApplyRenderScale();
   TimingSettings::Attach(&prefs_);
   CentringSetting::Attach(&prefs_);
-  GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl});
+  GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl,
+                     eng::Paths::ShippedPackages()});
+  eng::log::Info("{}", GameConfig::contentSourceLine());
   NetworkTool::Init(GameConfig::hosts().documentHost);
   NetworkChecker::Init(GameConfig::hosts().probeSites);
   ApplyKeyBindings(GameConfig::hosts().keys);

@@ -26,7 +26,12 @@ ParsedOptions ParseOptions(int argc, char** argv, std::ostream& out, std::ostrea
       ->type_name("DIR");
   app.add_option("--config", o.configFile, "Configuration file (servers, ad ids, key bindings)")
       ->type_name("FILE");
-  app.add_option("--content-url", o.contentUrl, "Content server base address")->type_name("URL");
+  app.add_option("--content-url", o.contentUrl,
+                 "Where levels 1 to 5 come from: a content server's base address "
+                 "(http://HOST:PORT/) or a folder laid out as one (file:///DIR/). Without it "
+                 "and without \"contentServer\" in the configuration, the packages shipped "
+                 "with the game")
+      ->type_name("URL");
   app.add_option("--now", o.nowMs, "Start the wall clock at this time, ms since 1970 UTC")
       ->type_name("MS");
   app.add_option("--dt", o.dt, "Fixed step of headless runs, seconds")

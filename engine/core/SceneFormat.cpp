@@ -1011,12 +1011,14 @@ GameObject* LoadPrefab(World& world, std::string_view path) {
   }
 }
 
+// Names and texts come from files: bytes that are not UTF-8 (a lone surrogate escape reads
+// as one) are written as U+FFFD rather than ending the dump with an exception.
 std::string DumpObject(const GameObject& go, bool recursive) {
-  return DumpJson(go, recursive).dump();
+  return DumpJson(go, recursive).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string DumpFields(const Component& c) {
-  return DumpComponentFields(c).dump();
+  return DumpComponentFields(c).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace eng

@@ -117,4 +117,19 @@ std::vector<fs::path> ContentRoots(const fs::path& exeDirIn) {
   return roots;
 }
 
+fs::path ShippedPackages(const fs::path& exeDirIn) {
+  const fs::path exeDir = exeDirIn.empty() ? ExecutableDir() : exeDirIn;
+  if (exeDir.empty()) return {};
+  fs::path dir = exeDir.parent_path() / "share" / "vireon" / "server";
+  if (std::ifstream list(exeDir / "packages-root.txt"); list) {
+    std::string line;
+    std::getline(list, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    dir = exeDir / line;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return {};
+  return fs::weakly_canonical(dir, ec);
+}
+
 }  // namespace eng::Paths

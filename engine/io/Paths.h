@@ -40,4 +40,9 @@ std::filesystem::path ExecutableDir();
 /// Only existing folders are returned, in that order; empty when there is none.
 std::vector<std::filesystem::path> ContentRoots(const std::filesystem::path& exeDir = {});
 
+/// The folder of the shipped level packages (laid out as a content server serves them), looked
+/// up like ContentRoots: the build tree's "packages-root.txt" beside the program, else
+/// <prefix>/share/vireon/server. Empty when it does not exist.
+std::filesystem::path ShippedPackages(const std::filesystem::path& exeDir = {});
+
 }  // namespace eng::Paths

@@ -1,9 +1,13 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -192,10 +196,119 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
+// The path of a "file:///abs/path" (or "file://localhost/abs/path") URL, its escapes
+// decoded; empty when the URL names no absolute local path.
+std::string LocalPath(std::string_view url) {
+  std::string_view rest = url.substr(7);
+  if (rest.starts_with("localhost/")) rest.remove_prefix(9);
+  if (!rest.starts_with("/")) return {};
+  std::string out;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (c == '?' || c == '#') break;
+    if (c == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+      out += static_cast<char>(std::stoi(std::string(rest.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+      continue;
+    }
+    out += c;
+  }
+  // A decoded NUL would cut the path short of what was asked.
+  if (out.find('\0') != std::string::npos) return {};
+  return out;
+}
+
+// A local file answered as a static HTTP server with Range support answers, so the download
+// paths and all their checks run unchanged on the shipped packages: 200 or 206 with
+// Content-Length and Content-Range, 416 for a range at or past the end, 404 for anything that
+// is not a regular file.
+HttpResponse PerformFile(const HttpRequest& request, const HttpReceiver& receiver,
+                         const std::atomic<bool>* cancel) {
+  HttpResponse r;
+  const auto start = Clock::now();
+  const std::string path = LocalPath(request.url);
+  const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const int64_t size = regular ? static_cast<int64_t>(st.st_size) : 0;
+  const int64_t from = std::max<int64_t>(request.rangeFrom, 0);
+  r.result = HttpResult::Ok;
+  if (!regular) {
+    r.status = 404;
+    r.contentLength = 0;
+  } else if (request.rangeFrom >= 0 && from >= size && size > 0) {
+    r.status = 416;
+    r.contentLength = 0;
+    r.headers.emplace_back("content-range", "bytes */" + std::to_string(size));
+  } else {
+    // An empty file has no range to send: the whole of it, no bytes.
+    r.status = request.rangeFrom >= 0 && size > 0 ? 206 : 200;
+    r.contentLength = size - std::min(from, size);
+    if (r.status == 206)
+      r.headers.emplace_back("content-range", "bytes " + std::to_string(from) + "-" +
+                                                  std::to_string(size - 1) + "/" +
+                                                  std::to_string(size));
+  }
+  r.headers.emplace_back("content-length", std::to_string(r.contentLength));
+  r.headers.emplace_back("accept-ranges", "bytes");
+  auto finish = [&](HttpResult result, std::string error) {
+    if (fd >= 0) ::close(fd);
+    r.result = result;
+    r.error = std::move(error);
+    return r;
+  };
+  try {
+    if (receiver.onHead && !receiver.onHead(r))
+      return finish(HttpResult::Stopped, "stopped by the receiver");
+  } catch (const std::exception& e) {
+    return finish(HttpResult::Failed, std::string("the receiver failed: ") + e.what());
+  }
+  if (request.method == HttpMethod::Head || r.status >= 300) return finish(HttpResult::Ok, {});
+  std::string block(std::clamp<size_t>(request.blockSize, 1024, 1 << 20), '\0');
+  int64_t at = from;
+  while (at < size) {
+    if (cancel && cancel->load(std::memory_order_relaxed))
+      return finish(HttpResult::Cancelled, "cancelled");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    if (request.totalTimeoutMs > 0 && ms.count() > request.totalTimeoutMs)
+      return finish(HttpResult::TimedOut, "timed out: the file was not read within " +
+                                              std::to_string(request.totalTimeoutMs) + " ms");
+    const ssize_t n = ::pread(fd, block.data(),
+                              std::min<int64_t>(static_cast<int64_t>(block.size()), size - at), at);
+    if (n < 0 && errno == EINTR) continue;
+    // A file cut short while read ends like a body cut short: the caller sees fewer bytes.
+    if (n <= 0)
+      return finish(HttpResult::Failed,
+                    n < 0 ? std::string("cannot read ") + path + ": " + std::strerror(errno)
+                          : "the file ended early: " + path);
+    at += n;
+    const std::string_view part(block.data(), static_cast<size_t>(n));
+    try {
+      if (receiver.onBlock) {
+        if (!receiver.onBlock(part)) return finish(HttpResult::Stopped, "stopped by the receiver");
+      } else if (r.body.size() + part.size() > request.maxBodyBytes) {
+        return finish(HttpResult::Failed,
+                      "body larger than " + std::to_string(request.maxBodyBytes) + " bytes");
+      } else {
+        r.body.append(part);
+      }
+    } catch (const std::exception& e) {
+      return finish(HttpResult::Failed, std::string("the receiver failed: ") + e.what());
+    }
+  }
+  return finish(HttpResult::Ok, {});
+}
+
 }  // namespace
+
+bool HttpClient::IsFileUrl(std::string_view url) {
+  return url.size() > 7 && Ascii::Lower(url.substr(0, 7)) == "file://";
+}
 
 HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver& receiver,
                                  const std::atomic<bool>* cancel) {
+  if (IsFileUrl(request.url)) return PerformFile(request, receiver, cancel);
   GlobalInit();
   Exchange x;
   x.request = &request;

@@ -1,5 +1,8 @@
 #pragma once
 // Blocking HTTP(S) client over libcurl. Certificates are always verified (chain and host name).
+// A "file://" URL is answered from the local file as a static server with Range support would
+// answer (200/206/404/416, Content-Length, Content-Range), so the shipped level packages are a
+// content source behind the same interface.
 #include <atomic>
 #include <functional>
 #include <string_view>
@@ -25,6 +28,8 @@ class HttpClient {
   /// ends the exchange with Cancelled.
   static HttpResponse Perform(const HttpRequest& request, const HttpReceiver& receiver = {},
                               const std::atomic<bool>* cancel = nullptr);
+  /// Whether `url` is a "file://" URL (answered from the local file system).
+  static bool IsFileUrl(std::string_view url);
 };
 
 }  // namespace eng

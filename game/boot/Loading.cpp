@@ -33,13 +33,28 @@ namespace fs = std::filesystem;
 
 eng::PrefsStore* g_store = nullptr;
 
-// The version document as a JSON object, or nothing.
+// The version document as a JSON object with a "version" string, or nothing. Anything else
+// (a captive portal's page, "[1,2,3]", a file past the cap) is set aside beside it, so the next
+// look finds no document and fetches it again.
 std::optional<nlohmann::json> ReadVersionFile() {
-  std::optional<std::string> text = eng::Files::ReadFile(GameConfig::versionPatch());
-  if (!text) return std::nullopt;
-  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-  if (!doc.is_object()) return std::nullopt;
-  return doc;
+  const std::string path = GameConfig::versionPatch();
+  std::optional<std::string> text =
+      eng::Files::ReadFile(path, static_cast<size_t>(Loading::kMaxVersionBytes));
+  nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false)
+                            : nlohmann::json(nlohmann::json::value_t::discarded);
+  auto version = doc.is_object() ? doc.find("version") : doc.end();
+  if (doc.is_object() && version != doc.end() && version->is_string()) return doc;
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    const std::string aside = path + ".bad";
+    fs::remove(aside, ec);
+    fs::rename(path, aside, ec);
+    eng::log::Warn(
+        "the version document {} is not an object with a \"version\" string; set "
+        "aside to {}, fetched again",
+        path, aside);
+  }
+  return std::nullopt;
 }
 
 void TakeBundleLength(const nlohmann::json& doc) {
@@ -56,6 +71,7 @@ bool FetchVersionFile() {
   unit->downUrl = GameConfig::versionURL();
   unit->savePath = GameConfig::versionPatch();
   unit->deadlineMs = Loading::kVersionStepMs;
+  unit->maxBytes = Loading::kMaxVersionBytes;
   std::error_code ec;
   fs::create_directories(fs::path(unit->savePath).parent_path(), ec);
   return DownloadMgr::Instance().DownloadSync(unit);
@@ -123,10 +139,11 @@ void Loading::CheckContentVersion() {
     return;
   }
   std::optional<nlohmann::json> doc = ReadVersionFile();
-  if (!doc) return;  // not a JSON object: left alone
-  auto it = doc->find("version");
-  const std::string version =
-      it == doc->end() ? "" : (it->is_string() ? it->get<std::string>() : it->dump());
+  if (!doc) {
+    FetchAndTake();
+    return;
+  }
+  const std::string version = doc->find("version")->get<std::string>();
   eng::log::Info("本地资源版本: {} ,线上资源版本: {}", version, GameConfig::resVersion);
   if (version == GameConfig::resVersion) {
     TakeBundleLength(*doc);
@@ -134,8 +151,11 @@ void Loading::CheckContentVersion() {
   }
   std::error_code ec;
   fs::remove(local, ec);
+  fs::remove(local + ".temp", ec);
   for (int level = 0; level < GameConfig::LevelCount(); ++level) {
     const std::string path = GameConfig::saveDataURL() + GameConfig::ContentFileName(level);
+    // A partial file of the old version would be resumed into a corrupt one.
+    if (fs::remove(path + ".temp", ec)) eng::log::Info("删除本地资源: {}.temp", path);
     if (!fs::exists(path)) continue;
     fs::remove(path, ec);
     eng::log::Info("删除本地资源: {}", path);

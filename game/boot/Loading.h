@@ -3,6 +3,7 @@
 // service root; on the first frame the task tables, the content version check, the session's
 // level and audio switches; fills the bar over seven seconds, loads "Main" in the background
 // and opens the first panel (notice, sign-in or main).
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -32,6 +33,8 @@ class Loading : public eng::Component {
   /// Longest step (size request, transfer) of one attempt at the version file, ms: the boot
   /// waits at most three attempts of two steps (6 s) on a server that never answers.
   static constexpr int kVersionStepMs = 1000;
+  /// Most bytes the version document may have (a few hundred in practice).
+  static constexpr int64_t kMaxVersionBytes = 64 * 1024;
 
   void Fields(eng::FieldList& f) override;
   void Awake() override;

@@ -26,6 +26,7 @@ struct RunValues {
   std::string versionURL;
   std::string saveDataURL;
   std::string versionPatch;
+  std::string contentSourceLine;
 };
 
 RunValues& Storage() {
@@ -45,6 +46,17 @@ RunValues& Values() {
 bool IsHttpUrl(const std::string& s) {
   return (s.rfind("http://", 0) == 0 && s.size() > 7) ||
          (s.rfind("https://", 0) == 0 && s.size() > 8);
+}
+
+// The content base may also be a folder laid out as the content server's: "file:///path/".
+bool IsContentUrl(const std::string& s) {
+  return IsHttpUrl(s) || (s.rfind("file:///", 0) == 0 && s.size() > 8);
+}
+
+std::string FileUrlOf(const std::filesystem::path& dir) {
+  std::string url = "file://" + dir.generic_string();
+  if (url.back() != '/') url += '/';
+  return url;
 }
 
 // A URL member of the configuration: must be http(s); base URLs get their trailing "/".
@@ -135,6 +147,12 @@ const std::filesystem::path& GameConfig::persistentDataPath() {
 const HostSettings& GameConfig::hosts() {
   return Values().hosts;
 }
+bool GameConfig::contentIsLocal() {
+  return Values().hosts.contentServer.rfind("file://", 0) == 0;
+}
+const std::string& GameConfig::contentSourceLine() {
+  return Values().contentSourceLine;
+}
 
 std::filesystem::path GameConfig::DefaultDataDir() {
   return eng::Paths::DataDir();
@@ -158,7 +176,15 @@ HostSettings GameConfig::ParseHostSettings(std::string_view jsonText, std::strin
                   {"contentServer", "promotionServer", "documentHost", "probeSites",
                    "promoVideoPackage", "ads", "keys", "desktop"},
                   "", source);
-  ReadUrl(doc, "contentServer", h.contentServer, true, source);
+  if (auto it = doc.find("contentServer"); it != doc.end()) {
+    if (it->is_string() && IsContentUrl(it->get<std::string>())) {
+      h.contentServer = it->get<std::string>();
+      if (h.contentServer.back() != '/') h.contentServer += '/';
+    } else {
+      eng::log::Warn("config {}: \"contentServer\" is not an http(s) or file:/// URL, using {}",
+                     source, h.contentServer);
+    }
+  }
   ReadUrl(doc, "promotionServer", h.promotionServer, true, source);
   ReadUrl(doc, "documentHost", h.documentHost, false, source);
   // The document paths start with "/", so the host must not end with one.
@@ -273,24 +299,38 @@ void GameConfig::Setup(const GameConfigOptions& options) {
   v.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   const std::filesystem::path file =
       options.configFile.empty() ? DefaultConfigFile() : options.configFile;
+  std::string source = "the local default; no packages shipped beside the game";
   if (auto text = eng::Files::ReadFile(file, kMaxConfigBytes)) {
     bool read = false;
     v.hosts = ParseHostSettings(*text, file.string(), &read);
     // A file that is not a JSON object has had its one line already.
     if (read) eng::log::Info("config: hosts from {}", file.string());
+    if (auto doc = nlohmann::json::parse(*text, nullptr, false);
+        doc.is_object() && doc.contains("contentServer") && doc["contentServer"].is_string() &&
+        IsContentUrl(doc["contentServer"].get<std::string>()))
+      source = "\"contentServer\" in " + file.string();
   } else if (!options.configFile.empty()) {
     // An explicit --config that cannot be read is worth a warning; a missing default is normal.
     eng::log::Warn("config {}: cannot be read, using the local defaults", file.string());
   }
+  bool chosen = source.starts_with("\"contentServer\"");
   if (!options.contentUrl.empty()) {
-    if (IsHttpUrl(options.contentUrl)) {
+    if (IsContentUrl(options.contentUrl)) {
       v.hosts.contentServer = options.contentUrl;
       if (v.hosts.contentServer.back() != '/') v.hosts.contentServer += '/';
+      source = "--content-url";
+      chosen = true;
     } else {
-      eng::log::Warn("config: content URL '{}' is not an http(s) URL, using {}", options.contentUrl,
-                     v.hosts.contentServer);
+      eng::log::Warn("config: content URL '{}' is not an http(s) or file:/// URL, using {}",
+                     options.contentUrl, v.hosts.contentServer);
     }
   }
+  // No host chosen: the packages shipped with the game, through the same download path.
+  if (!chosen && !options.shippedPackages.empty()) {
+    v.hosts.contentServer = FileUrlOf(options.shippedPackages);
+    source = "the shipped packages";
+  }
+  v.contentSourceLine = "content source: " + v.hosts.contentServer + " (" + source + ")";
   const std::string data = v.dataDir.generic_string();
   v.scenelistURL = v.hosts.contentServer + "Vireon2/";
   v.versionURL = v.scenelistURL + "1.0.3/VireonVersion.json";

@@ -52,7 +52,7 @@ struct DeveloperSettings {
 /// Hosts, identifiers and key bindings from the configuration file. Every URL is scheme + host (+
 /// port), and the base URLs end in "/".
 struct HostSettings {
-  std::string contentServer = "http://127.0.0.1:8080/";              ///< level content base URL
+  std::string contentServer = "http://127.0.0.1:8080/";  ///< level content base URL (or file://)
   std::string promotionServer = "http://127.0.0.1:8080/Promotion/";  ///< promoted-app list base
   std::string documentHost = "http://127.0.0.1:8080";  ///< serves /protocol/tos.txt, privacy.txt
   std::array<std::string, 4> probeSites = {  ///< reachability probe targets, HEAD requests
@@ -70,6 +70,9 @@ struct GameConfigOptions {
   std::filesystem::path dataDir;     ///< persistent data folder; default eng::Paths::DataDir()
   std::filesystem::path configFile;  ///< default eng::Paths::ConfigDir() / "config.json"
   std::string contentUrl;  ///< replaces the file's content server for this run (--content-url)
+  /// The shipped level packages (eng::Paths::ShippedPackages): the content source when neither
+  /// --content-url nor the configuration file names one. Empty: none shipped.
+  std::filesystem::path shippedPackages;
 };
 
 class GameConfig {
@@ -119,6 +122,11 @@ class GameConfig {
   static const std::filesystem::path& persistentDataPath();
   /// Hosts and ad identifiers from the configuration file (or the local defaults).
   static const HostSettings& hosts();
+  /// Whether the level packages come from the local file system (a "file://" content base).
+  static bool contentIsLocal();
+  /// Where the level packages come from and why, for the boot log:
+  /// "content source: file:///usr/share/vireon/server/ (the shipped packages)".
+  static const std::string& contentSourceLine();
 
   /// Fills the run's values from these options; call once at start-up, before the first read.
   /// A missing configuration file leaves the defaults; a malformed one logs a line and keeps

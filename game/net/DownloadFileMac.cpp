@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/io/Ascii.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/Md5Stream.h"
@@ -57,6 +58,10 @@ std::string StatusProblem(int status, bool rangeAsked) {
   return "HTTP " + std::to_string(status);
 }
 
+int64_t MaxBytes(const DownloadUnit& u) {
+  return u.maxBytes > 0 ? u.maxBytes : std::numeric_limits<int32_t>::max();
+}
+
 // Start byte of a "bytes A-B/N" Content-Range value, -1 when it cannot be read.
 int64_t RangeStart(const std::string& value) {
   long long a = -1;
@@ -85,8 +90,11 @@ void DownloadFileMac::Run() {
   _state = DownloadMacState::ResetSize;
   ++_tryCount;
   if (u.size <= 0) {
-    u.size = GetWebFileSize();
-    if (u.size == 0) return;
+    const int64_t declared = GetWebFileSize();
+    if (_state == DownloadMacState::Error) return;
+    // A declared length of 0 is an empty file, not an unknown size.
+    _sizeKnown = declared >= 0;
+    u.size = static_cast<int32_t>(declared);
   }
   _curSize = 0;
   _allSize = u.size;
@@ -103,7 +111,7 @@ void DownloadFileMac::Run() {
   _state = DownloadMacState::Complete;
 }
 
-int32_t DownloadFileMac::GetWebFileSize() {
+int64_t DownloadFileMac::GetWebFileSize() {
   eng::HttpRequest req;
   req.url = _downUnit->downUrl;
   req.requestTimeoutMs = TimeOutWait;
@@ -114,19 +122,26 @@ int32_t DownloadFileMac::GetWebFileSize() {
   rx.onHead = [](const eng::HttpResponse&) { return false; };
   const eng::HttpResponse r = eng::HttpClient::Perform(req, rx, _cancel);
   std::string failure;
+  const int64_t cap = std::min<int64_t>(MaxBytes(*_downUnit), std::numeric_limits<int32_t>::max());
   if (r.result != eng::HttpResult::Stopped && r.result != eng::HttpResult::Ok)
     failure = r.error;
   else if (!StatusProblem(r.status, false).empty())
     failure = StatusProblem(r.status, false);
-  else if (r.contentLength > std::numeric_limits<int32_t>::max())
-    failure = "file of " + std::to_string(r.contentLength) + " bytes is too large";
+  else if (r.contentLength > cap)
+    failure = "file of " + std::to_string(r.contentLength) + " bytes is past the cap of " +
+              std::to_string(cap);
   if (!failure.empty()) {
     _state = DownloadMacState::Error;
     _error = "Request File Length Error " + failure;
-    return 0;
+    // Past the cap nothing of the file is kept.
+    if (r.contentLength > cap) {
+      std::error_code ec;
+      fs::remove(_downUnit->savePath + ".temp", ec);
+    }
+    return -1;
   }
   // -1 when the server declares no length; the transfer then never trusts a partial file.
-  return static_cast<int32_t>(r.contentLength);
+  return r.contentLength;
 }
 
 void DownloadFileMac::ReplaceFinal(const std::string& tempPath) const {
@@ -143,6 +158,9 @@ bool DownloadFileMac::Download() {
   const bool hashing = !u.md5.empty();
   eng::Md5Stream md5;
   const std::string tempPath = u.savePath + ".temp";
+  // The file's length when the unit or the size request says it (0 is an empty file).
+  const int64_t known = (u.size > 0 || (_sizeKnown && u.size == 0)) ? u.size : -1;
+  const int64_t cap = std::min<int64_t>(MaxBytes(u), std::numeric_limits<int32_t>::max());
   std::error_code ec;
   const fs::file_status finalStatus = fs::status(u.savePath, ec);
   if (fs::is_regular_file(finalStatus)) {
@@ -159,6 +177,14 @@ bool DownloadFileMac::Download() {
     _error = "Download Error " + which + " is not a regular file";
     return false;
   }
+  if (known > cap) {
+    eng::log::Warn("下载出错：{} is {} bytes, past the cap of {}", u.name, known, cap);
+    fs::remove(tempPath, ec);
+    _state = DownloadMacState::Error;
+    _error = "Download Error file of " + std::to_string(known) + " bytes is past the cap of " +
+             std::to_string(cap);
+    return false;
+  }
 
   // A fixed write buffer for the temporary file: 16 KiB network blocks written one syscall each
   // cost a tenth of the loopback throughput. Declared before `temp`, so it outlives the stream.
@@ -171,16 +197,16 @@ bool DownloadFileMac::Download() {
       if (!temp) ThrowErrno("cannot open", tempPath);
       if (fseeko(temp.get(), 0, SEEK_END) != 0) ThrowErrno("cannot seek", tempPath);
       offset = ftello(temp.get());
-      if (u.size > 0 && offset > u.size) {
+      if ((known >= 0 && offset > known) || offset > cap) {
         // Longer than the file can be: not a prefix of it, so it would pass corrupt data.
         eng::log::Warn("{}: temporary file of {} bytes exceeds size {}, restarting", u.name, offset,
-                       u.size);
+                       known >= 0 ? known : cap);
         temp.reset(std::freopen(tempPath.c_str(), "w+b", temp.release()));
         if (!temp) ThrowErrno("cannot create", tempPath);
         offset = 0;
       }
       // Only a known size can say the file is whole; with an unknown one (-1) it is resumed.
-      if (u.size > 0 && u.size == offset) {
+      if (known >= 0 && known == offset) {
         CloseChecked(temp, tempPath);
         ReplaceFinal(tempPath);
         _curSize = static_cast<int32_t>(offset);
@@ -203,6 +229,8 @@ bool DownloadFileMac::Download() {
   }
 
   setvbuf(temp.get(), writeBuffer.get(), _IOFBF, kWriteBufferLen);
+  // Set when what the temporary file holds cannot be part of the file: it goes with the error.
+  bool discard = false;
   try {
     eng::HttpRequest req;
     req.url = u.downUrl;
@@ -215,6 +243,7 @@ bool DownloadFileMac::Download() {
     int64_t expected = -1;
     int64_t count = offset;
     bool whole = false;
+    bool chunked = false;
     std::string failure;
     eng::HttpReceiver rx;
     // Receivers run inside libcurl: they report failures through `failure`, never by throwing.
@@ -224,6 +253,11 @@ bool DownloadFileMac::Download() {
     };
     auto sysFail = [&](const char* what) {
       return fail(std::string(what) + " " + tempPath + ": " + std::strerror(errno));
+    };
+    auto pastCap = [&](int64_t bytes) {
+      discard = true;
+      return fail("file of " + std::to_string(bytes) + " bytes or more is past the cap of " +
+                  std::to_string(cap));
     };
     rx.onHead = [&](const eng::HttpResponse& head) {
       if (head.status == 416) {
@@ -245,10 +279,18 @@ bool DownloadFileMac::Download() {
       } else if (offset > 0 && RangeStart(head.header("content-range")) != offset) {
         return fail("unexpected Content-Range \"" + head.header("content-range") + "\"");
       }
+      chunked =
+          eng::Ascii::Lower(head.header("transfer-encoding")).find("chunked") != std::string::npos;
       if (head.contentLength >= 0)
         expected = offset + head.contentLength;
-      else if (u.size > 0)
-        expected = u.size;
+      else if (known >= 0)
+        expected = known;
+      if (expected > cap) return pastCap(expected);
+      if (known >= 0 && expected >= 0 && expected != known) {
+        discard = true;
+        return fail("the server declares " + std::to_string(expected) + " bytes, not " +
+                    std::to_string(known));
+      }
       if (expected >= 0 && expected == offset) {
         whole = true;
         return false;
@@ -256,12 +298,16 @@ bool DownloadFileMac::Download() {
       return true;
     };
     rx.onBlock = [&](std::string_view block) {
+      if (count + static_cast<int64_t>(block.size()) > cap) return pastCap(count + 1);
       if (std::fwrite(block.data(), 1, block.size(), temp.get()) != block.size())
         return sysFail("cannot write");
       if (hashing) md5.Update(block);
       count += static_cast<int64_t>(block.size());
       _curSize = static_cast<int32_t>(count);
-      if (expected >= 0 && count > expected) return fail("more bytes than declared");
+      if (expected >= 0 && count > expected) {
+        discard = true;
+        return fail("more bytes than declared");
+      }
       return true;
     };
     const eng::HttpResponse r = eng::HttpClient::Perform(req, rx, _cancel);
@@ -272,8 +318,13 @@ bool DownloadFileMac::Download() {
       if (expected >= 0 && count != expected)
         throw std::runtime_error("stream ended after " + std::to_string(count) + " of " +
                                  std::to_string(expected) + " bytes");
-      if (count > std::numeric_limits<int32_t>::max())
-        throw std::runtime_error("file larger than 2 GiB");
+      // No length anywhere: a closed connection looks like the end. Only the chunked framing's
+      // last chunk (curl checks it) or the digest checked next says the body is whole.
+      if (expected < 0 && !chunked && u.md5.empty()) {
+        discard = true;
+        throw std::runtime_error("body of " + std::to_string(count) +
+                                 " bytes without a declared length cannot be confirmed whole");
+      }
     }
     CloseChecked(temp, tempPath);
     ReplaceFinal(tempPath);
@@ -285,6 +336,10 @@ bool DownloadFileMac::Download() {
     eng::log::Warn("下载出错：{}", e.what());
     _state = DownloadMacState::Error;
     _error = std::string("Download Error ") + e.what();
+    if (discard) {
+      temp.reset();
+      fs::remove(tempPath, ec);
+    }
   }
   return _state != DownloadMacState::Error;
 }

@@ -43,8 +43,13 @@ class DownloadFileMac {
   /// cannot be read.
   static std::string GetMD5HashFromFile(const std::string& path);
 
+  // Retry bookkeeping of the queued mode, kept with the job and touched under its lock only.
+  int64_t retryAtMs = 0;      ///< clock time (ms) before which the job is not run again
+  int64_t lastReportMs = -1;  ///< clock time of the last failure reported, -1 for none
+
  private:
-  int32_t GetWebFileSize();
+  /// The declared length (-1 when none), or -1 with the state Error when the request failed.
+  int64_t GetWebFileSize();
   bool Download();
   bool CheckMd5();
   void ReplaceFinal(const std::string& tempPath) const;
@@ -59,6 +64,7 @@ class DownloadFileMac {
   DownloadMacState _state = DownloadMacState::None;
   int32_t _tryCount = 0;
   std::string _error;
+  bool _sizeKnown = false;  // the size request declared a length (0 included)
 };
 
 }  // namespace vireon

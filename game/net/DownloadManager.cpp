@@ -1,10 +1,14 @@
 #include "game/net/DownloadManager.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ContentPackage.h"
+#include "engine/io/FileBytes.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/io/ZipPackage.h"
 #include "game/net/DownloadMgr.h"
@@ -52,6 +56,25 @@ int64_t DownloadManager::BundleLength(const std::string& bundleLengthJson,
   return it->get<int64_t>();
 }
 
+std::string DownloadManager::PackageProblem(const std::string& path, const std::string& taskName,
+                                            int64_t expectedSize) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) return "it cannot be read: " + ec.message();
+  if (expectedSize >= 0 && static_cast<int64_t>(size) != expectedSize)
+    return "its size " + std::to_string(size) + " is not the expected " +
+           std::to_string(expectedSize);
+  std::optional<eng::FileBytes> bytes = eng::FileBytes::Map(path, eng::Files::kMaxReadBytes);
+  if (!bytes) return "it cannot be read";
+  // Opened as the game opens it (not mounted), then every entry read: the checksums catch a
+  // resumed file whose first part came from another version.
+  auto package = eng::ContentPackage::Open(taskName, std::move(*bytes), nullptr, nullptr);
+  if (!package) return "it does not open as the level's package";
+  for (const std::string& entry : package->zip()->entries())
+    if (!package->zip()->Read(entry)) return "its entry " + entry + " is damaged";
+  return {};
+}
+
 bool DownloadManager::CheckPackage(const std::string& path, int64_t expectedSize) {
   struct Seen {
     uintmax_t size;
@@ -66,12 +89,7 @@ bool DownloadManager::CheckPackage(const std::string& path, int64_t expectedSize
   if (auto it = good.find(path); it != good.end() && it->second.size == size &&
                                  it->second.time == time && it->second.expected == expectedSize)
     return true;
-  std::string why;
-  if (expectedSize >= 0 && static_cast<int64_t>(size) != expectedSize)
-    why =
-        "its size " + std::to_string(size) + " is not the expected " + std::to_string(expectedSize);
-  else if (!eng::ZipPackage::OpenFile(path))
-    why = "it does not open as a package";
+  const std::string why = PackageProblem(path, fs::path(path).filename().string(), expectedSize);
   if (why.empty()) {
     good[path] = {size, time, expectedSize};
     return true;

@@ -29,11 +29,18 @@ class DownloadManager {
 
   /// The level's entry in the version document's "bundleLength" (JSON text), -1 when unknown.
   static int64_t BundleLength(const std::string& bundleLengthJson, const std::string& taskName);
-  /// Whether the content file at `path` is a package that opens, of the expected size when
-  /// that is known (>= 0). One that is not is moved aside to path + ".bad" with one log line,
-  /// so the level shows its download button again. Results are remembered per file size and
-  /// time, so the check costs once per file.
+  /// Why the file at `path` is not a usable package of level `taskName` (its lower-case name),
+  /// empty when it is: its size differs from `expectedSize` (when >= 0), it is not a zip, it
+  /// holds no scene of that level, or an entry fails its checksum.
+  static std::string PackageProblem(const std::string& path, const std::string& taskName,
+                                    int64_t expectedSize);
+  /// Whether the content file at `path` (named after its level) is a usable package, of the
+  /// expected size when that is known (>= 0). One that is not is moved aside to path + ".bad"
+  /// with one log line, so the level shows its download button again. Results are remembered
+  /// per file size and time, so the check costs once per file.
   static bool CheckPackage(const std::string& path, int64_t expectedSize);
+  /// Most bytes a level download may bring when its size is not known.
+  static constexpr int64_t kMaxLevelBytes = int64_t(64) << 20;
 
  private:
   static std::vector<std::unique_ptr<Downloader>>& Retired();

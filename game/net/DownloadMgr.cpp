@@ -1,5 +1,7 @@
 #include "game/net/DownloadMgr.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <typeinfo>
 
@@ -18,8 +20,15 @@ DownloadMgr& DownloadMgr::Instance() {
   return *instance;
 }
 
-DownloadMgr::DownloadMgr(std::function<bool()> networkActive)
-    : _networkActive(networkActive ? std::move(networkActive) : &CheckNetworkActive) {}
+DownloadMgr::DownloadMgr(std::function<bool()> networkActive, std::function<int64_t()> nowMs)
+    : _networkActive(networkActive ? std::move(networkActive) : &CheckNetworkActive),
+      _nowMs(nowMs ? std::move(nowMs)
+                   : [] {
+                       return std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+                     }),
+      _random(std::random_device{}()) {}
 
 DownloadMgr::~DownloadMgr() {
   _cancel = true;
@@ -54,10 +63,14 @@ bool DownloadMgr::DownloadSync(const std::shared_ptr<DownloadUnit>& info, std::s
 
 void DownloadMgr::DownloadAsync(std::shared_ptr<DownloadUnit> info) {
   if (!info) return;
-  auto job = std::make_shared<DownloadFileMac>(std::move(info), &_cancel);
   {
     std::lock_guard lock(_lock);
-    _readyList.push_back(std::move(job));
+    // A second job would be a second writer of the same temporary file.
+    if (HoldsUnit(info.get())) {
+      eng::log::Info("{}: already queued", info->name);
+      return;
+    }
+    _readyList.push_back(std::make_shared<DownloadFileMac>(std::move(info), &_cancel));
     if (_runningList.size() >= MAX_THREAD_COUNT) return;
   }
   StartWorker();
@@ -101,6 +114,66 @@ bool DownloadMgr::CheckNetworkActive() {
   return eng::NetReachability::Get() != eng::Reachability::NotReachable;
 }
 
+int64_t DownloadMgr::RetryDelayMs(int attempt, double random) {
+  const int64_t base = std::min<int64_t>(60000, int64_t(1000) << std::clamp(attempt - 1, 0, 6));
+  const double r = std::clamp(random, 0.0, 1.0);
+  return base / 2 + static_cast<int64_t>(r * static_cast<double>(base / 2));
+}
+
+void DownloadMgr::ScheduleRetry(DownloadFileMac& job) {
+  const double r = std::uniform_real_distribution<double>(0.0, 1.0)(_random);
+  job.retryAtMs = _nowMs() + RetryDelayMs(job.tryCount(), r);
+}
+
+bool DownloadMgr::ReportsFailure(DownloadFileMac& job) {
+  const int64_t now = _nowMs();
+  const bool report =
+      job.IsNeedErrorCall() || (job.tryCount() > 100 && now - job.lastReportMs >= kLateReportMs);
+  if (report) job.lastReportMs = now;
+  return report;
+}
+
+bool DownloadMgr::HoldsUnit(const DownloadUnit* unit) const {
+  for (const auto& job : _readyList)
+    if (&job->unit() == unit) return true;
+  for (const auto& [id, w] : _runningList)
+    if (w->job && &w->job->unit() == unit) return true;
+  for (const auto& u : _completeList)
+    if (u.get() == unit) return true;
+  for (const auto& e : _errorList)
+    if (&e.job->unit() == unit) return true;
+  return false;
+}
+
+std::shared_ptr<DownloadFileMac> DownloadMgr::TakeDueJob() {
+  const int64_t now = _nowMs();
+  for (auto it = _readyList.begin(); it != _readyList.end();) {
+    DownloadFileMac& job = **it;
+    if (job.unit().isDelete) {
+      it = _readyList.erase(it);
+      continue;
+    }
+    bool busy = false;
+    for (const auto& [id, w] : _runningList)
+      busy |= w->job && w->job->unit().savePath == job.unit().savePath;
+    if (job.retryAtMs > now || busy) {
+      ++it;
+      continue;
+    }
+    std::shared_ptr<DownloadFileMac> taken = std::move(*it);
+    _readyList.erase(it);
+    return taken;
+  }
+  return nullptr;
+}
+
+bool DownloadMgr::AnyJobDue() const {
+  const int64_t now = _nowMs();
+  for (const auto& job : _readyList)
+    if (job->retryAtMs <= now) return true;
+  return false;
+}
+
 size_t DownloadMgr::runningCount() const {
   std::lock_guard lock(_lock);
   return _runningList.size();
@@ -129,14 +202,10 @@ void DownloadMgr::WorkerLoop(Worker* w) {
       std::shared_ptr<DownloadFileMac> job;
       {
         std::lock_guard lock(_lock);
-        if (_readyList.empty() || _cancel) break;
-        job = std::move(_readyList.front());
-        _readyList.pop_front();
+        if (_cancel) break;
+        job = TakeDueJob();
+        if (!job) break;
         w->job = job;
-        if (job->unit().isDelete) {
-          w->job.reset();
-          continue;
-        }
       }
       job->Run();
       const DownloadMacState st = job->state();
@@ -149,7 +218,8 @@ void DownloadMgr::WorkerLoop(Worker* w) {
       if (st == DownloadMacState::Error) {
         std::lock_guard lock(_lock);
         w->job.reset();
-        if (job->IsNeedErrorCall()) {
+        ScheduleRetry(*job);
+        if (ReportsFailure(*job)) {
           std::string message = job->TakeError();
           _errorList.push_back({std::move(job), std::move(message)});
         } else {
@@ -239,12 +309,16 @@ void DownloadMgr::UpdateThreads() {
         ++it;
         continue;
       }
-      if (it->second->job) _readyList.push_back(std::move(it->second->job));
+      if (it->second->job) {
+        // Paced like a failure: a job that keeps ending this way is not rerun every frame.
+        ScheduleRetry(*it->second->job);
+        _readyList.push_back(std::move(it->second->job));
+      }
       ended.push_back(std::move(it->second));
       it = _runningList.erase(it);
     }
     running = _runningList.size();
-    waiting = !_readyList.empty();
+    waiting = AnyJobDue();
   }
   for (auto& w : ended) w->thread.join();
   if (waiting && running < MAX_THREAD_COUNT && _networkActive()) StartWorker();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +26,10 @@ class DownloadMgr {
   /// The process-wide manager, created on first call and never destroyed.
   static DownloadMgr& Instance();
 
-  /// A separate manager (tests). `networkActive` replaces CheckNetworkActive for worker upkeep.
-  explicit DownloadMgr(std::function<bool()> networkActive = {});
+  /// A separate manager (tests). `networkActive` replaces CheckNetworkActive for worker upkeep;
+  /// `nowMs` replaces the steady clock (milliseconds) that paces the retries.
+  explicit DownloadMgr(std::function<bool()> networkActive = {},
+                       std::function<int64_t()> nowMs = {});
   /// Aborts running transfers, drops every job and joins the workers.
   ~DownloadMgr();
   DownloadMgr(const DownloadMgr&) = delete;
@@ -37,7 +40,10 @@ class DownloadMgr {
   /// attempt's error text on failure ("Download Error HTTP 404", "... timed out: ...").
   bool DownloadSync(const std::shared_ptr<DownloadUnit>& info, std::string* why = nullptr);
   /// Queues a job and starts a worker when fewer than MAX_THREAD_COUNT exist. The unit is
-  /// shared with the manager until it is delivered or dropped. A null unit is ignored.
+  /// shared with the manager until it is delivered or dropped. A null unit is ignored, and so
+  /// is a unit already queued, running or awaiting delivery: one job per unit. A failed attempt
+  /// waits RetryDelayMs before the next; failures are reported at attempts 3, 10 and 100, then
+  /// at most once a minute.
   void DownloadAsync(std::shared_ptr<DownloadUnit> info);
   /// Marks the unit isDelete: a queued job is dropped, a running one loses its callbacks.
   void DeleteDownload(const std::shared_ptr<DownloadUnit>& info);
@@ -52,6 +58,12 @@ class DownloadMgr {
   static bool checkFileExists(const std::string& saveUrl);
   /// Whether the platform reports the internet reachable (carrier data or local network).
   static bool CheckNetworkActive();
+
+  /// Wait after failed attempt `attempt` (1-based): 1 s doubling to 60 s, the upper half of
+  /// that chosen by `random` (0 to 1), so clients that failed together do not retry together.
+  static int64_t RetryDelayMs(int attempt, double random);
+  /// Reports after the hundredth attempt come at most this often.
+  static constexpr int64_t kLateReportMs = 60000;
 
   /// Worker threads started and not yet reaped.
   size_t runningCount() const;
@@ -73,6 +85,14 @@ class DownloadMgr {
   };
 
   void StartWorker();
+  // Under _lock: when the failed job may run again, and whether this failure is reported.
+  void ScheduleRetry(DownloadFileMac& job);
+  bool ReportsFailure(DownloadFileMac& job);
+  // Under _lock: whether the unit has a job here already.
+  bool HoldsUnit(const DownloadUnit* unit) const;
+  // Under _lock: the first job due now whose file no worker is writing; drops deleted jobs.
+  std::shared_ptr<DownloadFileMac> TakeDueJob();
+  bool AnyJobDue() const;
   void WorkerLoop(Worker* w);
   void UpdateComplete();
   void UpdateProgress();
@@ -86,6 +106,8 @@ class DownloadMgr {
   std::vector<ErrorReport> _errorList;
   int _nextWorkerId = 0;
   std::function<bool()> _networkActive;
+  std::function<int64_t()> _nowMs;
+  std::minstd_rand _random;  // guarded by _lock
   std::atomic<bool> _cancel{false};
 };
 

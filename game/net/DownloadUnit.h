@@ -28,6 +28,10 @@ struct DownloadUnit {
   /// a byte at a time is cut off here. The next attempt resumes from the temporary file.
   /// Blocking callers (the boot's version file) set it much shorter.
   int32_t deadlineMs = 120000;
+  /// Most bytes the file may have: a body or a declared length past it is an error and leaves
+  /// no file (an endless or oversized answer never fills the disk).
+  int64_t maxBytes = kDefaultMaxBytes;
+  static constexpr int64_t kDefaultMaxBytes = int64_t(64) << 20;
   /// Cancellation mark: a queued job is dropped, a running or finished one loses its callbacks.
   /// Atomic because callers set it from their own thread while the workers read it.
   std::atomic<bool> isDelete = false;

@@ -27,8 +27,13 @@ void Downloader::Start(eng::WebRequests& web, int timeout) {
   eng::WebRequestCallbacks cb;
   if (!savePath.empty()) {
     req.totalTimeoutMs = timeout * 1000;
-    downloadHandler =
-        std::make_unique<DownloadHandler>(taskName, savePath, onCompleted, onProgress, onError);
+    downloadHandler = std::make_unique<DownloadHandler>(taskName, savePath, onCompleted, onProgress,
+                                                        onError, expectedSize);
+    // The known size decides: a temporary file that holds it is checked, not resumed.
+    if (downloadHandler->wholeOnDisk() && downloadHandler->CompleteFromDisk()) {
+      done_ = true;
+      return;
+    }
     req.headers.emplace_back("range",
                              "bytes=" + std::to_string(downloadHandler->CurrLength()) + "-");
     DownloadHandler* handler = downloadHandler.get();
@@ -41,18 +46,34 @@ void Downloader::Start(eng::WebRequests& web, int timeout) {
   }
   cb.onDone = [this](const eng::HttpResponse& r) {
     done_ = true;
-    const bool statusOk = r.status == 200 || r.status == 206;
-    if (r.result == eng::HttpResult::Ok && statusOk &&
-        !(downloadHandler && downloadHandler->failed())) {
-      if (downloadHandler) downloadHandler->CompleteContent();
+    DownloadHandler* h = downloadHandler.get();
+    // Our own refusals (the cap, a size that contradicts the version document) end here, not
+    // as network errors: the temporary file goes and the error callback says why.
+    if (h && !h->failed() && h->refused()) {
+      h->CompleteContent();
       return;
     }
-    if (downloadHandler) downloadHandler->Close();
+    const bool statusOk =
+        r.status == 200 || r.status == 206 || (r.status == 416 && h && h->nothingMore());
+    if (r.result == eng::HttpResult::Ok && statusOk && !(h && h->failed())) {
+      if (h) h->CompleteContent();
+      return;
+    }
+    if (h) h->Close();
     error_ = true;
     errorText_ = std::string(eng::HttpResultName(r.result)) + " status " + std::to_string(r.status);
     eng::log::Warn("{}: download of {} failed: {}", taskName, url, errorText_);
   };
   request = web.Send(std::move(req), std::move(cb));
+}
+
+int64_t Downloader::heldBytes() const {
+  return downloadHandler ? downloadHandler->CurrLength() : 0;
+}
+
+int64_t Downloader::totalBytes() const {
+  if (downloadHandler && downloadHandler->TotalLength() > 0) return downloadHandler->TotalLength();
+  return expectedSize;
 }
 
 void Downloader::Dispose() {

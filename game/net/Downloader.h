@@ -22,7 +22,9 @@ class Downloader {
   Downloader(const Downloader&) = delete;
   Downloader& operator=(const Downloader&) = delete;
 
-  /// Sends the request through `web`, allowed at most `timeout` seconds in all.
+  /// Sends the request through `web`, allowed at most `timeout` seconds in all. A temporary
+  /// file that already holds `expectedSize` bytes and opens as the level's package completes
+  /// at once, without a request (the completion callback runs inside Start).
   void Start(eng::WebRequests& web, int timeout);
   /// Clears the callbacks and aborts the request if it still runs.
   void Dispose();
@@ -34,12 +36,17 @@ class Downloader {
   bool isDone() const { return done_; }
   /// Why the request failed, for the log.
   const std::string& errorText() const { return errorText_; }
+  /// Bytes in the temporary file so far, and the whole file's size (-1 when not known yet):
+  /// the label's percentage, right from the click.
+  int64_t heldBytes() const;
+  int64_t totalBytes() const;
   /// A number no other downloader of this run has.
   uint64_t serial() const { return serial_; }
 
   std::string taskName;  ///< lower-case level name
   std::string url;
   std::string savePath;
+  int64_t expectedSize = -1;  ///< content file size from the version document, -1 unknown
   std::unique_ptr<eng::WebRequest> request;
   std::unique_ptr<DownloadHandler> downloadHandler;
 

@@ -9,6 +9,7 @@ namespace vireon {
 enum class ErrorCode : int {
   DownloadContentEmpty = 0,  ///< no content ("下载内容长度为0"); also time-outs and network errors
   TempFileMissing = 1,  ///< the temporary file was gone at completion
+  PackageUnusable = 2,  ///< the bytes are not the level's package (size, cap, zip, checksums)
 };
 
 /// (message, task name)

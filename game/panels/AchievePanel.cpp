@@ -17,6 +17,7 @@
 #include "game/panels/RewardPanelKit.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UISession.h"
 
@@ -296,8 +297,10 @@ eng::Coroutine AchievePanel::ScrollTo(float target) {
 void AchievePanel::onGetBtnClick(int type) {
   Kit::PlaySound("reward");
   if (type >= 1 && type <= 4 && type <= static_cast<int>(tasks_.size())) {
+    RecordTransaction tx;
     PlayerLocalData::ModifTaskScoreGetCount(type - 1);
     PlayerLocalData::ModifTaskScoreCount(tasks_[type - 1].RewardScore);
+    tx.Commit();
   }
   RefreshTasks();
   RefreshLadder();
@@ -307,36 +310,52 @@ void AchievePanel::onGetRewardBtnClick() {
   if (curRewardData < 0 || curRewardData >= static_cast<int>(stages_.size())) return;
   const TaskRewardData& stage = stages_[curRewardData];
   if (Claimed(stage.ID)) return;
-  PlayerLocalData::ModifTaskRewardGetCount(stage.ID);
+  bool map = false;
+  {
+    // The stage's mark and every one of its rewards are one save, before the fly-ins.
+    RecordTransaction tx;
+    PlayerLocalData::ModifTaskRewardGetCount(stage.ID);
+    for (size_t i = 0; i < stage.RewardType.size(); ++i) {
+      const int kind = stage.RewardType[i];
+      const int amount = i < stage.RewardNum.size() ? stage.RewardNum[i] : 0;
+      if (kind == 1) PlayerLocalData::ModifDiamond(amount);
+      if (kind == 2) PlayerLocalData::ModifPower(amount);
+      if (kind == 3) PlayerLocalData::ModifHeart(amount);
+      if (const int skin = SkinOfKind(kind); skin >= 0) {
+        PlayerLocalData::ModifOwnSkins(skin);
+        PlayerLocalData::ModifUseSkin(skin);
+      }
+      if (kind == 6) {
+        // Won and unlocked together: closing the box any way cannot lose the level.
+        PlayerLocalData::ModifDialUnlockMap(true);
+        UnlockCity();
+        map = true;
+      }
+    }
+    tx.Commit();
+  }
   for (size_t i = 0; i < stage.RewardType.size(); ++i) {
     const int kind = stage.RewardType[i];
-    const int amount = i < stage.RewardNum.size() ? stage.RewardNum[i] : 0;
     if (kind >= 1 && kind <= 3) {
       Kit::FlyTo(*this, glm::vec3(0.0f), kind == 1 ? "diamond" : kind == 2 ? "power" : "heart");
-      // The close button waits for the payments, so closing cannot lose one.
+      // The close button waits for the fly-ins to land.
       Kit::SetInteractable(closeBtn.get(), false);
       ++pending_;
-      StartCoroutine(Pay(kind, amount));
-    } else if (const int skin = SkinOfKind(kind); skin >= 0) {
-      PlayerLocalData::ModifOwnSkins(skin);
-      PlayerLocalData::ModifUseSkin(skin);
+      StartCoroutine(Pay(kind, 0));
+    } else if (SkinOfKind(kind) >= 0) {
       Kit::Tip("Get Skin.");
-    } else if (kind == 6) {
-      Kit::SetActive(_mapDraw.get(), true);
-      PlayerLocalData::ModifDialUnlockMap(true);
     }
   }
+  if (map) Kit::SetActive(_mapDraw.get(), true);
   Kit::PlaySound("reward");
   RefreshTasks();
   RefreshLadder();
   Kit::SetActive(RewardNode.get(), false);
 }
 
-eng::Coroutine AchievePanel::Pay(int kind, int amount) {
+eng::Coroutine AchievePanel::Pay(int, int) {
+  // Paid at the press; the wait is the fly-in's.
   co_await eng::WaitSeconds{kPayDelay};
-  if (kind == 1) PlayerLocalData::ModifDiamond(amount);
-  if (kind == 2) PlayerLocalData::ModifPower(amount);
-  if (kind == 3) PlayerLocalData::ModifHeart(amount);
   if (--pending_ <= 0) {
     pending_ = 0;
     Kit::SetInteractable(closeBtn.get(), true);
@@ -398,7 +417,6 @@ void AchievePanel::onPlayBtnClick() {
   if (GameManager* gm = GameManager::Instance()) gm->curLevelID = city;
   UISession::Get().SetCurLevelID(city);
   PlayerLocalData::SetCurrentLevel(city);
-  PlayerLocalData::ModifUnlockLevel(city);
   UISession::Get().SetMainPanelLevel(city);
   HidePanel();
   EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::MainToLevel, this, false);

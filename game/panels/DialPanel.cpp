@@ -20,15 +20,13 @@
 #include "game/panels/PanelAds.h"
 #include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UISession.h"
 
 namespace vireon {
 namespace {
 using Kit = RewardPanelKit;
-
-constexpr int64_t kDayMs = 86400000;
-constexpr int64_t kUtc8Ms = 28800000;
 
 /// Which counter a prize flies to.
 const char* CounterOf(int prize) {
@@ -124,10 +122,8 @@ std::string DialPanel::formatLongToTimeStr(int64_t ms) {
 }
 
 int64_t DialPanel::getTomorrowBegin(int64_t t) {
-  // Midnight UTC+8 is 16:00 UTC; floor division keeps times before 1970 right too.
-  int64_t day = (t + kUtc8Ms) / kDayMs;
-  if ((t + kUtc8Ms) % kDayMs < 0) --day;
-  return day * kDayMs + kDayMs - kUtc8Ms;
+  // Midnight UTC+8, the day rule every daily counter shares (held at the ends of int64).
+  return TimeUtil::GetTomorrowBegin(t);
 }
 
 bool DialPanel::showDialRed() {
@@ -205,7 +201,7 @@ void DialPanel::Update() {
     freeTime = 0;
     return;
   }
-  const int64_t left = getTomorrowBegin(freeTime) - TimeUtil::GetCurrentTime();
+  const int64_t left = TimeUtil::AddSat(getTomorrowBegin(freeTime), -TimeUtil::GetCurrentTime());
   if (tipsTxt.get()) tipsTxt->text = "Next free spin in " + formatLongToTimeStr(left);
   // The day turned while the wheel is open: offer the free spin without a reopen.
   if (left < 0 && !spinning_) RefreshView();
@@ -241,20 +237,68 @@ void DialPanel::onSpinBtnClic() {
           }
           OurGameAnalysis::Event("video_get_dial_dialPanel");
           p->SetDialing(true);
-          PlayerLocalData::ModifWatchVideoCount(1);
-          PlayerLocalData::ModifVideoSpinCount(1);
-          ++p->videoSpinCount;
           std::vector<SpinRandomObject> out;
           const auto* got = GetRandomList(&p->SpinRandom, 1, out);
-          p->StartSpin(got && !got->empty() ? got->front().Type : 0);
+          const int prize = got && !got->empty() ? got->front().Type : 0;
+          {
+            RecordTransaction tx;
+            PlayerLocalData::ModifWatchVideoCount(1);
+            PlayerLocalData::ModifVideoSpinCount(1);
+            GivePrize(prize);
+            tx.Commit();
+          }
+          ++p->videoSpinCount;
+          p->StartSpin(prize);
         },
         "video_get_dial_dialPanel");
     return;
   }
   SetDialing(true);
-  StartSpin(draw());
-  PlayerLocalData::ModifFreeDialTime(TimeUtil::GetCurrentTime());
+  const int prize = draw();
+  {
+    // The day's free spin and its prize are one save, made before the light runs.
+    RecordTransaction tx;
+    PlayerLocalData::ModifFreeDialTime(TimeUtil::GetCurrentTime());
+    GivePrize(prize);
+    tx.Commit();
+  }
   freeTime = PlayerLocalData::ModifFreeDialTime(0);
+  StartSpin(prize);
+}
+
+void DialPanel::GivePrize(int prize) {
+  switch (prize) {
+    case 0:
+      PlayerLocalData::ModifPower(10);
+      break;
+    case 1:
+      PlayerLocalData::ModifHeart(1);
+      break;
+    case 2:
+      PlayerLocalData::ModifDiamond(30);
+      break;
+    case 3:
+      PlayerLocalData::ModifPower(15);
+      break;
+    case 4:
+      PlayerLocalData::ModifDiamond(40);
+      break;
+    case kMapPrize: {
+      // Won and unlocked together: no later step can lose the level.
+      PlayerLocalData::ModifDialUnlockMap(true);
+      const int city = GameConfig::LevelIdOf("City");
+      if (city >= 0) PlayerLocalData::ModifUnlockLevel(city);
+      break;
+    }
+    case 6:
+      PlayerLocalData::ModifPower(5);
+      break;
+    case 7:
+      PlayerLocalData::ModifDiamond(20);
+      break;
+    default:
+      break;
+  }
 }
 
 void DialPanel::StartSpin(int prize) {
@@ -299,7 +343,6 @@ void DialPanel::Collect(int prize) {
   if (prize == kMapPrize) {
     Kit::PlaySound("unlock");
     Kit::SetActive(_mapDraw.get(), true);
-    PlayerLocalData::ModifDialUnlockMap(true);
     Kit::SetInteractable(closeBtn.get(), true);
     SetDialing(false);
     spinning_ = false;
@@ -317,33 +360,9 @@ void DialPanel::Collect(int prize) {
   StartCoroutine(Grant(prize));
 }
 
-eng::Coroutine DialPanel::Grant(int prize) {
+eng::Coroutine DialPanel::Grant(int) {
+  // The prize was saved at the press; this only lets the fly-in land.
   co_await eng::WaitSeconds{1.2f};
-  switch (prize) {
-    case 0:
-      PlayerLocalData::ModifPower(10);
-      break;
-    case 1:
-      PlayerLocalData::ModifHeart(1);
-      break;
-    case 2:
-      PlayerLocalData::ModifDiamond(30);
-      break;
-    case 3:
-      PlayerLocalData::ModifPower(15);
-      break;
-    case 4:
-      PlayerLocalData::ModifDiamond(40);
-      break;
-    case 6:
-      PlayerLocalData::ModifPower(5);
-      break;
-    case 7:
-      PlayerLocalData::ModifDiamond(20);
-      break;
-    default:
-      break;
-  }
   SetDialing(false);
   spinning_ = false;
   RefreshView();
@@ -351,8 +370,6 @@ eng::Coroutine DialPanel::Grant(int prize) {
 
 void DialPanel::onBackBtnClick() {
   Kit::SetActive(_mapDraw.get(), false);
-  const int city = GameConfig::LevelIdOf("City");
-  if (city >= 0) PlayerLocalData::ModifUnlockLevel(city);
   EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::MainRefresh, this, false);
 }
 
@@ -364,7 +381,6 @@ void DialPanel::onPlayBtnClick(int) {
   if (GameManager* gm = GameManager::Instance()) gm->curLevelID = city;
   UISession::Get().SetCurLevelID(city);
   PlayerLocalData::SetCurrentLevel(city);
-  PlayerLocalData::ModifUnlockLevel(city);
   UISession::Get().SetMainPanelLevel(city);
   HidePanel();
   EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::MainToLevel, this, false);

@@ -77,6 +77,8 @@ class DialPanel : public UIBase {
   void StartSpin(int prize);
   eng::Coroutine Spin(int prize);
   void Collect(int prize);
+  /// Adds a prize to the record (inside the spin's transaction).
+  static void GivePrize(int prize);
   eng::Coroutine Grant(int prize);
   void SetDialing(bool on);
 

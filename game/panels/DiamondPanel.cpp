@@ -11,6 +11,7 @@
 #include "game/panels/PanelAds.h"
 #include "game/panels/PowerPanel.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/CollectCoinsEff.h"
 #include "game/ui/UIManager.h"
 
@@ -58,27 +59,35 @@ void DiamondPanel::OnEnable() {
 }
 
 void DiamondPanel::onAdBtnClick() {
+  if (!PlayerLocalData::Loaded() || !kVideos.Available(kVideos.Today())) return;
+  // One press, one video: the button waits for the outcome.
+  PowerPanel::ButtonInteractable(WatchBtn.get(), false);
   eng::Handle<DiamondPanel> self(this);
   PanelAds::ShowRewardAd(
       [self](bool ok) {
         DiamondPanel* s = self.get();
         if (!s) return;
         if (!ok) {
-          PowerPanel::ButtonInteractable(s->WatchBtn.get(), true);
+          PowerPanel::ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
           return;
         }
-        PlayerLocalData::ModifWatchVideoCount(1);
+        {
+          // The video, the day's count and the gems are one save, before the fly-in.
+          RecordTransaction tx;
+          PlayerLocalData::ModifWatchVideoCount(1);
+          s->DailyGemsCount = kVideos.Watched();
+          CollectCoin(kVideoGems);
+          tx.Commit();
+        }
         Sound("reward");
         if (eng::Transform* icon = s->counters_.DiamondIcon())
           CollectCoinsEff::CollectCoin(*s->gameObject(), glm::vec3(0.0f),
                                        s->transform()->InverseTransformPoint(icon->position()),
                                        icon->gameObject(), &icon->gameObject());
         s->darwNum = kVideoGems;
-        s->DailyGemsCount = kVideos.Watched();
         if (eng::Text* t = s->WatchCount.get())
           t->text = std::to_string(kVideos.Left(s->DailyGemsCount));
         PowerPanel::ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
-        eng::TweenManager::Default().DelayedCall(1.2f, [] { CollectCoin(kVideoGems); });
       },
       "video_get_diamond_gemsPanel");
 }

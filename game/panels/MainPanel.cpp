@@ -23,6 +23,7 @@
 #include "game/panels/MenuServices.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/TipsEff.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UISession.h"
@@ -153,6 +154,8 @@ void MainPanel::Awake() {
     Show(SkinBtn, false);
   });
   RegisterHandler("ShowUnlockNode", [this] { ShowUnlockNode(); });
+  // The wheel asks for its red dot as it closes.
+  RegisterHandler("showDialRed", [this] { showDialRed(); });
   RegisterHandler("onGemUnlockLevelClick", [this] { onGemUnlockLevelClick(); });
   RegisterHandler("onWatchUnlockLevelClick", [this] { onWatchUnlockLevelClick(); });
   RegisterHandler("onCloseUnlockNodeClick", [this] { onCloseUnlockNodeClick(); });
@@ -354,14 +357,16 @@ void MainPanel::GuideAndReset() {
 void MainPanel::ShowDownloadShare(const std::string& task) {
   Show(loadIcon, false);
   ShowC(loadText, true);
-  std::string label = "0%";
-  const int64_t total = DownloadManager::BundleLength(Gm()->bundleLength, task);
-  if (!NetworkTool::INTERNET_CONNECTION && total > 0) {
-    const int64_t held = DownloadManager::checkTempLength(GameConfig::saveDataURL() + task);
-    label = std::to_string(static_cast<int64_t>(std::floor(double(held) / double(total) * 100.0))) +
-            "%";
+  // What is already on the device, at once: a resumed download does not start at "0%".
+  int64_t total = DownloadManager::BundleLength(Gm()->bundleLength, task);
+  int64_t held = DownloadManager::checkTempLength(GameConfig::saveDataURL() + task);
+  if (auto it = DownloadManager::TaskMap().find(task); it != DownloadManager::TaskMap().end()) {
+    held = it->second->heldBytes();
+    if (it->second->totalBytes() > 0) total = it->second->totalBytes();
   }
-  if (eng::Text* t = loadText.get()) t->text = label;
+  int64_t percent = 0;
+  if (total > 0) percent = std::clamp<int64_t>(held * 100 / total, 0, 100);
+  if (eng::Text* t = loadText.get()) t->text = std::to_string(percent) + "%";
 }
 
 void MainPanel::IdleDownloadLook() {
@@ -608,6 +613,15 @@ void MainPanel::onStartBtnCiick(bool firstEnter) {
       return;
     }
   }
+  // Checked before anything is charged: a package that would not load (moved aside by the
+  // check) costs no energy and shows the download button again.
+  if (!HasContent(level)) {
+    eng::log::Warn("onStartBtnCiick: the content of level {} is not usable", level);
+    Show(StartBtn, false);
+    IdleDownloadLook();
+    Tip("Please download the level again");
+    return;
+  }
   curLv = level;
   gm->IsRevive = false;
   const int64_t now = TimeUtil::GetCurrentTime();
@@ -619,8 +633,10 @@ void MainPanel::onStartBtnCiick(bool firstEnter) {
     OpenGuideOnLine();
     return;
   } else {
-    PlayerLocalData::ModifPower(-1);
+    RecordTransaction tx;
+    tx.Spend(&PlayerData::Power, 1);
     PlayerLocalData::ModifReducePowerTime(now);
+    tx.Commit();
     paid = true;
   }
   if (AudioManager* a = AudioManager::Instance()) a->StopAudition();
@@ -815,13 +831,16 @@ void MainPanel::StartOrDownloadAfterUnlock() {
 
 void MainPanel::onGemUnlockLevelClick() {
   Tap();
-  if (PlayerLocalData::ModifDiamond(0) < kUnlockPrice) {
-    Tip("Lack of gems");
-    return;
-  }
   const int level = Gm()->curLevelID;
-  PlayerLocalData::ModifDiamond(-kUnlockPrice);
-  PlayerLocalData::ModifUnlockLevel(level);
+  {
+    RecordTransaction tx;
+    if (!tx.Spend(&PlayerData::Diamond, kUnlockPrice)) {
+      Tip("Lack of gems");
+      return;
+    }
+    PlayerLocalData::ModifUnlockLevel(level);
+    tx.Commit();
+  }
   onCloseUnlockNodeClick();
   SetChild(StartBtn.get(), "btn", true);
   SetChild(StartBtn.get(), "Image", false);
@@ -861,7 +880,8 @@ void MainPanel::onWatchUnlockLevelClick() {
 // Level content download
 
 void MainPanel::onLoadSceneClick() {
-  if (!NetworkTool::INTERNET_CONNECTION) {
+  // The shipped packages need no network.
+  if (!NetworkTool::INTERNET_CONNECTION && !GameConfig::contentIsLocal()) {
     Tip("Please check the network!");
     return;
   }
@@ -869,7 +889,6 @@ void MainPanel::onLoadSceneClick() {
   if (task.empty() || DownloadManager::TaskMap().count(task) || !Active(loadIcon)) return;
   Show(loadIcon, false);
   ShowC(loadText, true);
-  if (eng::Text* t = loadText.get()) t->text = "0%";
   const std::string savePath = GameConfig::saveDataURL() + task;
   eng::Handle<MainPanel> self(this);
   auto downloader = std::make_unique<Downloader>(
@@ -883,11 +902,14 @@ void MainPanel::onLoadSceneClick() {
       [self](ErrorCode code, const std::string& msg, const std::string& name) {
         if (MainPanel* p = self.get()) p->onDownError(code, msg, name);
       });
+  downloader->expectedSize = DownloadManager::BundleLength(Gm()->bundleLength, task);
   Downloader* started = downloader.get();
   DownloadManager::TaskMap()[task] = std::move(downloader);
-  started->Start(*web_, kDownloadTimeout);
+  // Sent first: a temporary file that is already whole completes inside Start.
   MenuServices::Event("download_level_click", task);
   onDownTimeout(task);
+  started->Start(*web_, kDownloadTimeout);
+  if (DownloadManager::TaskMap().count(task)) ShowDownloadShare(task);
 }
 
 void MainPanel::onDownComplete(const std::string& msg, const std::string& taskName) {

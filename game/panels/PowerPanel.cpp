@@ -10,6 +10,7 @@
 #include "game/panels/DailyVideos.h"
 #include "game/panels/PanelAds.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/CollectCoinsEff.h"
 #include "game/ui/TipsEff.h"
 #include "game/ui/UIManager.h"
@@ -70,37 +71,51 @@ void PowerPanel::RefreshUI() {
 }
 
 void PowerPanel::onAdBtnClick() {
+  if (!PlayerLocalData::Loaded() || !kVideos.Available(kVideos.Today())) return;
+  // One press, one video: the button waits for the outcome.
+  ButtonInteractable(WatchBtn.get(), false);
   eng::Handle<PowerPanel> self(this);
   PanelAds::ShowRewardAd(
       [self](bool ok) {
         PowerPanel* s = self.get();
-        if (!ok || !s) return;
-        PlayerLocalData::ModifWatchVideoCount(1);
+        if (!s) return;
+        if (!ok) {
+          ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyPowerCount));
+          return;
+        }
+        {
+          // The video, the day's count and the energy are one save, before the fly-in.
+          RecordTransaction tx;
+          PlayerLocalData::ModifWatchVideoCount(1);
+          s->DailyPowerCount = kVideos.Watched();
+          CollectCoin(kVideoEnergy);
+          tx.Commit();
+        }
         Sound("reward");
         s->FlyEnergy();
         s->darwNum = kVideoEnergy;
-        s->DailyPowerCount = kVideos.Watched();
         if (eng::Text* t = s->WatchCount.get())
           t->text = std::to_string(kVideos.Left(s->DailyPowerCount));
         ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyPowerCount));
-        eng::TweenManager::Default().DelayedCall(1.2f, [] { CollectCoin(kVideoEnergy); });
       },
       "video_get_energy_powerPanel");
 }
 
 void PowerPanel::onExchangeBtnClick(int type) {
-  if (PlayerLocalData::ModifDiamond(0) < kExchangePrice) {
-    Sound("tap");
-    if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel("Lack of gems");
-    return;
+  const int amount = type == 1 ? 5 : 10;
+  {
+    RecordTransaction tx;
+    if (!tx.Spend(&PlayerData::Diamond, kExchangePrice)) {
+      Sound("tap");
+      if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel("Lack of gems");
+      return;
+    }
+    CollectCoin(amount);
+    tx.Commit();
   }
-  PlayerLocalData::ModifDiamond(-kExchangePrice);
-  darwNum = type == 1 ? 5 : 10;
+  darwNum = amount;
   Sound("reward");
   FlyEnergy();
-  // Each grant pays its own amount, however the grants overlap.
-  const int amount = darwNum;
-  eng::TweenManager::Default().DelayedCall(1.2f, [amount] { CollectCoin(amount); });
 }
 
 void PowerPanel::CollectCoin(int amount) {

@@ -13,6 +13,7 @@
 #include "game/level/GameManager.h"
 #include "game/panels/PanelAds.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/CollectCoinsEff.h"
 #include "game/ui/TipsEff.h"
 #include "game/ui/UIManager.h"
@@ -127,13 +128,14 @@ void RevivePanel::Revived(const char* kind) {
 
 void RevivePanel::onHeartBtnCiick() {
   Sound("tap");
-  if (PlayerLocalData::ModifHeart(0) <= 0) {
+  RecordTransaction tx;
+  if (!tx.Spend(&PlayerData::Heart, 1)) {
     Tip("Lack of energys");
     return;
   }
   GameManager::Instance()->RevivedCount += 1;
-  PlayerLocalData::ModifHeart(-1);
   Revived("life");
+  tx.Commit();
 }
 
 void RevivePanel::onWatchBtnCiick() {
@@ -143,9 +145,11 @@ void RevivePanel::onWatchBtnCiick() {
       [self](bool ok) {
         RevivePanel* s = self.get();
         if (!ok || !s) return;
+        RecordTransaction tx;
         PlayerLocalData::ModifWatchVideoCount(1);
         GameManager::Instance()->RevivedCount += 1;
         s->Revived("video");
+        tx.Commit();
       },
       "video_get_videoRevive_revivePanel");
 }
@@ -154,15 +158,16 @@ void RevivePanel::onRestartBtnCiick() {
   Sound("tap");
   GameManager& gm = *GameManager::Instance();
   const int price = Price(gm.DiamondRevivedCount);
-  if (PlayerLocalData::ModifDiamond(0) < price) {
+  RecordTransaction tx;
+  if (!tx.Spend(&PlayerData::Diamond, price)) {
     Tip("Lack of gems");
     return;
   }
   gm.RevivedCount += 1;
   gm.DiamondRevivedCount += 1;
-  PlayerLocalData::ModifDiamond(-price);
   StopAllCoroutines();
   Revived("gems");
+  tx.Commit();
 }
 
 void RevivePanel::onCancelBtnCiick() {
@@ -176,22 +181,30 @@ void RevivePanel::onCancelBtnCiick() {
 
 void RevivePanel::onWatchGetGemsCiick() {
   Sound("tap");
+  // One press, one video: the button waits for the outcome.
+  SetWatchButton(false);
   eng::Handle<RevivePanel> self(this);
   PanelAds::ShowRewardAd(
       [self](bool ok) {
         RevivePanel* s = self.get();
-        if (!ok || !s) return;
+        if (!s) return;
+        if (!ok) {
+          s->SetWatchButton(true);
+          return;
+        }
         Sound("reward");
-        PlayerLocalData::ModifWatchVideoCount(1);
+        {
+          RecordTransaction tx;
+          PlayerLocalData::ModifWatchVideoCount(1);
+          s->AddCoin();
+          tx.Commit();
+        }
         eng::Transform* btn = s->watchNode.get() ? s->watchNode->Find("watchBtn") : nullptr;
         eng::Transform* to = s->counters_.DiamondIcon();
         if (eng::GameObject* gem = s->GemsTemplate.get(); gem && btn && to)
           CollectCoinsEff::CollectCoin3D(*s->gameObject(), s->World2ToUI(btn->position()),
                                          s->World2ToUI(to->position()), *gem);
         s->SetWatchButton(false);
-        eng::TweenManager::Default().DelayedCall(1.2f, [self] {
-          if (RevivePanel* s2 = self.get()) s2->AddCoin();
-        });
       },
       "video_get_Diamond_revivePanel");
 }

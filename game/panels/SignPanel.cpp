@@ -10,6 +10,7 @@
 #include "game/panels/PanelAds.h"
 #include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/UIManager.h"
 
 namespace vireon {
@@ -125,10 +126,11 @@ void SignPanel::OnClaimBtnClick() {
   claiming_ = true;
   Kit::PlaySound("reward");
   SetButtons(false);
+  const bool skin = Claim(false, false);
   ShowClaim(n);
   PlayFly(UseSignDrawArray[n].Type);
   if (n == 6) PlayFly(1);
-  StartCoroutine(Finish(false));
+  StartCoroutine(Finish(skin));
 }
 
 void SignPanel::OnDoubleBtnClick() {
@@ -147,19 +149,22 @@ void SignPanel::OnDoubleBtnClick() {
           return;
         }
         Kit::PlaySound("reward");
-        PlayerLocalData::ModifWatchVideoCount(1);
+        const bool skin = p->Claim(true, true);
         p->ShowClaim(n);
         p->PlayFly(p->UseSignDrawArray[n].Type);
-        p->StartCoroutine(p->Finish(true));
+        p->StartCoroutine(p->Finish(skin));
       },
       "video_get_double_signPanel");
 }
 
-eng::Coroutine SignPanel::Finish(bool doubled) {
-  co_await eng::WaitSeconds{1.2f};
+bool SignPanel::Claim(bool doubled, bool video) {
   const int n = static_cast<int>(SignRate.size());
   const SignDraw draw = UseSignDrawArray[n];
   const int amount = doubled ? draw.Count * 2 : draw.Count;
+  bool skin = false;
+  // The day's reward, its mark and the week's bonus are one save, made at the press.
+  RecordTransaction tx;
+  if (video) PlayerLocalData::ModifWatchVideoCount(1);
   switch (draw.Type) {
     case 0:
       // Measured from now: a running period is replaced, not extended.
@@ -184,10 +189,21 @@ eng::Coroutine SignPanel::Finish(bool doubled) {
     if (draw.Type == 1) {
       // The first cycle's bonus: the skin, and the panel stays open for "use it".
       PlayerLocalData::ModifOwnSkins(kSignSkin);
-      Kit::SetActive(ExtraDraw.get(), true);
-      co_return;
+      skin = true;
+    } else if (draw.Type == 2) {
+      PlayerLocalData::ModifDiamond(kLaterBonusGems);
     }
-    if (draw.Type == 2) PlayerLocalData::ModifDiamond(kLaterBonusGems);
+  }
+  tx.Commit();
+  return skin;
+}
+
+eng::Coroutine SignPanel::Finish(bool skin) {
+  // Already saved: the wait lets the fly-in land.
+  co_await eng::WaitSeconds{1.2f};
+  if (skin) {
+    Kit::SetActive(ExtraDraw.get(), true);
+    co_return;
   }
   co_await eng::WaitSeconds{0.3f};
   HidePanel();

@@ -52,7 +52,9 @@ class SignPanel : public UIBase {
   void WriteFooter(int claimed);
   void ShowClaim(int day);
   void PlayFly(int type);
-  eng::Coroutine Finish(bool doubled);
+  /// Pays today's claim in one save; true when it gave the first cycle's skin.
+  bool Claim(bool doubled, bool video);
+  eng::Coroutine Finish(bool skin);
   void SetButtons(bool on);
   bool claiming_ = false;
 };

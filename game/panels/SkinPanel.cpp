@@ -16,6 +16,7 @@
 #include "game/panels/PanelAds.h"
 #include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/UIManager.h"
 
 namespace vireon {
@@ -232,11 +233,15 @@ void SkinPanel::onBuyBtnClick() {
   }
   std::mt19937 gen(eng::SecureRandom::NextUInt32());
   const int skin = candidates[std::uniform_int_distribution<size_t>(0, candidates.size() - 1)(gen)];
-  PlayerLocalData::ModifOwnSkins(skin);
-  PlayerLocalData::ModifUseSkin(skin);
+  {
+    RecordTransaction tx;
+    if (!tx.Spend(&PlayerData::Diamond, kPrice)) return;
+    PlayerLocalData::ModifOwnSkins(skin);
+    PlayerLocalData::ModifUseSkin(skin);
+    tx.Commit();
+  }
   previewId = -1;
   RefreshUI();
-  PlayerLocalData::ModifDiamond(-kPrice);
   Kit::PlaySound("reward");
   eng::log::Info("SkinPanel: bought skin {} ({})", skin, GameConfig::Skins[skin]);
 }
@@ -247,9 +252,11 @@ void SkinPanel::onWatchBtnClick() {
       [self](bool ok) {
         SkinPanel* p = self.get();
         if (!ok || !p) return;
-        Kit::FlyTo(*p, glm::vec3(0.0f), "diamond");
+        RecordTransaction tx;
         PlayerLocalData::ModifWatchVideoCount(1);
-        p->StartCoroutine(eng::CallAfter(1.2f, [] { PlayerLocalData::ModifDiamond(kVideoGems); }));
+        PlayerLocalData::ModifDiamond(kVideoGems);
+        tx.Commit();
+        Kit::FlyTo(*p, glm::vec3(0.0f), "diamond");
       },
       "video_getDiamont_skinPanel");
 }

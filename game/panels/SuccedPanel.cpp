@@ -19,6 +19,7 @@
 #include "game/level/GameManager.h"
 #include "game/panels/PanelAds.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/CollectCoinsEff.h"
 #include "game/ui/TipsEff.h"
 #include "game/ui/UIManager.h"
@@ -121,6 +122,7 @@ void SuccedPanel::OnEnable() {
   if (UIManager* m = UIManager::Instance()) m->ShowPanel(UIType::USERDATAPANEL, false);
   // per-showing state.
   isWatch = false;
+  watching_ = false;
   SetWatchButton(true);
   for (eng::Transform* t : {Draw1.get(), Draw2.get(), more.get(), watch.get()})
     if (t) SetX(t, t->localPosition().x + kOffX);
@@ -135,6 +137,9 @@ void SuccedPanel::OnEnable() {
   const RunPoint at{gm.endTime, std::min(gm.gamePercent, 1.0f) * 100};
   const std::string shown = std::to_string(static_cast<int>(gm.gamePercent * 100));
   OurGameAnalysis::Event("RunEnd", LevelLabel(level), success ? "win" : "fail", at);
+  // The run's results and its plain bonus are one save, made before any card moves; the
+  // fly-ins only show what is already kept.
+  RecordTransaction results;
   // the outcome.
   if (success) {
     Sound("complete");
@@ -173,6 +178,10 @@ void SuccedPanel::OnEnable() {
       record = true;
     }
   }
+  if (loaded) PlayerLocalData::ModifDiamond(CrownDrawNum + DiamondDrawNum);
+  results.Commit();
+  tripleClaimed_ = false;
+  SetTripleButton(success && CrownDrawNum + DiamondDrawNum > 0);
   if (eng::Text* t = tips.get()) t->gameObject()->SetActive(record);
   // the bar.
   if (eng::Transform* bar = scrollbar.get()) {
@@ -262,33 +271,48 @@ void SuccedPanel::ShowCloseBtn() {
 }
 
 void SuccedPanel::CollectCoin() {
-  const int gems = CrownDrawNum + DiamondDrawNum;
-  if (gems <= 0) return;
+  // The bonus was saved as the panel opened; its fly-in has landed.
+  if (CrownDrawNum + DiamondDrawNum <= 0) return;
   SetInteractable(true);
-  PlayerLocalData::ModifDiamond(gems);
 }
 
 void SuccedPanel::CollectCoin3() {
   SetInteractable(true);
-  PlayerLocalData::ModifDiamond(3 * (CrownDrawNum + DiamondDrawNum));
   ClosePanel();
 }
 
 void SuccedPanel::onClaimBtnClick() {
+  // Offered only with a bonus to triple, and taken once per showing.
+  const int bonus = CrownDrawNum + DiamondDrawNum;
+  if (tripleClaimed_ || bonus <= 0 || Session().gamePercent < 1) return;
+  tripleClaimed_ = true;
+  SetTripleButton(false);
+  SetInteractable(false);
   eng::Handle<SuccedPanel> self(this);
   PanelAds::ShowRewardAd(
-      [self](bool ok) {
+      [self, bonus](bool ok) {
         SuccedPanel* s = self.get();
-        if (!ok || !s) return;
+        if (!s) return;
+        if (!ok) {
+          s->tripleClaimed_ = false;
+          s->SetTripleButton(true);
+          s->SetInteractable(true);
+          return;
+        }
         s->isWatch = true;
         GameManager& gm = Session();
         gm.OpenGuide = false;
         Sound("reward");
-        PlayerLocalData::ModifWatchVideoCount(1);
+        {
+          RecordTransaction tx;
+          PlayerLocalData::ModifWatchVideoCount(1);
+          PlayerLocalData::ModifDiamond(3 * bonus);
+          s->AdvanceLevel();
+          tx.Commit();
+        }
         eng::TweenManager::Default().DelayedCall(1.2f, [self] {
           if (SuccedPanel* s2 = self.get()) s2->CollectCoin3();
         });
-        s->AdvanceLevel();
         gm.IsRevive = false;
         gm.IsRestart = false;
       },
@@ -297,20 +321,29 @@ void SuccedPanel::onClaimBtnClick() {
 
 void SuccedPanel::onWatchGetGemsCiick() {
   Sound("tap");
+  if (watching_) return;
+  watching_ = true;
+  SetWatchButton(false);
   eng::Handle<SuccedPanel> self(this);
   PanelAds::ShowRewardAd(
       [self](bool ok) {
         SuccedPanel* s = self.get();
-        if (!ok || !s) return;
+        if (!s) return;
+        if (!ok) {
+          s->watching_ = false;
+          s->SetWatchButton(true);
+          return;
+        }
         s->isWatch = true;
         Sound("reward");
-        PlayerLocalData::ModifWatchVideoCount(1);
+        {
+          RecordTransaction tx;
+          PlayerLocalData::ModifWatchVideoCount(1);
+          s->AddCoin();
+          tx.Commit();
+        }
         eng::Transform* btn = s->watch.get() ? s->watch->Find("watchBtn") : nullptr;
         s->FlyGems(btn);
-        s->SetWatchButton(false);
-        eng::TweenManager::Default().DelayedCall(1.2f, [self] {
-          if (SuccedPanel* s2 = self.get()) s2->AddCoin();
-        });
       },
       "video_get_Diamond_SucceedPanel");
 }
@@ -359,8 +392,10 @@ void SuccedPanel::onRestartBtnClick() {
     gm.IsRestart = false;
   } else {
     PanelAds::Event("StartLevel", LevelLabel(level));
-    PlayerLocalData::ModifPower(-1);
+    RecordTransaction tx;
+    tx.Spend(&PlayerData::Power, 1);
     PlayerLocalData::ModifReducePowerTime(now);
+    tx.Commit();
     gm.IsRestart = true;
   }
   // A refused retry goes to the menu over its own backdrop, not over a reloaded track.
@@ -454,6 +489,13 @@ void SuccedPanel::SetInteractable(bool interactable) {
   for (auto* h : {&HomeBtn, &NextBtn, &ClaimBtn, &RetryBtn})
     if (eng::GameObject* g = h->get())
       if (auto* b = g->GetComponentInChildren<eng::Button>(true)) b->interactable = interactable;
+}
+
+void SuccedPanel::SetTripleButton(bool offered) {
+  eng::Transform* btn = more.get() ? more->Find("TripleBtn") : nullptr;
+  if (!btn) return;
+  btn->gameObject().SetActive(offered);
+  if (auto* b = btn->gameObject().GetComponent<eng::Button>()) b->interactable = offered;
 }
 
 void SuccedPanel::SetWatchButton(bool available) {

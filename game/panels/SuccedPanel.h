@@ -1,8 +1,8 @@
 #pragma once
 // The result of a run, won or lost: title, share of the song with its bar and new-record tip,
-// crowns and gems with their bonuses. Stores the results, pays the bonus (plainly after its
-// animation, three times more after a video), and leads on: Next, Home or Retry (which costs
-// energy like Start), then the main panel or the rating offer.
+// crowns and gems with their bonuses. Stores the results with the bonus in one save as it opens
+// (the fly-ins follow), three times more once after a video, and leads on: Next, Home or Retry
+// (which costs energy like Start), then the main panel or the rating offer.
 #include <cstdint>
 #include <string>
 
@@ -81,10 +81,14 @@ class SuccedPanel : public UIBase {
   void FlyGems(eng::Transform* from);
   void AdvanceLevel();
   void SetWatchButton(bool available);
+  /// The triple claim ("more/TripleBtn"): shown and pressable only with a bonus to triple.
+  void SetTripleButton(bool offered);
 
   CurrencyCounters counters_;
   bool bound_ = false;
   int closes_ = 0;
+  bool tripleClaimed_ = false;  ///< the triple claim of this showing was pressed
+  bool watching_ = false;       ///< the gem video of this showing was pressed
 };
 
 }  // namespace vireon

@@ -67,10 +67,12 @@ void UserDataPanel::OnEnable() {
   const int64_t now = Now();
   const int64_t t0 = ClockStart(now);
   WriteEnergy();
-  // Fixed before the loop: each grant saves the record, and the refresh rewrites powerNum.
+  // Every point due is granted in one save.
   const int missing = GameConfig::maxPower - powerNum;
-  for (int k = 1; k <= missing; ++k)
-    if (t0 + k * kInterval <= now) PlayerLocalData::ModifPower(1);
+  if (missing > 0 && now > t0) {
+    const int64_t due = std::min<int64_t>(missing, (now - t0) / kInterval);
+    if (due > 0) PlayerLocalData::ModifPower(static_cast<int>(due));
+  }
   RefreshUI();
 }
 
@@ -85,10 +87,10 @@ void UserDataPanel::RefreshUI() {
   transform()->SetLocalScale(glm::vec3(1.0f));
   const int energy = PlayerLocalData::ModifPower(0);
   if (energy < GameConfig::maxPower) {
-    ReducePowerTime = ClockStart(now) + kInterval;
+    ReducePowerTime = TimeUtil::AddSat(ClockStart(now), kInterval);
     ShowMark(false);
     ShowRow(true);
-    SetLabel(ReducePowerTime - now);
+    SetLabel(TimeUtil::AddSat(ReducePowerTime, -now));
     StartRecover();
   } else {
     ShowMark(false);
@@ -98,7 +100,7 @@ void UserDataPanel::RefreshUI() {
   if (now < InfinitePowerTime && energy <= GameConfig::maxPower - 1) {
     ShowMark(true);
     ShowRow(true);
-    SetLabel(InfinitePowerTime - now);
+    SetLabel(TimeUtil::AddSat(InfinitePowerTime, -now));
     StartInfinite();
   }
 }
@@ -111,11 +113,11 @@ void UserDataPanel::OnRecordRefresh() {
   const int energy = powerNum;
   InfinitePowerTime = PlayerLocalData::ModifInfinitePowerTime(0);
   const int64_t now = Now();
-  ReducePowerTime = ClockStart(now) + kInterval;
+  ReducePowerTime = TimeUtil::AddSat(ClockStart(now), kInterval);
   ShowMark(false);
   if (energy < GameConfig::maxPower) {
     ShowRow(true);
-    SetLabel(ReducePowerTime - now);
+    SetLabel(TimeUtil::AddSat(ReducePowerTime, -now));
     StartRecover();
   } else {
     ShowRow(false);
@@ -125,7 +127,7 @@ void UserDataPanel::OnRecordRefresh() {
   if (infiniteRuns) {
     ShowMark(true);
     ShowRow(true);
-    SetLabel(InfinitePowerTime - now);
+    SetLabel(TimeUtil::AddSat(InfinitePowerTime, -now));
     StartInfinite();
   }
   if (energy > GameConfig::maxPower - 1 && !infiniteRuns) {
@@ -138,7 +140,7 @@ void UserDataPanel::OnRecordRefresh() {
 
 bool UserDataPanel::RecoverStep() {
   const int64_t now = Now();
-  const int64_t d = ClockStart(now) + kInterval;
+  const int64_t d = TimeUtil::AddSat(ClockStart(now), kInterval);
   ReducePowerTime = d;
   const int64_t e = PlayerLocalData::ModifInfinitePowerTime(0);
   if (now >= d) {
@@ -151,13 +153,13 @@ bool UserDataPanel::RecoverStep() {
     PlayerLocalData::ResetReducePowerTime(now);
     if (now > e) {
       ShowRow(true);
-      SetLabel(d - now);
+      SetLabel(TimeUtil::AddSat(d, -now));
     }
     return true;
   }
   if (now >= e) {
     ShowRow(true);
-    SetLabel(d - now);
+    SetLabel(TimeUtil::AddSat(d, -now));
   }
   return true;
 }
@@ -167,7 +169,7 @@ bool UserDataPanel::InfiniteStep() {
   InfinitePowerTime = PlayerLocalData::ModifInfinitePowerTime(0);
   if (now < InfinitePowerTime) {
     ShowRow(true);
-    SetLabel(InfinitePowerTime - now);
+    SetLabel(TimeUtil::AddSat(InfinitePowerTime, -now));
     return true;
   }
   // The regeneration sequence takes the row back on its next step.

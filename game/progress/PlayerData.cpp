@@ -59,6 +59,7 @@ const Field kFields[] = {
     VIREON_FIELD(LastDailyPowerTime),
     VIREON_FIELD(CloudSkinCollectCrown),
     VIREON_FIELD(newPlayer),
+    VIREON_FIELD(FurthestTime),
 };
 #undef VIREON_FIELD
 

@@ -47,6 +47,14 @@ struct PlayerData {
   int64_t LastDailyPowerTime = 0;                     ///< ms; day marker of DailyPowerCount
   std::vector<int> CloudSkinCollectCrown = std::vector<int>(30, 0);  ///< level * 3 + n picked
   bool newPlayer = true;                                             ///< no run has ended yet
+  int64_t FurthestTime = 0;  ///< ms; the furthest wall time the game has seen (docs/clock.md)
+
+  // What the game can use; a loaded record is held within these (RecordRanges).
+  static constexpr int kMaxDiamond = 999'999'999;
+  static constexpr int kMaxHeart = 9'999;
+  static constexpr int kMaxPower = 9'999;
+  /// The last moment any time field may name: 9999-12-31 23:59:59.999 UTC.
+  static constexpr int64_t kMaxTime = 253'402'300'799'999;
 
   /// What reading a stored text found.
   struct ReadReport {

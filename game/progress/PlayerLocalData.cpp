@@ -1,6 +1,7 @@
 #include "game/progress/PlayerLocalData.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -9,6 +10,8 @@
 #include "engine/io/PrefsStore.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/TimeUtil.h"
+#include "game/progress/RecordRanges.h"
 
 namespace vireon {
 namespace {
@@ -16,6 +19,12 @@ namespace {
 struct State {
   PlayerData data;
   eng::PrefsStore* store = nullptr;
+  int transactions = 0;      // open RecordTransaction scopes
+  bool savePending = false;  // a change waits for the transaction's commit
+  bool skinPending = false;  // ... and it changed the skin in use
+  PlayerLocalData::SaveHook hook;
+  int64_t saves = 0;   // durable saves of the record this run
+  std::string stored;  // the text the last successful save wrote
 };
 
 State& S() {
@@ -53,19 +62,31 @@ std::string KeepBackup(eng::PrefsStore& store, const std::string& text) {
   }
 }
 
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
+
+// What a field can hold: the currencies have their caps, counts never go below zero.
+std::pair<int, int> RangeOf(int PlayerData::*field) {
+  if (field == &PlayerData::Diamond) return {0, PlayerData::kMaxDiamond};
+  if (field == &PlayerData::Heart) return {0, PlayerData::kMaxHeart};
+  if (field == &PlayerData::Power) return {0, PlayerData::kMaxPower};
+  if (field == &PlayerData::CurrentLevel) return {kIntMin, kIntMax};
+  return {0, kIntMax};
+}
+
 int AddDelta(int PlayerData::*field, int delta) {
-  if (delta != 0) {
-    D().*field += delta;
+  const auto [lo, hi] = RangeOf(field);
+  const int held = PlayerLocalData::AddHeld(D().*field, delta, lo, hi);
+  // A delta held at the end of the range changes nothing and saves nothing.
+  if (held != D().*field) {
+    D().*field = held;
     PlayerLocalData::SaveData();
   }
   return D().*field;
 }
 
 int AddPositive(int PlayerData::*field, int delta) {
-  if (delta > 0) {
-    D().*field += delta;
-    PlayerLocalData::SaveData();
-  }
+  if (delta > 0) return AddDelta(field, delta);
   return D().*field;
 }
 
@@ -107,6 +128,7 @@ std::string PlayerLocalData::BackupKeyPrefix() {
 
 void PlayerLocalData::PullData(eng::PrefsStore& store) {
   S().store = &store;
+  S().stored.clear();
   const std::string text = store.GetString(RecordKey());
   if (store.TypeOf(RecordKey()) == eng::PrefsStore::Type::Int) {
     D() = PlayerData{};
@@ -147,7 +169,20 @@ void PlayerLocalData::PullData(eng::PrefsStore& store) {
       PadTo(D().TaskScoreGetCount, 4);
     }
   }
+  StartTrustedClock();
   SaveData();
+}
+
+void PlayerLocalData::StartTrustedClock() {
+  PlayerData& d = D();
+  const int64_t mark = std::clamp<int64_t>(d.FurthestTime, 0, PlayerData::kMaxTime);
+  if (mark != d.FurthestTime)
+    eng::log::Warn("player record: FurthestTime {} out of range [0, {}], held at {}",
+                   d.FurthestTime, PlayerData::kMaxTime, mark);
+  TimeUtil::StartClock(mark);
+  d.FurthestTime = TimeUtil::FurthestSeen();
+  for (const std::string& line : RecordRanges::Clamp(d, d.FurthestTime))
+    eng::log::Warn("player record: {}", line);
 }
 
 void PlayerLocalData::Store() {
@@ -156,14 +191,66 @@ void PlayerLocalData::Store() {
     eng::log::Error("player record: changed before it was loaded; not saved");
     return;
   }
-  store->SetString(RecordKey(), D().ToJson());
-  if (!store->Save()) eng::log::Error("player record: the preferences store could not be saved");
+  // The mark goes with every save, so a restart judges the clock from where this run left it.
+  D().FurthestTime =
+      std::min(std::max(D().FurthestTime, TimeUtil::FurthestSeen()), PlayerData::kMaxTime);
+  std::string text = D().ToJson();
+  // The same text is already on disk: another fsync would keep nothing more.
+  if (text == S().stored && store->GetString(RecordKey()) == text) return;
+  if (S().hook) S().hook(false);
+  store->SetString(RecordKey(), text);
+  if (store->Save())
+    S().stored = std::move(text);
+  else
+    eng::log::Error("player record: the preferences store could not be saved");
+  ++S().saves;
+  if (S().hook) S().hook(true);
 }
 
 void PlayerLocalData::SaveData() {
+  if (S().transactions > 0) {
+    S().savePending = true;
+    return;
+  }
   // Stored before the post: a failing listener must not cost the player the change.
   Store();
   EventManager<DataEvent>::PostNotification(DataEvent::Refresh, nullptr);
+}
+
+int PlayerLocalData::AddHeld(int value, int delta, int lo, int hi) {
+  int out = 0;
+  if (__builtin_add_overflow(value, delta, &out)) out = delta > 0 ? kIntMax : kIntMin;
+  return std::clamp(out, lo, hi);
+}
+
+void PlayerLocalData::BeginTransaction() {
+  ++S().transactions;
+}
+
+void PlayerLocalData::EndTransaction(bool commit, const PlayerData* restore) {
+  State& s = S();
+  if (s.transactions <= 0) return;
+  if (!commit && restore) s.data = *restore;
+  if (--s.transactions > 0) return;  // an inner scope joins the outer one
+  const bool save = s.savePending && commit;
+  const bool skin = s.skinPending && commit;
+  s.savePending = s.skinPending = false;
+  if (!save) return;
+  Store();
+  if (skin) EventManager<DataEvent>::PostNotification(DataEvent::RefreshSkin, nullptr);
+  EventManager<DataEvent>::PostNotification(DataEvent::Refresh, nullptr);
+}
+
+bool PlayerLocalData::InTransaction() {
+  return S().transactions > 0;
+}
+
+int64_t PlayerLocalData::SaveCount() {
+  return S().saves;
+}
+
+void PlayerLocalData::SetSaveHook(SaveHook hook) {
+  S().hook = std::move(hook);
 }
 
 int PlayerLocalData::ModifCurrentLevel(int delta) {
@@ -222,6 +309,10 @@ const std::vector<int>& PlayerLocalData::ModifOwnSkins(int skinId) {
 int PlayerLocalData::ModifUseSkin(int skinId) {
   if (skinId >= 0) {
     D().UseSkin = skinId;
+    if (S().transactions > 0) {
+      S().savePending = S().skinPending = true;
+      return D().UseSkin;
+    }
     // Same order of posts as ever (skin, then refresh); the store comes first.
     Store();
     EventManager<DataEvent>::PostNotification(DataEvent::RefreshSkin, nullptr);
@@ -294,7 +385,7 @@ bool PlayerLocalData::GetOpenSound() {
 
 int PlayerLocalData::ModifVideoSpinCount(int delta) {
   if (delta != 0 && D().VideoSpinCount <= 4) {
-    D().VideoSpinCount += delta;
+    D().VideoSpinCount = AddHeld(D().VideoSpinCount, delta, 0, kIntMax);
     SaveData();
   }
   return D().VideoSpinCount;
@@ -382,7 +473,7 @@ const std::vector<int>& PlayerLocalData::ModifCloudSkinCollectCrown(int slot, in
 const std::vector<int>& PlayerLocalData::ModifTaskScoreGetCount(int taskPosition) {
   auto& list = D().TaskScoreGetCount;
   if (taskPosition >= 0 && static_cast<size_t>(taskPosition) < list.size()) {
-    ++list[taskPosition];
+    list[taskPosition] = AddHeld(list[taskPosition], 1, 0, kIntMax);
     SaveData();
   }
   return list;

@@ -1,9 +1,12 @@
 #pragma once
 // The static layer over the player record: loads or creates it once, and offers one small
-// operation per field. Every change saves the whole record and posts DataEvent::Refresh.
+// operation per field. Every change saves the whole record and posts DataEvent::Refresh; an
+// operation that takes a cost and gives a good runs in a RecordTransaction, one save for both.
+// Values added are held within their ranges (RecordRanges), never wrapped.
 // "Returns" is the field after the operation; a neutral argument (0, -1, false) only reads.
 // Main thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +25,19 @@ class PlayerLocalData {
   /// new player's, and saves it at once. A stored text that cannot be read as the record is
   /// first copied to a backup key (see BackupKeyPrefix).
   static void PullData(eng::PrefsStore& store);
-  /// Serialises the record, stores it durably, then posts DataEvent::Refresh.
+  /// Serialises the record, stores it durably, then posts DataEvent::Refresh. Inside a
+  /// RecordTransaction it only marks the record changed: the commit saves once.
   static void SaveData();
+  /// value + delta held within [lo, hi], without wrapping.
+  static int AddHeld(int value, int delta, int lo, int hi);
+  /// True while a RecordTransaction is open.
+  static bool InTransaction();
+  /// Called just before (false) and just after (true) each durable save: the driver's kill
+  /// points.
+  using SaveHook = std::function<void(bool stored)>;
+  static void SetSaveHook(SaveHook hook);
+  /// Durable saves of the record since the process started (`dump saves`).
+  static int64_t SaveCount();
 
   static int ModifCurrentLevel(int delta);
   static int SetCurrentLevel(int levelId);
@@ -86,6 +100,12 @@ class PlayerLocalData {
   static std::string BackupKeyPrefix();
 
  private:
+  friend class RecordTransaction;
+  static void BeginTransaction();
+  /// Leaves a scope: a commit of the outermost one saves once if anything changed; a scope left
+  /// without committing puts `restore` back.
+  static void EndTransaction(bool commit, const PlayerData* restore);
+  static void StartTrustedClock();
   static void Store();
 };
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -144,4 +146,60 @@ TEST(GameConfigTest, KeyBindings) {
 }
 
 }  // namespace
+
+// Where the level packages come from: the command line, then the file, then the packages
+// shipped with the game, then the local default; the boot line says which and why.
+TEST(GameConfigTest, ContentSourcePrecedence) {
+  const fs::path dir = Scratch("source");
+  const fs::path shipped = dir / "server";
+  fs::create_directories(shipped);
+  {
+    std::ofstream(dir / "host.json") << R"({"contentServer": "https://cdn.example.org"})";
+    std::ofstream(dir / "other.json") << R"({"documentHost": "https://docs.example.org"})";
+    std::ofstream(dir / "bad.json") << R"({"contentServer": "ftp://example.org/"})";
+  }
+  const std::string local = "file://" + shipped.generic_string() + "/";
+  struct Case {
+    const char* name;
+    const char* config;      // file in dir, "" none
+    std::string contentUrl;  // --content-url
+    bool withShipped;
+    std::string server;
+    std::string why;  // in the boot line
+    bool isLocal;
+  };
+  const std::vector<Case> cases = {
+      {"the shipped packages when nothing is chosen", "", "", true, local, "(the shipped packages)",
+       true},
+      {"a file without a content server", "other.json", "", true, local, "(the shipped packages)",
+       true},
+      {"a file that names one", "host.json", "", true, "https://cdn.example.org/",
+       "\"contentServer\" in", false},
+      {"a file whose one is no URL", "bad.json", "", true, local, "(the shipped packages)", true},
+      {"the command line over the file", "host.json", "http://127.0.0.1:9123", true,
+       "http://127.0.0.1:9123/", "(--content-url)", false},
+      {"a folder on the command line", "", "file:///srv/vireon", true, "file:///srv/vireon/",
+       "(--content-url)", true},
+      {"nothing shipped, nothing chosen", "", "", false, HostSettings{}.contentServer,
+       "local default", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameConfigOptions o;
+    o.dataDir = dir;
+    o.configFile = *c.config ? dir / c.config : dir / "absent.json";
+    o.contentUrl = c.contentUrl;
+    if (c.withShipped) o.shippedPackages = shipped;
+    GameConfig::Setup(o);
+    EXPECT_EQ(GameConfig::hosts().contentServer, c.server);
+    EXPECT_EQ(GameConfig::versionURL(), c.server + "Vireon2/1.0.3/VireonVersion.json");
+    EXPECT_EQ(GameConfig::contentIsLocal(), c.isLocal);
+    EXPECT_EQ(GameConfig::contentSourceLine().rfind("content source: " + c.server + " (", 0), 0u)
+        << GameConfig::contentSourceLine();
+    EXPECT_NE(GameConfig::contentSourceLine().find(c.why), std::string::npos)
+        << GameConfig::contentSourceLine();
+  }
+  GameConfig::Setup({.dataDir = dir, .configFile = dir / "absent.json"});
+}
+
 }  // namespace vireon

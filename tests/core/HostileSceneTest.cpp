@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "Recorder.h"
 #include "engine/core/Content.h"
 #include "engine/core/SceneFormat.h"
@@ -194,3 +196,40 @@ TEST_F(HostileScene, PrefabCyclesAndBlowUpsAreRefusedWithOneLine) {
 }
 
 }  // namespace
+
+// Names that are not UTF-8 once read (a lone surrogate escape, stray bytes) are dumped with
+// U+FFFD in their place: the dump is valid JSON instead of an exception that ends the run.
+TEST(HostileSceneDump, TextThatIsNotUtf8IsWrittenAsReplacementCharacters) {
+  struct Case {
+    const char* name;
+    std::string json;  // the name as written in the scene file
+    bool replaced;     // U+FFFD stands in the dump's name
+    std::string rest;  // the dump's name without its U+FFFD
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"a lone low surrogate escape", R"(a\udc00b)", true, "ab"},
+      {"a lone high surrogate escape", R"(a\ud800b)", true, "ab"},
+      {"a stray byte",
+       "a\xFF"
+       "b",
+       true, "ab"},
+      {"a cut sequence", "a\xC3", true, "a"},
+      {"plain text", "caf\xC3\xA9", false, "caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::World world;
+    eng::GameObject* root = eng::LoadObjectsFromText(
+        world, R"({"objects": [{"name": ")" + c.json + R"("}]})", "names.json");
+    if (!root) continue;  // refused by the reader: safe too
+    std::string dump;
+    ASSERT_NO_THROW(dump = eng::DumpObject(*root, true));
+    const nlohmann::json parsed = nlohmann::json::parse(dump, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << dump;
+    std::string name = parsed["name"].get<std::string>();
+    EXPECT_EQ(name.find(r) != std::string::npos, c.replaced) << dump;
+    for (size_t at; (at = name.find(r)) != std::string::npos;) name.erase(at, r.size());
+    EXPECT_EQ(name, c.rest) << dump;
+  }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "DriverRun.h"
@@ -48,13 +50,37 @@ TEST(Driver, SeedPrefsAndWallClock) {
 
 TEST(Driver, FreshDataFolderStoresTheNewPlayerAtOnce) {
   const std::string dir = FreshDataDir("fresh-record");
-  auto run = RunDriver("dump record\n", dir);
+  // The clock is part of the record (its furthest time seen): both runs read the same one.
+  auto run = RunDriver("dump record\n", dir, "--now 1798106400000");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   // A second run without any change reads back exactly what the first one stored.
-  auto again = RunDriver("dump prefs Vireon2_0530\n", dir);
+  auto again = RunDriver("dump prefs Vireon2_0530\n", dir, "--now 1798106400000");
   ASSERT_EQ(again.exitCode, 0) << again.errors;
   const std::string stored = json::parse(again.lines[0])["value"];
   EXPECT_EQ(stored, run.lines[0]);
   EXPECT_EQ(stored.rfind("{\"CurrentLevel\":0,\"UnlockLevel\":[0],", 0), 0u);
-  EXPECT_NE(stored.find("\"newPlayer\":true}"), std::string::npos);
+  EXPECT_NE(stored.find("\"newPlayer\":true,\"FurthestTime\":1798106400000}"), std::string::npos);
+}
+
+// A scene whose names hold a lone surrogate escape: every dump still prints one JSON line, with
+// U+FFFD where the name cannot be UTF-8, and the run ends well.
+TEST(Driver, DumpsOfNamesThatAreNotUtf8StayJson) {
+  const std::string dir = FreshDataDir("utf8");
+  const std::string scene = dir + "/names.json";
+  {
+    std::FILE* f = std::fopen(scene.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(R"({"objects": [{"name": "root", "children": [{"name": "a\udc00b"}]}]})", f);
+    std::fclose(f);
+  }
+  auto run = RunDriver("frames 1\ndump scene\ndump object root\n", dir, "--scene '" + scene + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_EQ(run.lines.size(), 2u);
+  for (const std::string& line : run.lines) EXPECT_TRUE(json::accept(line)) << line;
+  const json root = json::parse(run.lines[1]);
+  ASSERT_EQ(root["children"].size(), 1u);
+  EXPECT_EQ(root["children"][0],
+            "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b")
+      << run.lines[1];
 }

@@ -1,9 +1,12 @@
 // The one JSON format through the scene loader: any bytes as a scene whose prefabs are the
-// same bytes (so cycles and self-reference come for free) or a small fixed prefab.
+// same bytes (so cycles and self-reference come for free) or a small fixed prefab, and every
+// object built dumped as the driver dumps it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
 #include "engine/core/SceneFormat.h"
@@ -40,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string dump = parsed.error;
     if (parsed.scene && eng::BuildScene(world, *parsed.scene, roots)) {
       for (eng::GameObject* r : roots) world.Attach(r, world.activeSceneId());
-      for (eng::GameObject* r : roots) dump += eng::DumpObject(*r, true);
+      for (eng::GameObject* r : roots) {
+        // The driver prints this: whatever the names hold, it is JSON (and UTF-8).
+        const std::string one = eng::DumpObject(*r, true);
+        if (!nlohmann::json::accept(one)) __builtin_trap();
+        dump += one;
+      }
     }
     return dump;
   };

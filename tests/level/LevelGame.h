@@ -57,6 +57,7 @@ class LevelGame {
     vireon::PlayerData seed;
     seed.newPlayer = o.newPlayer;
     seed.UseSkin = o.skin;
+    if (o.skin != 0) seed.OwnSkins = {0, o.skin};  // a skin worn is a skin owned
     const std::string record = seed.ToJson();
     opt.seedPrefs = (dir / "seed.json").string();
     std::ofstream(opt.seedPrefs) << nlohmann::json{{"Vireon2_0530", record}}.dump();

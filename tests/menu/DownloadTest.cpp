@@ -76,14 +76,7 @@ TEST(LevelDownload, RefusalsLeaveNoContentFile) {
     std::string request;  // the level request the server sees ("" for none)
     std::string event;    // the analytics event, or the tip when nothing was asked
   };
-  const size_t size = fs::file_size(kSpring);
   const std::vector<Case> cases = {
-      // The content server answers an empty 206 where nginx says 416: either way nothing.
-      {"a full temporary file asks for nothing",
-       {},
-       size,
-       "/spring range=bytes=" + std::to_string(size) + "-",
-       "download_level_fail"},
       {"a connection cut short",
        {"--drop-after", "100000"},
        0,
@@ -211,6 +204,115 @@ TEST(LevelDownload, KilledMidDownloadResumes) {
     EXPECT_TRUE(server->WaitFor("range=bytes=" + std::to_string(held) + "-", 1));
     EXPECT_EQ(nettest::ReadAll(g.dir + "/SaveData/spring"), nettest::ReadAll(kSpring));
     EXPECT_TRUE(Dumps(run, "panel").back()["panel"]["start"].get<bool>());
+  }
+}
+
+namespace {
+
+enum class Serve { Content, DeclaresMore, EndlessChunked, CutWithoutLength, Empty };
+
+// Everything as the content server has it, except the level body of `serve`.
+void Misbehave(Serve serve, const nettest::RawServer::Request& r, int fd) {
+  using nettest::RawServer;
+  const std::string all = serve == Serve::Content ? "" : nettest::ReadAll(kSpring);
+  if (serve == Serve::Content || r.path != "/Vireon2/1.0.3/spring") {
+    RawServer::ServeFile(VIREON_SERVER_DIR, r, fd);
+  } else if (serve == Serve::DeclaresMore) {
+    RawServer::Answer(fd, 200, all + std::string(1000, 'x'));
+  } else if (serve == Serve::EndlessChunked) {
+    RawServer::Answer(fd, 200, "", -1, "Transfer-Encoding: chunked\r\n");
+    const std::string chunk = "4000\r\n" + std::string(0x4000, 'c') + "\r\n";
+    while (RawServer::Send(fd, chunk)) {
+    }
+  } else if (serve == Serve::CutWithoutLength) {
+    RawServer::Answer(fd, 200, all.substr(0, all.size() / 2), -1);
+  } else {
+    RawServer::Answer(fd, 200, "");
+  }
+}
+
+}  // namespace
+
+// What is on the device and what the server answers; every case ends with the level's own file
+// or none, and with the event that says which.
+TEST(LevelDownload, EachCaseEndsWithTheRightFileOrNone) {
+  const std::string spring = nettest::ReadAll(kSpring);
+  const size_t size = spring.size();
+  struct Case {
+    std::string name;
+    std::string temp;     // the ".temp" before the start ("" none)
+    std::string version;  // the stored version document ("" none)
+    Serve serve;
+    std::string request;  // a level request the server must see once ("" any; "none": none)
+    bool content;         // the content file is the level's afterwards
+    std::string event;    // the last download event
+  };
+  const std::vector<Case> cases = {
+      {"a whole temporary file is checked, not resumed", spring, "", Serve::Content, "none", true,
+       "download_level_complete"},
+      {"a whole-size temporary file that is damaged starts over", std::string(size, 'x'), "",
+       Serve::Content, "range=bytes=0-", true, "download_level_complete"},
+      {"an oversize temporary file starts over", spring + "tail", "", Serve::Content,
+       "range=bytes=0-", true, "download_level_complete"},
+      {"a temporary file of another version goes with the version change", std::string(400000, 'o'),
+       R"({"version": "1.0.2", "bundleLength": {}})", Serve::Content, "range=bytes=0-", true,
+       "download_level_complete"},
+      {"a resumed file that does not check is not kept", std::string(400000, 'o'), "",
+       Serve::Content, "range=bytes=400000-", false, "download_level_fail"},
+      {"a captive portal's page for the version document", "",
+       "<html><body>Sign in to the network</body></html>", Serve::Content, "range=bytes=0-", true,
+       "download_level_complete"},
+      {"a body past the level's size", "", "", Serve::DeclaresMore, "range=bytes=0-", false,
+       "download_level_fail"},
+      {"an endless chunked body", "", "", Serve::EndlessChunked, "range=bytes=0-", false,
+       "download_level_fail"},
+      {"a body cut cleanly without a length", "", "", Serve::CutWithoutLength, "range=bytes=0-",
+       false, "download_level_fail"},
+      {"a zero-length file", "", "", Serve::Empty, "range=bytes=0-", false, "download_level_fail"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nettest::RawServer server(
+        [&c](const nettest::RawServer::Request& r, int fd) { Misbehave(c.serve, r, fd); });
+    Game g = MakeGame("case" + std::to_string(&c - cases.data()), SpringPlayer(), server.base());
+    fs::create_directories(g.dir + "/SaveData");
+    if (!c.temp.empty()) nettest::WriteAll(g.dir + "/SaveData/spring.temp", c.temp);
+    if (!c.version.empty())
+      nettest::WriteAll(g.dir + "/SaveData/QuenlorLineVersion.json", c.version);
+    auto run = RunDriver(BootToMenu() + "sleep 300\nframes 5\n" + kLoad +
+                             "frames 1\nawait download spring 30\nframes 2\ndump menu\n"
+                             "dump analytics\n",
+                         g.dir, g.flags);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    if (c.request == "none")
+      EXPECT_EQ(server.Count("/spring "), 0u);
+    else
+      EXPECT_EQ(server.Count("/spring " + c.request), 1u);
+    if (c.version.starts_with("<html"))
+      EXPECT_TRUE(fs::exists(g.dir + "/SaveData/QuenlorLineVersion.json.bad"));
+    const fs::path content = g.dir + "/SaveData/spring";
+    if (c.content)
+      EXPECT_TRUE(fs::exists(content) && nettest::ReadAll(content) == spring);
+    else
+      EXPECT_FALSE(fs::exists(content));
+    EXPECT_FALSE(fs::exists(g.dir + "/SaveData/spring.temp"));
+    // The version document is the server's, whatever was stored.
+    EXPECT_EQ(nettest::ReadAll(g.dir + "/SaveData/QuenlorLineVersion.json"),
+              nettest::ReadAll(fs::path(VIREON_SERVER_DIR) / "Vireon2/1.0.3/VireonVersion.json"));
+    auto menus = Dumps(run, "panel");
+    ASSERT_FALSE(menus.empty());
+    EXPECT_EQ(menus.back()["panel"]["start"].get<bool>(), c.content);
+    EXPECT_EQ(menus.back()["panel"]["loadBtn"].get<bool>(), !c.content);
+    auto analytics = Dumps(run, "events");
+    ASSERT_FALSE(analytics.empty());
+    const std::string events = analytics.back().dump();
+    const size_t complete = events.rfind("download_level_complete");
+    const size_t fail = events.rfind("download_level_fail");
+    EXPECT_NE(events.find(c.event), std::string::npos) << events;
+    if (c.content)
+      EXPECT_EQ(fail, std::string::npos) << events;
+    else
+      EXPECT_EQ(complete, std::string::npos) << events;
   }
 }
 
@@ -384,4 +486,78 @@ TEST(LevelDownload, NewPlayerDownloadsAndPlaysSpring) {
     EXPECT_EQ(session.back()["line"]["lineStatus"], "Move");
     EXPECT_EQ(nettest::ReadAll(g.dir + "/SaveData/spring"), nettest::ReadAll(kSpring));
   }
+}
+
+// A content file that showed Start and then stopped being a package (damaged on disk while the
+// menu was up): Start charges nothing, sends no StartLevel, moves the file aside and shows the
+// download button with a tip.
+TEST(LevelDownload, APackageThatFailsToLoadNeverChargesEnergy) {
+  nettest::TempDir work;
+  Game g = MakeGame("nocharge", SpringPlayer(), "http://127.0.0.1:1");
+  fs::create_directories(g.dir + "/SaveData");
+  const std::string spring = nettest::ReadAll(kSpring);
+  nettest::WriteAll(g.dir + "/SaveData/spring", spring);
+  ScriptPipe script(fs::path(g.dir).parent_path() / "menu-nocharge.steps");
+  const fs::path out = work.path() / "game.out";
+  const pid_t game = nettest::Spawn(
+      {std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon", "--headless", "--data-dir", g.dir,
+       "--script", script.path().string(), "--seed-prefs",
+       (fs::path(g.dir).parent_path() / "menu-nocharge.seed.json").string(), "--config",
+       (fs::path(g.dir).parent_path() / "menu-nocharge.config.json").string()},
+      out);
+  ASSERT_TRUE(script.Write(BootToMenu() + "dump menu\ndump record\n")) << nettest::ReadAll(out);
+  // Wait for the menu's dump, then damage the file under the game's feet (same size).
+  for (auto giveUp = std::chrono::steady_clock::now() + 60s;
+       Count(nettest::ReadAll(out), "\"panel\"") < 1;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << nettest::ReadAll(out);
+    std::this_thread::sleep_for(20ms);
+  }
+  nettest::WriteAll(g.dir + "/SaveData/spring", std::string(spring.size(), 'x'));
+  ASSERT_TRUE(script.Write(
+      "click UIManager/MainPanel/MainNode/StartBtn/btn\nframes 5\ndump menu\ndump record\n"
+      "dump analytics\n"));
+  script.Close();
+  int status = 0;
+  waitpid(game, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << nettest::ReadAll(out);
+
+  DriverRun run;
+  std::istringstream lines(nettest::ReadAll(out));
+  for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+  auto menus = Dumps(run, "panel");
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_TRUE(menus[0]["panel"]["start"].get<bool>());  // the package was good at first
+  EXPECT_FALSE(menus[1]["panel"]["start"].get<bool>());
+  EXPECT_TRUE(menus[1]["panel"]["loadBtn"].get<bool>());
+  EXPECT_EQ(menus[1]["tip"], "Please download the level again");
+  EXPECT_EQ(menus[1]["panel"]["state"], "menu");
+  auto records = Dumps(run, "Power");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1]["Power"], records[0]["Power"]);
+  auto analytics = Dumps(run, "events");
+  ASSERT_FALSE(analytics.empty());
+  EXPECT_EQ(analytics.back().dump().find("StartLevel"), std::string::npos);
+  EXPECT_FALSE(fs::exists(g.dir + "/SaveData/spring"));
+  EXPECT_TRUE(fs::exists(g.dir + "/SaveData/spring.bad"));
+}
+
+// The label shows what is already on the device at once: at the click of a resumed download,
+// and when the focus comes back to it while it runs.
+TEST(LevelDownload, LabelShowsTheShareOnTheDeviceAtOnce) {
+  const size_t size = fs::file_size(kSpring);
+  auto server = nettest::StartContentServer(VIREON_SERVER_DIR, {"--rate", "20000"});
+  Game g = MakeGame("label", SpringPlayer(), server->base());
+  WritePart(g.dir + "/SaveData/spring.temp", (size * 40 + 99) / 100);  // 40 % rounded up
+  auto run = RunDriver(BootToMenu() + kLoad + "dump menu\n" +
+                           "click UIManager/MainPanel/MainNode/NextBtn\nframes 2\n"
+                           "click UIManager/MainPanel/MainNode/LastBtn\nframes 1\ndump menu\n",
+                       g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto menus = Dumps(run, "panel");
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[0]["panel"]["loadText"], "40%");
+  EXPECT_EQ(menus[1]["curLevelID"], 1);
+  const std::string back = menus[1]["panel"]["loadText"].get<std::string>();
+  EXPECT_GE(std::stoi(back), 40) << back;
+  EXPECT_LT(std::stoi(back), 100) << back;
 }

@@ -144,7 +144,7 @@ TEST(net_fsync, DurableWritesSyncTheFileBeforeTheRenameAndTheFolderAfter) {
        Case::Rename,
        out / "pack.bin"},
       {"a level download's body",
-       {"level", (out / "spring").string()},
+       {"level", (out / "spring").string(), VIREON_BINARY_DIR "/server/Vireon2/1.0.3/spring"},
        "",
        Case::Rename,
        out / "spring"},

@@ -1,6 +1,6 @@
 // Runs one durable write of the game in its own process, so a test can trace its system calls:
 //   fsync_probe fetch URL OUT        the download manager's transfer (`vireon fetch`)
-//   fsync_probe level OUT            a level download's body writer, fed a small body
+//   fsync_probe level OUT PACKAGE    a level download's body writer, fed the package's bytes
 //   fsync_probe record FILE          the record store loading FILE (set aside when unreadable)
 //                                    and saving over it
 #include <cstdio>
@@ -19,14 +19,19 @@ int main(int argc, char** argv) {
     for (auto& s : args) v.push_back(s.data());
     return vireon::RunFetchCommand(static_cast<int>(v.size()), v.data());
   }
-  if (a.size() == 2 && a[0] == "level") {
+  if (a.size() == 3 && a[0] == "level") {
     bool done = false;
+    std::string body;
+    if (std::FILE* f = std::fopen(a[2].c_str(), "rb")) {
+      char buf[65536];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) body.append(buf, n);
+      std::fclose(f);
+    }
     vireon::DownloadHandler h(
-        "probe", a[1], [&](const std::string&, const std::string&) { done = true; }, nullptr,
+        "spring", a[1], [&](const std::string&, const std::string&) { done = true; }, nullptr,
         [](vireon::ErrorCode, const std::string& what, const std::string&) {
           std::fprintf(stderr, "error: %s\n", what.c_str());
         });
-    const std::string body(100000, 'x');
     h.ReceiveResponse(200, static_cast<int64_t>(body.size()));
     if (!h.ReceiveData(body)) return 1;
     h.CompleteContent();
@@ -38,6 +43,6 @@ int main(int argc, char** argv) {
     store.SetInt("probe", 1);
     return store.Save() ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: fsync_probe fetch URL OUT | level OUT | record FILE\n");
+  std::fprintf(stderr, "usage: fsync_probe fetch URL OUT | level OUT PACKAGE | record FILE\n");
   return 2;
 }

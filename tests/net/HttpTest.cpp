@@ -207,4 +207,57 @@ TEST_F(net_http, AThrowingReceiverFailsTheRequestAndTheNextOneWorks) {
   EXPECT_TRUE(eng::HttpClient::Perform(get).ok());
 }
 
+// A local file answers as a static server with Range support would, so the download paths run
+// unchanged on the shipped packages.
+TEST_F(net_http, FileUrlsAnswerLikeAStaticServer) {
+  const fs::path spaced = dir_.path() / "root" / "love story";
+  WriteAll(spaced, data_.substr(0, 5000));
+  WriteAll(dir_.path() / "root" / "empty", "");
+  const std::string root = "file://" + (dir_.path() / "root").string();
+  struct Case {
+    const char* name;
+    std::string url;
+    int64_t rangeFrom;
+    eng::HttpMethod method;
+    int status;
+    std::string body;
+    std::string contentRange;
+  };
+  const std::vector<Case> cases = {
+      {"the whole file", root + "/f.bin", -1, eng::HttpMethod::Get, 200, data_, ""},
+      {"from an offset", root + "/f.bin", 299000, eng::HttpMethod::Get, 206, data_.substr(299000),
+       "bytes 299000-299999/300000"},
+      {"from the end", root + "/f.bin", 300000, eng::HttpMethod::Get, 416, "", "bytes */300000"},
+      {"past the end", root + "/f.bin", 400000, eng::HttpMethod::Get, 416, "", "bytes */300000"},
+      {"the head only", root + "/f.bin", -1, eng::HttpMethod::Head, 200, "", ""},
+      {"an escaped space", root + "/love%20story", -1, eng::HttpMethod::Get, 200,
+       data_.substr(0, 5000), ""},
+      {"an empty file", root + "/empty", -1, eng::HttpMethod::Get, 200, "", ""},
+      {"an empty file from byte 0", root + "/empty", 0, eng::HttpMethod::Get, 200, "", ""},
+      {"a missing file", root + "/none", -1, eng::HttpMethod::Get, 404, "", ""},
+      {"a folder", root, -1, eng::HttpMethod::Get, 404, "", ""},
+      {"a relative path", "file://root/f.bin", -1, eng::HttpMethod::Get, 404, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::HttpRequest req;
+    req.url = c.url;
+    req.rangeFrom = c.rangeFrom;
+    req.method = c.method;
+    int64_t declared = -2;
+    eng::HttpReceiver rx;
+    rx.onHead = [&](const eng::HttpResponse& head) {
+      declared = head.contentLength;
+      return true;
+    };
+    const eng::HttpResponse r = eng::HttpClient::Perform(req, rx);
+    EXPECT_EQ(r.result, eng::HttpResult::Ok) << r.error;
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.body, c.body);
+    EXPECT_EQ(r.header("content-range"), c.contentRange);
+    if (c.status < 300 && c.method == eng::HttpMethod::Get)
+      EXPECT_EQ(declared, static_cast<int64_t>(c.body.size()));
+  }
+}
+
 }  // namespace

@@ -42,11 +42,13 @@ class net_queue : public ::testing::Test {
     return u;
   }
   // Runs frames until `done` or the time limit; returns whether `done` became true.
+  // The manager's clock (ms) moves by step_ each frame, so paced retries come in test time.
   template <class F>
   bool Frames(F done, std::chrono::milliseconds limit = 20s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
+      clock_ += step_;
       mgr_.Update();
       maxRunning_ = std::max(maxRunning_, mgr_.runningCount());
       std::this_thread::sleep_for(1ms);
@@ -59,8 +61,10 @@ class net_queue : public ::testing::Test {
   std::map<DownloadUnit*, std::vector<Event>> events_;
   std::atomic<bool> online_{true};
   size_t maxRunning_ = 0;
+  std::atomic<int64_t> clock_{0};
+  int64_t step_ = 1000;
   // Declared last: destroyed first, so workers end before the server and folders go.
-  DownloadMgr mgr_{[this] { return online_.load(); }};
+  DownloadMgr mgr_{[this] { return online_.load(); }, [this] { return clock_.load(); }};
 };
 
 TEST_F(net_queue, TwentyWorkersAtMostOneFinalProgressThenOneCompletionEach) {
@@ -111,14 +115,90 @@ TEST_F(net_queue, ErrorsReportedAtAttemptsThreeTenAndHundredOnly) {
   server_ = StartContentServer(dir_.path() / "root");
   auto unit = Unit("/missing.bin", "missing");
   std::vector<size_t> attemptsAtReport;
+  std::vector<int64_t> timeAtReport;
   unit->errorFun = [&](DownloadUnit&, const std::string& m) {
     EXPECT_EQ(m, "Request File Length Error HTTP 404");
     attemptsAtReport.push_back(server_->Count("GET /missing.bin"));
+    timeAtReport.push_back(clock_.load());
   };
+  step_ = 5000;
   mgr_.DownloadAsync(unit);
-  ASSERT_TRUE(Frames([&] { return server_->Count("GET /missing.bin") >= 105; }, 60s));
+  ASSERT_TRUE(Frames([&] { return server_->Count("GET /missing.bin") >= 112; }, 120s));
   Frames([] { return false; }, 20ms);
-  EXPECT_EQ(attemptsAtReport, (std::vector<size_t>{3, 10, 100}));
+  // The attempts of the rule, then once a minute rather than never again.
+  ASSERT_GE(attemptsAtReport.size(), 4u);
+  EXPECT_EQ(std::vector<size_t>(attemptsAtReport.begin(), attemptsAtReport.begin() + 3),
+            (std::vector<size_t>{3, 10, 100}));
+  for (size_t i = 3; i < timeAtReport.size(); ++i)
+    EXPECT_GE(timeAtReport[i] - timeAtReport[i - 1], DownloadMgr::kLateReportMs);
+}
+
+TEST(net_queue_delay, DoublesFromOneSecondToAMinuteWithJitterInTheUpperHalf) {
+  struct Case {
+    int attempt;
+    double random;
+    int64_t ms;
+  };
+  const Case cases[] = {{1, 0.0, 500},     {1, 1.0, 1000},  {2, 0.0, 1000},  {2, 0.5, 1500},
+                        {3, 1.0, 4000},    {6, 1.0, 32000}, {7, 0.0, 30000}, {7, 1.0, 60000},
+                        {100, 1.0, 60000}, {0, 1.0, 1000}};
+  for (const Case& c : cases)
+    EXPECT_EQ(DownloadMgr::RetryDelayMs(c.attempt, c.random), c.ms)
+        << "attempt " << c.attempt << " random " << c.random;
+}
+
+// A failing job waits its delay: with the clock held, no second request however many frames
+// run; once the clock passes the delay, exactly one more.
+TEST_F(net_queue, FailedAttemptWaitsItsDelay) {
+  fs::create_directories(dir_.path() / "root");
+  server_ = StartContentServer(dir_.path() / "root");
+  step_ = 0;
+  mgr_.DownloadAsync(Unit("/missing.bin", "missing"));
+  ASSERT_TRUE(server_->WaitFor("GET /missing.bin", 1));
+  for (const int64_t delay : {1000, 2000, 4000}) {
+    Frames([] { return false; }, 300ms);
+    const size_t before = server_->Count("GET /missing.bin");
+    clock_ += delay;  // the longest wait after this attempt
+    ASSERT_TRUE(Frames([&] { return server_->Count("GET /missing.bin") > before; }, 10s));
+    Frames([] { return false; }, 100ms);
+    EXPECT_EQ(server_->Count("GET /missing.bin"), before + 1);
+  }
+}
+
+// The same unit queued again while its job is under way is still one job: one writer of its
+// temporary file, one completion.
+TEST_F(net_queue, SameUnitQueuedTwiceIsOneJob) {
+  WriteRandomFile(dir_.path() / "root" / "f.bin", 64 * 1024, 8);
+  server_ = StartContentServer(dir_.path() / "root", {"--rate", "200000"});
+  auto unit = Unit("/f.bin", "twice", 64 * 1024);
+  mgr_.DownloadAsync(unit);
+  mgr_.DownloadAsync(unit);
+  ASSERT_TRUE(Frames([&] {
+    return !events_[unit.get()].empty() && events_[unit.get()].back().kind == "complete";
+  }));
+  mgr_.DownloadAsync(unit);  // delivered units are marked: dropped
+  Frames([] { return false; }, 100ms);
+  EXPECT_EQ(server_->Count("GET /f.bin"), 1u);
+  size_t completions = 0;
+  for (auto& e : events_[unit.get()]) completions += e.kind == "complete";
+  EXPECT_EQ(completions, 1u);
+  EXPECT_EQ(ReadAll(unit->savePath), ReadAll(dir_.path() / "root" / "f.bin"));
+}
+
+// A file of no bytes is a file: it completes once, instead of a request every frame.
+TEST_F(net_queue, ZeroLengthFileCompletesOnce) {
+  fs::create_directories(dir_.path() / "root");
+  WriteAll(dir_.path() / "root" / "empty.bin", "");
+  server_ = StartContentServer(dir_.path() / "root");
+  auto unit = Unit("/empty.bin", "empty");
+  mgr_.DownloadAsync(unit);
+  ASSERT_TRUE(Frames([&] {
+    return !events_[unit.get()].empty() && events_[unit.get()].back().kind == "complete";
+  }));
+  Frames([] { return false; }, 100ms);
+  EXPECT_TRUE(fs::exists(unit->savePath));
+  EXPECT_EQ(fs::file_size(unit->savePath), 0u);
+  EXPECT_LE(server_->Count("GET /empty.bin"), 2u);  // the size request and the transfer
 }
 
 TEST_F(net_queue, UpkeepHoldsJobsWhileNetworkIsDown) {

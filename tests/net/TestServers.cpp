@@ -215,3 +215,132 @@ void WriteAll(const fs::path& file, const std::string& data) {
 }
 
 }  // namespace nettest
+
+namespace nettest {
+
+RawServer::RawServer(Handler handler) : handler_(std::move(handler)) {
+  listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listen_, 64) != 0)
+    throw std::runtime_error("raw server: cannot listen");
+  socklen_t len = sizeof a;
+  getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+  port_ = ntohs(a.sin_port);
+  thread_ = std::thread([this] { Loop(); });
+}
+
+RawServer::~RawServer() {
+  stop_ = true;
+  shutdown(listen_, SHUT_RDWR);
+  close(listen_);
+  thread_.join();
+  for (auto& t : connections_) t.join();
+}
+
+void RawServer::Loop() {
+  for (;;) {
+    const int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (stop_) return;
+      continue;
+    }
+    std::lock_guard lock(mutex_);
+    connections_.emplace_back([this, fd] {
+      std::string head;
+      char buf[4096];
+      while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        head.append(buf, static_cast<size_t>(n));
+      }
+      Request r;
+      std::istringstream lines(head);
+      std::string line;
+      std::getline(lines, line);
+      std::istringstream first(line);
+      first >> r.method >> r.path;
+      while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "range") r.range = line.substr(line.find_first_not_of(' ', colon + 1));
+      }
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(r.method + " " + r.path + " range=" + r.range);
+      }
+      if (!r.method.empty()) handler_(r, fd);
+      shutdown(fd, SHUT_WR);
+      // Let the client read to the end before the socket goes.
+      while (recv(fd, buf, sizeof buf, 0) > 0) {
+      }
+      close(fd);
+    });
+  }
+}
+
+std::vector<std::string> RawServer::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+size_t RawServer::Count(const std::string& needle) const {
+  size_t n = 0;
+  for (const auto& r : Requests()) n += r.find(needle) != std::string::npos;
+  return n;
+}
+
+bool RawServer::Send(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool RawServer::Answer(int fd, int status, std::string_view body, int64_t length,
+                       const std::string& extraHeaders) {
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\n";
+  if (length == -2) length = static_cast<int64_t>(body.size());
+  if (length >= 0) head += "Content-Length: " + std::to_string(length) + "\r\n";
+  head += extraHeaders + "\r\n";
+  return Send(fd, head) && Send(fd, body);
+}
+
+void RawServer::ServeFile(const fs::path& root, const Request& request, int fd) {
+  std::string path;
+  for (size_t i = 0; i < request.path.size(); ++i) {
+    if (request.path[i] == '%' && i + 2 < request.path.size()) {
+      path += static_cast<char>(std::stoi(request.path.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += request.path[i];
+    }
+  }
+  const fs::path file = root / path.substr(1);
+  if (path.find("..") != std::string::npos || !fs::is_regular_file(file)) {
+    Answer(fd, 404, "not found");
+    return;
+  }
+  const std::string all = ReadAll(file);
+  size_t from = 0;
+  if (std::sscanf(request.range.c_str(), "bytes=%zu-", &from) == 1) {
+    if (from >= all.size()) {
+      Answer(fd, 416, "", 0, "Content-Range: bytes */" + std::to_string(all.size()) + "\r\n");
+      return;
+    }
+    Answer(fd, 206, std::string_view(all).substr(from), -2,
+           "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(all.size() - 1) +
+               "/" + std::to_string(all.size()) + "\r\n");
+    return;
+  }
+  Answer(fd, request.method == "HEAD" ? 200 : 200, request.method == "HEAD" ? "" : all,
+         static_cast<int64_t>(all.size()));
+}
+
+}  // namespace nettest

@@ -316,4 +316,81 @@ TEST_F(net_faults, ADrippingServerIsCutOffAtTheAttemptDeadline) {
   EXPECT_GT(DownloadMgr::checkTempLength(save_.string()), 0);
 }
 
+// Answers no well-behaved server gives, one job each (DownloadSync, three attempts): each ends
+// with the right file or none, never a temporary file past the cap.
+TEST(net_misbehaving, EachAnswerEndsWithTheRightFileOrNone) {
+  const std::string file(40000, 'f');
+  const std::string md5 = vireon::DownloadFileMac::GetMD5HashFromFile([&] {
+    static TempDir d;
+    WriteAll(d.path() / "f", file);
+    return (d.path() / "f").string();
+  }());
+  enum Kind { Empty, EndlessChunked, DeclaredPastCap, NotTheKnownSize, CutNoLength, ChunkedWhole };
+  struct Case {
+    const char* name;
+    Kind kind;
+    int32_t size;  // the unit's size, 0 unknown
+    std::string md5;
+    bool ok;
+    std::string content;  // the final file when ok
+    std::string why;      // part of the error when not
+  };
+  const std::vector<Case> cases = {
+      {"a zero-length file", Empty, 0, "", true, "", ""},
+      {"an endless chunked body", EndlessChunked, 0, "", false, "", "past the cap"},
+      {"a declared length past the cap", DeclaredPastCap, 0, "", false, "", "past the cap"},
+      {"a known size past the cap", CutNoLength, 1 << 20, "", false, "", "past the cap"},
+      {"a declared length that is not the known size", NotTheKnownSize, 50000, "", false, "",
+       "not 50000"},
+      {"a body cut cleanly without a length", CutNoLength, 0, "", false, "", "cannot be confirmed"},
+      {"the same body with its digest", CutNoLength, 0, md5, true, file, ""},
+      {"the same body of the known size", CutNoLength, 40000, "", true, file, ""},
+      {"a whole chunked body", ChunkedWhole, 0, "", true, file, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server([&](const RawServer::Request&, int fd) {
+      switch (c.kind) {
+        case Empty:
+          RawServer::Answer(fd, 200, "");
+          break;
+        case EndlessChunked: {
+          RawServer::Answer(fd, 200, "", -1, "Transfer-Encoding: chunked\r\n");
+          const std::string chunk = "4000\r\n" + std::string(0x4000, 'c') + "\r\n";
+          while (RawServer::Send(fd, chunk)) {
+          }
+          break;
+        }
+        case DeclaredPastCap:
+          RawServer::Answer(fd, 200, file, 1 << 20);
+          break;
+        case NotTheKnownSize:
+          RawServer::Answer(fd, 200, file);
+          break;
+        case CutNoLength:
+          RawServer::Answer(fd, 200, file, -1);
+          break;
+        case ChunkedWhole:
+          RawServer::Answer(fd, 200, "9c40\r\n" + file + "\r\n0\r\n\r\n", -1,
+                            "Transfer-Encoding: chunked\r\n");
+          break;
+      }
+    });
+    TempDir dir;
+    const fs::path save = dir.path() / "out" / "v.json";
+    auto unit = Unit(server.base() + "/v.json", save, c.size, c.md5);
+    unit->maxBytes = 64 * 1024;
+    DownloadMgr mgr([] { return true; });
+    std::string why;
+    EXPECT_EQ(mgr.DownloadSync(unit, &why), c.ok) << why;
+    if (c.ok) {
+      EXPECT_EQ(ReadAll(save), c.content);
+    } else {
+      EXPECT_FALSE(fs::exists(save));
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    EXPECT_FALSE(fs::exists(save.string() + ".temp"));
+  }
+}
+
 }  // namespace

@@ -108,20 +108,20 @@ TEST_F(AchieveTest, MarkerFollowsTheScore) {
   }
 }
 
-TEST_F(AchieveTest, StageWithSeveralRewardsFliesEachAndPaysThemLater) {
+TEST_F(AchieveTest, StageWithSeveralRewardsPaysThemAtThePressAndFliesEach) {
   PlayerLocalData::ModifTaskScoreCount(200);  // stage 3: 30 gems and a life
   AchievePanel* p = Open();
   const int gems = PlayerLocalData::ModifDiamond(0), hearts = PlayerLocalData::ModifHeart(0);
   const int childrenBefore = p->transform()->childCount();
   ASSERT_TRUE(t.Click(Stage(3) + "/getBtn"));
   EXPECT_GE(p->transform()->childCount() - childrenBefore, 20) << "ten copies per currency";
-  EXPECT_FALSE(p->closeBtn->interactable);
-  t.Run(1.1f);
-  EXPECT_EQ(PlayerLocalData::ModifDiamond(0), gems);
-  EXPECT_EQ(PlayerLocalData::ModifHeart(0), hearts);
-  t.Run(0.15f);
+  EXPECT_FALSE(p->closeBtn->interactable) << "the fly-ins land first";
   EXPECT_EQ(PlayerLocalData::ModifDiamond(0), gems + 30);
   EXPECT_EQ(PlayerLocalData::ModifHeart(0), hearts + 1);
+  t.Run(1.1f);
+  EXPECT_FALSE(p->closeBtn->interactable);
+  t.Run(0.15f);
+  EXPECT_EQ(PlayerLocalData::ModifDiamond(0), gems + 30);
   EXPECT_TRUE(p->closeBtn->interactable);
   EXPECT_EQ(t.Find(Stage(3))->GetComponent<TaskItem>()->status(), TaskItem::Claimed);
   EXPECT_EQ(PlayerLocalData::ModifTaskRewardGetCount(-1), std::vector<int>{3});

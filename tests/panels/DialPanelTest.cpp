@@ -209,9 +209,10 @@ TEST_F(DialTest, CountdownToTheNextFreeSpin) {
     int64_t left;
     const char* shown;
   };
-  for (const Case c : {Case{60000, "00:01:00"}, Case{59000, "00:00:59"}, Case{59999, "00:00:59"},
+  // The clock only moves on here: one set back would be held at the furthest time seen.
+  for (const Case c : {Case{6 * kHour, "06:00:00"}, Case{3725000, "01:02:05"},
                        Case{3600000, "01:00:00"}, Case{3599999, "00:59:59"},
-                       Case{3725000, "01:02:05"}, Case{6 * kHour, "06:00:00"}}) {
+                       Case{60000, "00:01:00"}, Case{59999, "00:00:59"}, Case{59000, "00:00:59"}}) {
     t.clock.Set(boundary - c.left);
     t.Frame();
     EXPECT_EQ(p->tipsTxt->text, std::string("Next free spin in ") + c.shown) << c.left;

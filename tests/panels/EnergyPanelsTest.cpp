@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
 #include "game/level/RegisterLevelComponents.h"
 #include "game/panels/DiamondPanel.h"
@@ -190,7 +191,8 @@ TEST_F(Energy, AClockSetBackNeverGrantsAndNeverCountsDownFromMoreThan180s) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     manager->HidePanel(UIType::USERDATAPANEL, false);
-    SetRecord(5, clock.NowMs() + c.start);
+    // Relative to the game's now: earlier rows already set the wall clock back.
+    SetRecord(5, TimeUtil::GetCurrentTime() + c.start);
     UserDataPanel* bar = Bar();
     EXPECT_EQ(PlayerLocalData::ModifPower(0), 5);
     clock.Advance(-c.back);

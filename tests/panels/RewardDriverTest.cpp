@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/driver/DriverRun.h"
 
@@ -20,14 +21,14 @@ nlohmann::json Dump(const DriverRun& run, const std::string& key) {
 
 TEST(RewardDriver, DoubledSignInClaimThroughTheAdFacade) {
   const std::string script =
-      "now 1798106400000\n"
       "panel show SIGNPANEL\n"
       "frames 2\n"
       "ad rewarded ok\n"
       "click UIManager/SignPanel/root/DoubleBtn\n"
       "wait 2\n"
       "dump record\n";
-  DriverRun run = RunDriver(script, FreshDataDir("reward-sign"));
+  // The clock starts there: a later `now` back from the system's time would be a clock set back.
+  DriverRun run = RunDriver(script, FreshDataDir("reward-sign"), "--now 1798106400000");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   nlohmann::json record = Dump(run, "SignRate");
   ASSERT_FALSE(record.is_null()) << run.errors;
@@ -39,7 +40,6 @@ TEST(RewardDriver, DoubledSignInClaimThroughTheAdFacade) {
 
 TEST(RewardDriver, SeededWheelSpinGrantsTheLitPrize) {
   const std::string script =
-      "now 1798106400000\n"
       "panel show DIALPANEL\n"
       "frames 2\n"
       "secure-seed 5\n"
@@ -47,7 +47,7 @@ TEST(RewardDriver, SeededWheelSpinGrantsTheLitPrize) {
       "wait 6\n"
       "dump dial\n"
       "dump record\n";
-  DriverRun run = RunDriver(script, FreshDataDir("reward-dial"));
+  DriverRun run = RunDriver(script, FreshDataDir("reward-dial"), "--now 1798106400000");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   nlohmann::json dial = Dump(run, "litSteps");
   ASSERT_FALSE(dial.is_null()) << run.errors;
@@ -95,6 +95,33 @@ TEST(RewardDriver, BoughtSkinIsWornInLevelZero) {
   const std::string worn = session["line"]["mainObjects"]["CurSkin"];
   EXPECT_NE(worn.find("skin_"), std::string::npos) << worn;
   EXPECT_TRUE(std::filesystem::file_size(dir + "/level-skin.png") > 0);
+}
+
+// The wheel's last video spin of the day, then its close: the menu's red dot goes out at once,
+// without waiting for the menu to redraw itself.
+TEST(RewardDriver, ClosingTheWheelRedrawsTheMenusRedDot) {
+  const std::string dir = FreshDataDir("reward-dial-red");
+  const std::string seed = dir + ".seed.json";
+  const nlohmann::json record = {{"newPlayer", false},
+                                 {"SignRate", {1798106400000}},
+                                 {"FreeDialTime", 1798106400000},
+                                 {"VideoSpinCount", 4}};
+  std::ofstream(seed) << nlohmann::json{{"Vireon2_0530", record.dump()}}.dump();
+  const std::string script =
+      "net on\nboot fill 0\nawait panel MainPanel 20\nframes 30\ndump menu\n"
+      "click UIManager/MainPanel/MainNode/DialBtn\nframes 5\nsecure-seed 5\nad rewarded ok\n"
+      "click UIManager/DialPanel/root/spinBtn\nwait 7\n"
+      "click UIManager/DialPanel/root/closeBtn\nframes 1\ndump menu\n";
+  DriverRun run = RunDriver(script, dir, "--now 1798106400000 --seed-prefs '" + seed + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<nlohmann::json> menus;
+  for (const std::string& line : run.lines) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.contains("panel")) menus.push_back(j);
+  }
+  ASSERT_EQ(menus.size(), 2u) << run.errors;
+  EXPECT_TRUE(menus[0]["panel"]["dialRed"].get<bool>()) << "one video spin left";
+  EXPECT_FALSE(menus[1]["panel"]["dialRed"].get<bool>()) << "none left once the wheel closes";
 }
 
 }  // namespace

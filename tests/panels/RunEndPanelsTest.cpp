@@ -126,12 +126,14 @@ const ResultCase kResults[] = {
     {"nothing picked", 2, 0.3f, 0, 0, "30%", "x0", "+0", "x0", "+0", "0/5", 0, false, true},
 };
 
-TEST_F(RunEnd, ResultShowsTheRunAndPaysItsBonusAtItsTime) {
+TEST_F(RunEnd, ResultShowsTheRunAndSavesItsBonusAsItOpens) {
   for (const ResultCase& c : kResults) {
     SCOPED_TRACE(c.name);
     PlayerLocalData::ModifDiamond(-PlayerLocalData::ModifDiamond(0));
     SuccedPanel* p = Result(c.level, c.percent, c.crowns, c.gems);
     ASSERT_NE(p, nullptr);
+    // The results and the plain bonus are one save as the panel opens; the cards follow.
+    EXPECT_EQ(PlayerLocalData::ModifDiamond(0), c.payout);
     const auto S = UIType::SUCCEDPANEL;
     EXPECT_EQ(Text(S, "root/percent"), c.percentText);
     EXPECT_EQ(Text(S, "root/stats/CrownCount"), c.crownCount);
@@ -145,7 +147,6 @@ TEST_F(RunEnd, ResultShowsTheRunAndPaysItsBonusAtItsTime) {
     EXPECT_FALSE(Shown(S, "root/CloseBtn"));
     Run(0.2f);
     EXPECT_TRUE(Shown(S, "root/CloseBtn"));  // 3 s after opening
-    EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 0) << "paid early";
     Run(0.2f);
     EXPECT_EQ(PlayerLocalData::ModifDiamond(0), c.payout);
     Run(1.0f);
@@ -426,12 +427,12 @@ TEST_F(RunEnd, EachRevivalSendsItsKindAndWhereTheLineDied) {
   }
 }
 
-TEST_F(RunEnd, ReviveWatchForGemsPaysFiftyAfterItsFlyInOnceAShowing) {
+TEST_F(RunEnd, ReviveWatchForGemsPaysFiftyWithTheVideoOnceAShowing) {
   Revive();
   Click(UIType::REVIVEPANEL, "root/watchNode/watchBtn");
-  Run(1.0f);
-  EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 0);
-  Run(0.3f);
+  Run(0.1f);
+  EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 50) << "the video and its gems are one save";
+  Run(1.2f);
   EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 50);
   EXPECT_EQ(Text(UIType::REVIVEPANEL, "Top/diamond/Text"), "50");
   EXPECT_EQ(PanelAds::requested().back(), "video_get_Diamond_revivePanel");

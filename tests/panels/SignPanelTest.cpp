@@ -41,13 +41,13 @@ TEST_F(SignTest, PlainFirstClaimCountsAtOnceAndGrantsUnlimitedEnergyFromNow) {
   EXPECT_EQ(Footer(p), "1/7");
   EXPECT_FALSE(Interactable("ClaimBtn"));
   EXPECT_FALSE(Interactable("DoubleBtn"));
-  EXPECT_EQ(PlayerLocalData::ModifInfinitePowerTime(0), 0) << "granted only after 1.2 s";
-  t.Run(1.25f);
+  // Saved at the press, with the day's mark; the fly-in only shows it.
   EXPECT_EQ(PlayerLocalData::ModifInfinitePowerTime(0), t.clock.NowMs() + 5 * kMinute);
   EXPECT_EQ(PlayerLocalData::ModifSignRate(0).size(), 1u);
+  t.Run(1.25f);
   EXPECT_TRUE(p->gameObject()->activeSelf());
   t.Run(0.35f);
-  EXPECT_FALSE(p->gameObject()->activeSelf()) << "closes 0.3 s after the grant";
+  EXPECT_FALSE(p->gameObject()->activeSelf()) << "closes 0.3 s after the fly-in";
 }
 
 // Each row: the cycle, the day claimed (0-based), doubled or not, and what it pays.

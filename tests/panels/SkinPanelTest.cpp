@@ -167,13 +167,14 @@ TEST_F(SkinTest, DemonstrationLineKeepsSixSegments) {
   EXPECT_EQ(&tails->GetChild(tails->childCount() - 1)->gameObject(), line->LineBody.get());
 }
 
-TEST_F(SkinTest, AWatchedVideoPaysThirtyGemsLater) {
+TEST_F(SkinTest, AWatchedVideoPaysThirtyGemsWithTheVideo) {
   Open();
   ASSERT_TRUE(t.Click("SkinPanel/root/videoBtn"));
-  t.Run(0.5f);
-  EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 0);
+  // The answer comes a frame later; the video and its gems are one save.
+  t.Run(0.1f);
+  EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 30);
   EXPECT_EQ(PlayerLocalData::ModifWatchVideoCount(0), 1);
-  t.Run(1.0f);
+  t.Run(1.4f);
   EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 30);
   EXPECT_EQ(t.placements.back(), "video_getDiamont_skinPanel");
   t.videoOk = false;

@@ -89,7 +89,8 @@ TEST_F(PlayerLocalDataTest, NewPlayerIsSavedAtOnceWithKeysInRecordOrder) {
                                              "DailyPowerCount",
                                              "LastDailyPowerTime",
                                              "CloudSkinCollectCrown",
-                                             "newPlayer"};
+                                             "newPlayer",
+                                             "FurthestTime"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(stored["Power"], 10);
   EXPECT_EQ(stored["OwnSkins"], nlohmann::ordered_json::parse("[0]"));
@@ -116,7 +117,7 @@ TEST_F(PlayerLocalDataTest, OneRefreshPerChangeNoneForARead) {
   const Case cases[] = {
       {"CurrentLevel", [] { P::ModifCurrentLevel(2); }, [] { P::ModifCurrentLevel(0); }},
       {"UnlockLevel", [] { P::ModifUnlockLevel(3); }, [] { P::ModifUnlockLevel(0); }},
-      {"Diamond", [] { P::ModifDiamond(-5); }, [] { P::ModifDiamond(0); }},
+      {"Diamond", [] { P::ModifDiamond(5); }, [] { P::ModifDiamond(0); }},
       {"Power", [] { P::ModifPower(1); }, [] { P::ModifPower(0); }},
       {"Heart", [] { P::ModifHeart(2); }, [] { P::ModifHeart(0); }},
       {"CollectDiamond", [] { P::ModifCollectDiamond(9); }, [] { P::ModifCollectDiamond(0); }},

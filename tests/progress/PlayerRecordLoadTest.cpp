@@ -21,6 +21,13 @@ bool Logged(const std::string& part) {
   return false;
 }
 
+// A new player's record as it stands once loaded: with the clock's mark of this run.
+PlayerData Fresh() {
+  PlayerData d;
+  d.FurthestTime = P::Record().FurthestTime;
+  return d;
+}
+
 nlohmann::ordered_json StoredRecord(const testing::ScratchPrefs& store) {
   return nlohmann::ordered_json::parse(store.Durable(kKey));
 }
@@ -44,6 +51,7 @@ TEST(PlayerRecordLoadTest, StoredRecordRoundTrips) {
   PlayerData d;
   d.SignRate = {1'766'448'000'000, 1'766'534'400'000};
   d.ReducePowerTime = 4'102'444'800'000;  // needs 64 bits
+  d.FurthestTime = 4'102'444'900'000;     // the clock once read 2100: later times are held
   d.OwnSkins = {0, 4, 10};
   d.IsProtocol = true;
   d.newPlayer = false;
@@ -61,9 +69,9 @@ TEST(PlayerRecordLoadTest, UnreadableTextIsKeptAndTheGameStartsFresh) {
   eng::log::ClearRecent();
 
   P::PullData(store.store);
-  EXPECT_EQ(P::Record(), PlayerData{});
+  EXPECT_EQ(P::Record(), Fresh());
   EXPECT_EQ(store.Durable("Vireon2_0530.unreadable.1"), damaged);
-  EXPECT_EQ(store.Durable(kKey), PlayerData{}.ToJson());
+  EXPECT_EQ(store.Durable(kKey), Fresh().ToJson());
   EXPECT_TRUE(Logged("kept it as \"Vireon2_0530.unreadable.1\""));
 
   // A second damaged record never replaces the first copy.
@@ -78,11 +86,11 @@ TEST(PlayerRecordLoadTest, NumberUnderTheRecordKeyIsKept) {
   store.store.SetInt(kKey, 42);  // as `prefs Vireon2_0530 42` would leave it
   ASSERT_TRUE(store.store.Save());
   P::PullData(store.store);
-  EXPECT_EQ(P::Record(), PlayerData{});
+  EXPECT_EQ(P::Record(), Fresh());
   eng::PrefsStore onDisk;
   onDisk.Load(store.file);
   EXPECT_EQ(onDisk.GetInt("Vireon2_0530.unreadable.1"), 42);
-  EXPECT_EQ(onDisk.GetString(kKey), PlayerData{}.ToJson());
+  EXPECT_EQ(onDisk.GetString(kKey), Fresh().ToJson());
 }
 
 TEST(PlayerRecordLoadTest, MissingKeysTakeNewPlayerValuesUnknownKeysAreDropped) {
@@ -91,7 +99,7 @@ TEST(PlayerRecordLoadTest, MissingKeysTakeNewPlayerValuesUnknownKeysAreDropped) 
   eng::log::ClearRecent();
   P::PullData(store.store);
 
-  PlayerData expected;
+  PlayerData expected = Fresh();
   expected.Diamond = 77;
   expected.OpenBGM = false;
   expected.LevelRate = {90, 0, 0, 0, 0, 0};
@@ -145,7 +153,7 @@ TEST(PlayerRecordLoadTest, FailedSaveIsLogged) {
   eng::log::ClearRecent();
   P::PullData(store);
   EXPECT_TRUE(Logged("could not be saved"));
-  EXPECT_EQ(P::Record(), PlayerData{});  // the game goes on with the record in memory
+  EXPECT_EQ(P::Record(), Fresh());  // the game goes on with the record in memory
 }
 
 }  // namespace

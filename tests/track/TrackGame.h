@@ -104,6 +104,7 @@ class TrackGame {
     vireon::PlayerData seed;
     seed.newPlayer = false;
     seed.UseSkin = o.skin;
+    if (o.skin != 0) seed.OwnSkins = {0, o.skin};  // a skin worn is a skin owned
     opt.seedPrefs = (dir / "seed.json").string();
     std::ofstream(opt.seedPrefs) << json{{"Vireon2_0530", seed.ToJson()}}.dump();
     app_ = std::make_unique<vireon::App>(opt);

@@ -234,6 +234,14 @@ int main(int argc, char** argv) {
       return;
     }
     const auto size = static_cast<size_t>(fs::file_size(*file));
+    if (size == 0) {
+      // A provider of no bytes would go out without a length, as a body cut short looks.
+      const_cast<httplib::Request&>(req).ranges.clear();
+      res.status = 200;
+      res.set_content(std::string(), "application/octet-stream");
+      finish(200);
+      return;
+    }
     if (o.ignoreRange) {
       // The handler may not drop the parsed ranges any other way; the Request is the server's
       // own non-const object, so this is a plain write.

@@ -93,7 +93,9 @@ VIREON_DRIVER_COMMANDS(RegisterCoreCommands) {
 
   Driver::AddDump(
       "log", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
-        return nlohmann::json(eng::log::Recent()).dump();
+        // Log lines quote names from files; bytes that are not UTF-8 become U+FFFD.
+        return nlohmann::json(eng::log::Recent())
+            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       });
 
   Driver::AddDump(
@@ -106,7 +108,7 @@ VIREON_DRIVER_COMMANDS(RegisterCoreCommands) {
         j["objects"] = c.app.world().objectCount();
         j["time"] = eng::Time::time;
         j["frame"] = eng::Time::frameCount;
-        return j.dump();
+        return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       });
 }
 

@@ -14,6 +14,37 @@
 namespace vireon {
 
 VIREON_DRIVER_COMMANDS(RegisterRunEndCommands) {
+  // `result PERCENT CROWNS GEMS` ends a run as if it had reached PERCENT of the song with those
+  // crowns and gems picked up, and opens the result panel (the panel's own opening does the
+  // rest). A shortcut for the result panel's tests, without playing the level.
+  Driver::AddCommand("result", [](DriverContext&, const DriverArgs& a, std::string& error) {
+    int percent = 0, crowns = 0, gems = 0;
+    auto number = [](const std::string& s, int& out) {
+      try {
+        size_t used = 0;
+        out = std::stoi(s, &used);
+        return used == s.size();
+      } catch (const std::exception&) {
+        return false;
+      }
+    };
+    if (a.size() != 3 || !number(a[0], percent) || !number(a[1], crowns) || !number(a[2], gems) ||
+        percent < 0 || percent > 100 || crowns < 0 || gems < 0) {
+      error = "usage: result PERCENT CROWNS GEMS";
+      return false;
+    }
+    GameManager* gm = GameManager::Instance();
+    if (!gm) {
+      error = "result: no game session";
+      return false;
+    }
+    gm->gamePercent = static_cast<float>(percent) / 100.0f;
+    gm->crownCount = crowns;
+    gm->diaCount = gems;
+    UIManager::Instance()->ShowPanel(UIType::SUCCEDPANEL, true);
+    return true;
+  });
+
   // `revive [life|video|gems]` presses the revive panel's button for that way back (without
   // one: the life when the panel offers it, else gems), as a player would; the run then waits
   // at its checkpoint for `start`. A refused revival (no lives, too few gems) fails the command

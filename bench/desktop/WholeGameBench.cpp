@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,19 @@ int main() {
   const double ratio = worstAll.first / m;
   std::printf("%-36s %7zu %11.2f %10.2f %7lld %7.1f\n", "whole run", all.size(), m, worstAll.first,
               static_cast<long long>(worstAll.second), ratio);
+  // The slowest frames and where they fell.
+  std::vector<std::pair<double, int64_t>> slow;
+  for (const json& f : times["all"]) slow.push_back({f[1].get<double>(), f[0].get<int64_t>()});
+  const size_t show = std::min<size_t>(10, slow.size());
+  std::partial_sort(slow.begin(), slow.begin() + std::ptrdiff_t(show), slow.end(),
+                    std::greater<>());
+  std::printf("slowest frames:");
+  for (size_t i = 0; i < show; ++i) {
+    size_t k = 0;
+    while (k + 1 < ends.size() && slow[i].second > ends[k]) ++k;
+    std::printf(" %lld (%.0f ms, %s)%s", static_cast<long long>(slow[i].second), slow[i].first,
+                stretches[k], i + 1 < show ? "," : "\n");
+  }
   std::printf("goal: worst frame / median = %.1f (<= 2): %s\n", ratio,
               ratio <= 2 ? "ok" : "MISSED");
   return ratio <= 2 ? 0 : 1;

@@ -144,7 +144,7 @@ class GlRenderer final : public Renderer {
   GLuint warmVao_ = 0, warmVbo_ = 0, warmInstances_ = 0;
   GLuint scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
   glm::ivec2 scaledSize_{0};
-  TextureId warmTexture_ = 0, warmUiTexture_ = 0;
+  TextureId warmTextures_[4] = {}, warmUiTextures_[4] = {};
   bool direct_ = false;    // draw into framebuffer 0 when nothing needs the offscreen one
   bool offscreen_ = true;  // how the current frame is being drawn
   glm::ivec2 targetSize_{0};
@@ -534,10 +534,14 @@ void GlRenderer::EnsureWarmObjects() {
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                         reinterpret_cast<void*>(offsetof(InstanceData, color)));
   glBindVertexArray(0);
-  // Textures made as the scene's and the interface's are, so their sampling is the same.
-  const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
-  warmTexture_ = CreateSceneTexture(4, 4, pixels.data());
-  warmUiTexture_ = CreateTexture(4, 4, pixels.data());
+  // Textures made as the scene's and the interface's are, in each shape (sides a power of two
+  // or not), so their sampling is the same.
+  const std::vector<uint8_t> pixels(6 * 6 * 4, 255);
+  for (int shape = 0; shape < 4; ++shape) {
+    const int w = shape & 1 ? 6 : 4, h = shape & 2 ? 6 : 4;
+    warmTextures_[shape] = CreateSceneTexture(w, h, pixels.data());
+    warmUiTextures_[shape] = CreateTexture(w, h, pixels.data());
+  }
 }
 
 void GlRenderer::Warm(const WarmItem& item) {
@@ -547,12 +551,13 @@ void GlRenderer::Warm(const WarmItem& item) {
     return;
   }
   EnsureWarmObjects();
-  // Whatever framebuffer the frames draw into, so the rasteriser's variant is that one's.
-  glBindFramebuffer(GL_FRAMEBUFFER, direct_ || !fbo_ ? 0 : fbo_);
-  const glm::ivec2 size = viewport();
+  // The framebuffers frames draw into, so the rasteriser's variants are theirs.
+  if (item.offscreen && !scaledFbo_) EnsureScaledTarget({8, 8});
+  glBindFramebuffer(GL_FRAMEBUFFER, item.offscreen ? scaledFbo_ : direct_ || !fbo_ ? 0 : fbo_);
+  const glm::ivec2 size = item.offscreen ? scaledSize_ : viewport();
   glViewport(0, 0, size.x, size.y);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, item.textured ? Texture(warmTexture_) : white_);
+  glBindTexture(GL_TEXTURE_2D, item.textured ? Texture(warmTextures_[item.shape & 3]) : white_);
   const glm::mat4 identity(1.0f);
   if (item.kind == Kind::SceneDraw) {
     const SceneProgram* p = Scene(item.variant, item.textured, item.faceted);
@@ -582,9 +587,10 @@ void GlRenderer::Warm(const WarmItem& item) {
     if (ParticleProgram()) DrawParticles(list, plan, RenderSettings::Get());
   } else {
     DrawList list;
-    list.ui.push_back({{0.0f, 0.0f, 1.0f, 1.0f}, colors::kWhite, warmUiTexture_});
+    const TextureId texture = item.textured ? warmUiTextures_[item.shape & 3] : 0;
+    list.ui.push_back({{0.0f, 0.0f, 1.0f, 1.0f}, colors::kWhite, texture});
     FramePlan plan;
-    plan.ui.push_back({item.textured ? warmUiTexture_ : 0, item.blended, {0, 0, 1, 1}, 0, 1});
+    plan.ui.push_back({texture, item.blended, {0, 0, 1, 1}, 0, 1});
     DrawUi(list, plan);
   }
   glBindVertexArray(0);

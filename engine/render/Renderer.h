@@ -79,6 +79,11 @@ class Renderer {
     bool textured = false;
     bool faceted = false;
     bool blended = false;  ///< scene draws; for the 2D pass: clipped
+    /// Textured draws: the texture's width and height a power of two or not (bit 0: width
+    /// not, bit 1: height not): the rasteriser compiles apart for each.
+    int shape = 0;
+    /// Drawn into an offscreen target (a scaled 3D part, a screenshot) instead of the window.
+    bool offscreen = false;
   };
   /// Asks for the warm-up: every shader program and draw state a scene can use is built and
   /// drawn once, out of sight, a step at a time (WarmStep), so that no later frame meets one

@@ -18,7 +18,7 @@ class FrameTimes {
     int64_t frames = 0;
     double medianWork = 0, p99Work = 0, maxWork = 0;  ///< seconds
     double medianInterval = 0, maxInterval = 0;       ///< seconds
-    std::vector<Frame> worst;  ///< the slowest frames by work, slowest first
+    std::vector<Frame> worst;                         ///< the slowest frames by work, slowest first
   };
 
   void Add(const Frame& frame) { frames_.push_back(frame); }

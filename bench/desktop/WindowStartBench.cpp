@@ -6,7 +6,9 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1400x24" build/release/bench/desktop/bench_window_start [RUNS]
 //
-// `bench_window_start bare` is the bare window itself.
+// `bench_window_start bare` is the bare window itself; `bench_window_start floor [N]` also runs
+// N uncapped frames of clear and swap and prints their median (the floor a level frame is
+// compared with).
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <fcntl.h>
@@ -23,7 +25,7 @@
 
 namespace {
 
-int Bare() {
+int Bare(int frames) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -40,6 +42,20 @@ int Bare() {
   glClear(GL_COLOR_BUFFER_BIT);
   SDL_GL_SwapWindow(w);
   std::fprintf(stderr, "first frame presented\n");
+  // `floor N`: N more frames of clear and swap, uncapped: the least a frame can cost here.
+  if (frames > 0) {
+    SDL_GL_SetSwapInterval(0);
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+      const auto a = std::chrono::steady_clock::now();
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      SDL_GL_SwapWindow(w);
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("clear and swap, 720x1280, %d frames: median %.3f ms\n", frames, ms[ms.size() / 2]);
+  }
   SDL_GL_DeleteContext(c);
   SDL_DestroyWindow(w);
   SDL_Quit();
@@ -89,7 +105,8 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "bare") return Bare();
+  if (argc > 1 && std::string(argv[1]) == "bare") return Bare(0);
+  if (argc > 1 && std::string(argv[1]) == "floor") return Bare(argc > 2 ? std::atoi(argv[2]) : 600);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const std::filesystem::path data =
       std::filesystem::path(VIREON_BINARY_DIR) / "bench-data" / "window-start";

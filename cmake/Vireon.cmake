@@ -21,6 +21,32 @@ if(VIREON_WERROR)
   add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
 endif()
 
+# Release builds carry the distribution's hardening, from dpkg-buildflags as Debian's own
+# packages get it (stack protector, stack clash protection, _FORTIFY_SOURCE, full RELRO and
+# immediate binding), and line tables (-g1) for the crash reports' files and lines and for the
+# packages' split debug information. The preset's optimisation stays; prefix maps are left out
+# (they would put this checkout's path into every command line).
+option(VIREON_HARDENING "Release builds with the hardening flags of dpkg-buildflags" ON)
+find_program(VIREON_DPKG_BUILDFLAGS dpkg-buildflags)
+if(VIREON_HARDENING AND VIREON_DPKG_BUILDFLAGS AND CMAKE_BUILD_TYPE STREQUAL "Release")
+  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+              ${VIREON_DPKG_BUILDFLAGS} --get ${kind}
+      OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    list(FILTER flags EXCLUDE REGEX "^-O|^-g|prefix-map")
+    if(kind STREQUAL "LDFLAGS")
+      add_link_options(${flags})
+    else()
+      foreach(f IN LISTS flags)
+        add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:${f}>)
+      endforeach()
+    endif()
+  endforeach()
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-g1>)
+endif()
+
 # Every program reports the project's version (--version).
 add_compile_definitions(VIREON_VERSION="${PROJECT_VERSION}")
 # Command lines of the game and the tools (header-only; kept in .cpp files).
@@ -140,11 +166,13 @@ function(_vireon_test_flags target)
     $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds> $<$<CXX_COMPILER_ID:GNU>:-Wno-stringop-overflow>)
 endfunction()
 
-# vireon_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SERIAL]): a GoogleTest executable
+# vireon_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SERIAL] [COST N]): a GoogleTest executable
 # registered with CTest. Tests run with the source tree's content/ and a scratch folder of their
 # own. SERIAL runs its cases alone (they measure wall-clock timing that other tests would skew).
+# COST (about the seconds a case takes) starts long cases first where CTest has no timings of
+# its own yet, as on a fresh clone, so that they do not form the tail of the run.
 function(vireon_test name)
-  cmake_parse_arguments(A "SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "COST" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -160,6 +188,9 @@ function(vireon_test name)
   set(serial "")
   if(A_SERIAL)
     set(serial RUN_SERIAL TRUE)
+  endif()
+  if(A_COST)
+    list(APPEND serial COST ${A_COST})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -25,10 +25,12 @@
 #include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "game/ads/AdController.h"
 #include "game/ads/AdmobManager.h"
 #include "game/ads/AdsBoot.h"
 #include "game/ads/BannerViewController.h"
 #include "game/ads/PromoManager.h"
+#include "game/ads/PromoWidgets.h"
 #include "game/ads/RegisterAdsComponents.h"
 #include "game/audio/AudioManager.h"
 #include "game/boot/Loading.h"
@@ -46,6 +48,7 @@
 #include "game/net/NetworkChecker.h"
 #include "game/net/NetworkTool.h"
 #include "game/panels/NoticePanel.h"
+#include "game/panels/PausePanel.h"
 #include "game/panels/PromotedGames.h"
 #include "game/panels/RegisterPanelComponents.h"
 #include "game/progress/PlayerLocalData.h"
@@ -78,6 +81,10 @@ void ConnectAdsToPanels() {
       for (const AppData& a : promo->appList)
         games.push_back({a.name, a.packageName, a.description});
     return games;
+  });
+  PromotedGames::SetPainter([](eng::Transform& entry, int index) {
+    AdController::Instance();  // the promotion service starts with the ads
+    PromoWidgets::Paint(entry, index);
   });
   NoticePanel::SetAdStarter([] {
     BannerViewController& banner = BannerViewController::Instance();
@@ -235,6 +242,8 @@ bool App::Boot() {
   // The panel manager lives for the whole process: the level's revive and result panels
   // are its panels.
   UIManager::Instance();
+  // The pause of a run sits with the panels, over every level.
+  PausePanel::Install();
 
   if (!options_.scene.empty()) return scenes_.LoadSceneFile(options_.scene);
   if (!options_.level.empty()) {

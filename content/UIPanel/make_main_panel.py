@@ -40,7 +40,9 @@ def page(i, name):
                                   {"type": "Button", "disabledColor": [0.25, 0.27, 0.4, 0.75]}]) for j in range(3)]
     return obj("Page%d" % i, [rt((0, 0), (720, 1280)), {"type": "ScenePage", "LevelId": i}, {"type": "FScrollItem"}], [
         obj("Hit", [rt(**FULL), img("", (1, 1, 1, 0))]),
-        obj("LevelName", [rt((0, 0), (640, 90)), {"type": "Text", "text": "%d.%s" % (i + 1, name), "fontSize": 58,
+        # Between the side buttons, with room for the centred page's larger scale: a longer
+        # title shrinks rather than runs under them.
+        obj("LevelName", [rt((0, 0), (390, 90)), {"type": "Text", "text": "%d.%s" % (i + 1, name), "fontSize": 58,
             "color": [1, 1, 1, 1], "bold": True, "shadow": True, "outline": 2,
             "outlineColor": [0.1, 0.08, 0.3, 0.35], "wrap": False}], crowns),
         obj("lvProgress", [rt((0, 170), (300, 60)), {"type": "Text", "text": "0%", "fontSize": 40,

@@ -24,7 +24,8 @@ bool ReadWav(const std::filesystem::path& file, double& length, int& freq, int& 
   SDL_FreeWAV(buffer);
   const int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
   if (wav.freq <= 0 || frameBytes <= 0) return false;
-  length = double(bytes / frameBytes) / wav.freq;
+  const auto frames = bytes / frameBytes;  // whole frames only
+  length = double(frames) / wav.freq;
   freq = wav.freq;
   channels = wav.channels;
   return true;

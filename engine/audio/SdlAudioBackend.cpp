@@ -371,7 +371,8 @@ class SdlAudioBackend::ChunkVoice final : public AudioVoice {
     Mix_Volume(ch, ToMixVolume(gain_));
     restartLoop_ = loop_ && !loopWhole;
     paused_ = false;
-    from_ = play == whole ? 0 : double(offset / s_->frameBytes) / s_->frequency;
+    const auto frames = offset / s_->frameBytes;  // whole frames only
+    from_ = play == whole ? 0 : double(frames) / s_->frequency;
     started_ = Clock::now();
   }
   void FreePart() {

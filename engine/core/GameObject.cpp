@@ -50,7 +50,7 @@ GameObject::~GameObject() {
 std::string GameObject::path() const {
   std::string out = name_;
   for (const Transform* p = transform_.parent(); p; p = p->parent())
-    out = p->gameObject().name() + "/" + out;
+    out.insert(0, p->gameObject().name() + "/");
   return out;
 }
 

@@ -131,7 +131,7 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     const long long v = std::strtoll(value.c_str(), &end, 10);
     x.response.contentLength = (end && *end == '\0' && v >= 0) ? v : -1;
   }
-  x.response.headers.emplace_back(std::move(name), std::move(value));
+  x.response.headers.emplace_back(name, std::move(value));
   return len;
 }
 
@@ -323,8 +323,12 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver&
   }
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_slist* headers = nullptr;
-  for (const auto& [k, v] : request.headers)
-    headers = curl_slist_append(headers, (k + ": " + v).c_str());
+  for (const auto& [k, v] : request.headers) {
+    std::string line = k;
+    line += ": ";
+    line += v;
+    headers = curl_slist_append(headers, line.c_str());
+  }
 
   const std::string url = EscapeUrl(request.url);
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());

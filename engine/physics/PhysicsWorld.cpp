@@ -45,6 +45,7 @@ glm::vec3 Glm(const btVector3& v) {
 struct PairKey {
   std::uint32_t lo = 0, hi = 0;  // slots
   bool trigger = false;
+  // NOLINTNEXTLINE(modernize-use-nullptr): the defaulted comparison compares with 0 itself
   auto operator<=>(const PairKey&) const = default;
 };
 

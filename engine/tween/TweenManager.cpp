@@ -90,7 +90,7 @@ Tween TweenManager::ToAlpha(std::function<glm::vec4()> get, std::function<void(g
   }
   // Only alpha is tweened; RGB is read each step so a colour tween alongside still works.
   auto getA = [get] { return get().a; };
-  auto setA = [get, set](float a) {
+  auto setA = [get = std::move(get), set = std::move(set)](float a) {
     glm::vec4 c = get();
     c.a = a;
     set(c);

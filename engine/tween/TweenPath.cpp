@@ -14,7 +14,7 @@ TweenPath::TweenPath(std::vector<glm::vec3> points, PathType type, int resolutio
   if (points_.empty()) return;
   const int segments = SegmentCount();
   const int perSegment = type_ == PathType::Linear ? 1 : resolution_;
-  samples_.reserve(static_cast<size_t>(segments * perSegment + 1));
+  samples_.reserve(static_cast<size_t>(segments) * static_cast<size_t>(perSegment) + 1);
   samples_.push_back(points_.front());
   for (int s = 0; s < segments; ++s) {
     for (int k = 1; k <= perSegment; ++k) {

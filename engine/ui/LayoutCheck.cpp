@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "engine/core/GameObject.h"
@@ -54,6 +55,7 @@ class Checker {
 
   void Walk(GameObject& go, State st) {
     if (!go.activeInHierarchy() || (o_.skip && o_.skip(go))) return;
+    order_[&go] = int(order_.size());  // drawing order
     RectTransform* rt = go.GetComponent<RectTransform>();
     if (!rt) {
       for (Transform* c : go.transform().children()) Walk(c->gameObject(), st);
@@ -94,6 +96,20 @@ class Checker {
         if (both && both->z > o_.tolerance && both->w > o_.tolerance)
           Add("overlap", *a.go, a.rect, LayoutCheck::PathOf(*b.go));
       }
+    // A label running under a control it does not belong to (its own, or one it lies on as
+    // its caption, a sibling inside it). Labels something covers are unseen.
+    for (const Control& t : texts_) {
+      if (Covered(t)) continue;
+      const Transform* parent = t.go->transform().parent();
+      for (const Control& c : reachable) {
+        if (t.go->transform().IsChildOf(&c.go->transform()) ||
+            (parent && c.go->transform().IsChildOf(parent) && Inside(t.rect, c.rect, o_.tolerance)))
+          continue;
+        auto both = Intersect(t.rect, c.rect);
+        if (both && both->z > o_.tolerance && both->w > o_.tolerance)
+          Add("overlap", *t.go, t.rect, LayoutCheck::PathOf(*c.go));
+      }
+    }
   }
 
   std::vector<LayoutProblem> problems;
@@ -110,6 +126,15 @@ class Checker {
     return nullptr;
   }
 
+  /// A panel drawn after the label lies over it: a screen-wide graphic that takes taps.
+  bool Covered(const Control& t) const {
+    const auto self = order_.find(t.go);
+    if (self == order_.end()) return false;
+    for (const auto& [order, rect] : blockers_)
+      if (order > self->second && Inside(t.rect, rect, o_.tolerance)) return true;
+    return false;
+  }
+
   bool Visible(const Graphic& g, const State& st) const {
     return g.isActiveAndEnabled() && g.color.a * g.tint.a * st.alpha > 0.02f;
   }
@@ -123,6 +148,9 @@ class Checker {
     std::optional<Rect> shown = st.clip ? Intersect(*st.clip, rect) : std::optional<Rect>(rect);
     auto* img = go.GetComponent<Image>();
     auto* text = go.GetComponent<Text>();
+    if (img && img->isActiveAndEnabled() && img->raycastTarget &&
+        rect.z * rect.w >= 0.6f * box_.z * box_.w)
+      blockers_.emplace_back(order_[&go], rect);
     const bool drawn =
         (img && Visible(*img, st)) || (text && Visible(*text, st) && !text->text.empty());
     if (drawn && shown && !Inside(*shown, box_, o_.tolerance)) Add("offscreen", go, rect);
@@ -150,6 +178,7 @@ class Checker {
           Add("outside-card", go, *seen, LayoutCheck::PathOf(*card->go));
         if (!Inside(*seen, box_, o_.tolerance) && Inside(rect, box_, o_.tolerance))
           Add("offscreen", go, *seen);
+        texts_.push_back({&go, *seen});
       }
     }
     if (auto* b = go.GetComponent<Button>();
@@ -161,6 +190,9 @@ class Checker {
   const LayoutCheckOptions& o_;
   Rect box_;
   std::vector<Control> controls_;
+  std::vector<Control> texts_;  // where each text's letters are seen
+  std::map<const GameObject*, int> order_;
+  std::vector<std::pair<int, Rect>> blockers_;  // screen-wide graphics taking taps, by order
 };
 
 }  // namespace
@@ -183,7 +215,7 @@ bool LayoutCheck::Reachable(World& world, GameObject& go, const glm::vec4& rect)
 std::string LayoutCheck::PathOf(const GameObject& go) {
   std::string path = go.name();
   for (const Transform* t = go.transform().parent(); t; t = t->parent())
-    path = t->gameObject().name() + "/" + path;
+    path.insert(0, t->gameObject().name() + "/");
   return path;
 }
 

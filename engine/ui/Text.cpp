@@ -134,7 +134,9 @@ glm::vec2 Text::Measure(const std::string& s, int size, float wrapWidth) const {
       while (i <= para.size()) {
         const size_t sp = std::min(para.find(' ', i), para.size());
         const std::string word = para.substr(i, sp - i);
-        const std::string joined = line.empty() ? word : line + " " + word;
+        std::string joined = line;
+        if (!joined.empty()) joined += ' ';
+        joined += word;
         if (!line.empty() && width(joined) > wrapWidth) {
           flush();
           line = word;

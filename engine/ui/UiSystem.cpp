@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <SDL2/SDL.h>
@@ -60,7 +61,7 @@ void Walk(GameObject& go, WalkState st, F& visit) {
   }
   if (parts && parts->mask) {
     const glm::vec4 r = UiSystem::ScreenRect(*rt, st.self);
-    const glm::ivec4 ir(int(r.x), int(r.y), int(r.z + 0.5f), int(r.w + 0.5f));
+    const glm::ivec4 ir(int(r.x), int(r.y), int(std::lround(r.z)), int(std::lround(r.w)));
     st.clipRect = st.clip ? Intersect(st.clipRect, ir) : ir;
     st.clip = true;
   }

@@ -18,11 +18,10 @@
 namespace vireon {
 namespace {
 
-// A picture file: a path without the web scheme is a local file.
-std::optional<std::string> ReadPicture(const std::string& path) {
-  auto bytes = eng::Files::ReadFile(path);
-  if (!bytes) eng::log::Info("URL is not Exists.");
-  return bytes;
+// Sprite names are unique across widgets: two widgets' first icons must not share one.
+int NextSerial() {
+  static int serial = 0;
+  return ++serial;
 }
 
 eng::GameObject* ParentObject(eng::GameObject* go) {
@@ -108,28 +107,29 @@ void AppIcon::RefreshIcon() {
   PromoManager* promo = PromoManager::Get();
   if (isShowNewIcon)
     if (eng::GameObject* g = newIconImage.get()) g->SetActive(promo->IsNewApp(curApp.packageName));
-  auto bytes = ReadPicture(curApp.iconPath);
-  if (!bytes) return;
-  // The previous picture is released by Load.
-  if (!icon_.Load(*bytes, "AppIcon/" + std::to_string(++serial_) + "/icon", false)) {
-    eng::log::Warn("promotion: icon of {} is not a picture", curApp.packageName);
-    return;
-  }
-  if (eng::Image* img = iconImage.get()) img->sprite = icon_.Current();
-  SetAlpha(1);
+  Decode(curApp.iconPath, false, [](AppIcon& w, std::vector<eng::DecodedPicture> frames) {
+    // The previous picture is released by Adopt.
+    if (!w.icon_.Adopt(std::move(frames), "AppIcon/" + std::to_string(NextSerial()) + "/icon")) {
+      eng::log::Warn("promotion: icon of {} is not a picture", w.curApp.packageName);
+      return;
+    }
+    if (eng::Image* img = w.iconImage.get()) img->sprite = w.icon_.Current();
+    w.SetAlpha(1);
+  });
 }
 
 void AppIcon::RefreshGif() {
   if (!isShowGif || !Current()) return;
   gif_.Release();
   gifPlaying_ = false;
-  auto bytes = ReadPicture(curApp.gifPath);
-  if (!bytes) return;
-  if (!gif_.Load(*bytes, "AppIcon/" + std::to_string(++serial_) + "/gif", true)) return;
-  if (eng::Image* img = gifImage.get()) img->sprite = gif_.Current();
-  SetAlpha(1);
-  gifPlaying_ = true;
-  fadeClock_ = 0;
+  Decode(curApp.gifPath, true, [](AppIcon& w, std::vector<eng::DecodedPicture> frames) {
+    if (!w.gif_.Adopt(std::move(frames), "AppIcon/" + std::to_string(NextSerial()) + "/gif"))
+      return;
+    if (eng::Image* img = w.gifImage.get()) img->sprite = w.gif_.Current();
+    w.SetAlpha(1);
+    w.gifPlaying_ = true;
+    w.fadeClock_ = 0;
+  });
 }
 
 void AppIcon::RefreshBanner() {
@@ -146,11 +146,33 @@ void AppIcon::RefreshBanner() {
       b->RemoveAllListeners();
       b->AddListener([this] { LinkToAppStore(); });
     }
-  auto bytes = ReadPicture(curApp.bannerPath);
-  if (!bytes) return;
-  if (!banner_.Load(*bytes, "AppIcon/" + std::to_string(++serial_) + "/banner", false)) return;
-  if (auto* img = parent->GetComponent<eng::Image>()) img->sprite = banner_.Current();
-  SetAlpha(1);
+  Decode(curApp.bannerPath, false, [](AppIcon& w, std::vector<eng::DecodedPicture> frames) {
+    if (!w.banner_.Adopt(std::move(frames), "AppIcon/" + std::to_string(NextSerial()) + "/banner"))
+      return;
+    eng::GameObject* parent = ParentObject(w.gameObject());
+    if (auto* img = parent ? parent->GetComponent<eng::Image>() : nullptr)
+      img->sprite = w.banner_.Current();
+    w.SetAlpha(1);
+  });
+}
+
+void AppIcon::Decode(const std::string& path, bool animated,
+                     void (*use)(AppIcon&, std::vector<eng::DecodedPicture>)) {
+  PromoManager* promo = PromoManager::Get();
+  if (!promo || path.empty()) return;
+  eng::Handle<AppIcon> self(this);
+  const std::string pkg = curApp.packageName;
+  promo->pictures().Decode(
+      path, animated, [self, pkg, use](std::vector<eng::DecodedPicture> frames, std::string why) {
+        AppIcon* w = self.get();
+        // A widget that moved on to another app meanwhile keeps what it shows.
+        if (!w || w->curApp.packageName != pkg) return;
+        if (frames.empty()) {
+          eng::log::Info("promotion: picture of {}: {}", pkg, why);
+          return;
+        }
+        use(*w, std::move(frames));
+      });
 }
 
 void AppIcon::Update() {
@@ -171,12 +193,16 @@ void AppIcon::Update() {
 
 void AppIcon::LinkToAppStore() {
   if (curApp.packageName.size() <= 3) return;
+  MarkSeen();
+  PlatformTool::Application_link(curApp.packageName, "com.android.vending");
+}
+
+void AppIcon::MarkSeen() {
   PromoManager* promo = PromoManager::Get();
   if (promo && promo->IsNewApp(curApp.packageName)) {
     promo->SetIsNewFasle(curApp.packageName);
     if (eng::GameObject* g = newIconImage.get()) g->SetActive(false);
   }
-  PlatformTool::Application_link(curApp.packageName, "com.android.vending");
 }
 
 }  // namespace vireon

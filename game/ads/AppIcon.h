@@ -40,6 +40,8 @@ class AppIcon : public eng::Component {
 
   void RereshData();
   void LinkToAppStore();
+  /// The app was opened from its entry: no longer new, the badge goes.
+  void MarkSeen();
   /// The widget's transparency (0 to 1).
   float alpha() const;
 
@@ -50,12 +52,14 @@ class AppIcon : public eng::Component {
   void RefreshBanner();
   bool Current();  // makes the app at `index` current; false when outside the list or hidden
   void SetAlpha(float a);
+  // Decodes a cached picture off the main thread, then hands its frames to `use`.
+  void Decode(const std::string& path, bool animated,
+              void (*use)(AppIcon&, std::vector<eng::DecodedPicture>));
 
   bool enabledOnce_ = false;
   PictureFrames icon_, gif_, banner_;
   bool gifPlaying_ = false;
   float fadeClock_ = 0;  // the icon / animated-icon cycle, unscaled seconds
-  int serial_ = 0;
 };
 
 }  // namespace vireon

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/ads/AppData.h"
+#include "game/ads/PictureWorker.h"
 #include "game/ads/PromoFetcher.h"
 #include "game/ads/PromoList.h"
 #include "game/core/Singleton.h"
@@ -60,11 +61,14 @@ class PromoManager : public Singleton<PromoManager> {
   /// The list download of this run ended (either way), or none was started.
   bool listFetchDone() const { return listFetchDone_; }
   std::string DumpJson() const;
-  size_t pendingDownloads() const { return fetcher_.pending(); }
+  size_t pendingDownloads() const { return fetcher_.pending() + pictures_.pending(); }
+  /// Where the widgets' pictures are decoded, off the main thread.
+  PictureWorker& pictures() { return pictures_; }
 
  private:
   void FetchList(bool readWhenDone);
   PromoFetcher fetcher_;
+  PictureWorker pictures_;
   std::mt19937 rng_{std::random_device{}()};
   int listsParsed_ = 0;
   bool listFetched_ = false;

@@ -24,6 +24,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/TimingSettings.h"
 #include "game/level/BurstEffect.h"
+#include "game/level/FocusPause.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineActing.h"
 #include "game/level/LineCentring.h"
@@ -180,8 +181,9 @@ void LineController::Update() {
   float moved = 0;  // seconds of this frame's run already taken (taps split the frame)
   const bool grounded = IsGrounded();
   if (grounded) {
-    groundTime = timeCount;
     if (lineStatus == Status::Fly && rigidbody && std::abs(rigidbody->velocity.y) <= 0.25f) Land();
+    // Touching something while falling (a tile's side) is not running on the track.
+    if (lineStatus == Status::Move) groundTime = timeCount;
     moved = ReadTaps(dt);
   } else {
     lineStatus = Status::Fly;
@@ -215,6 +217,11 @@ float LineController::ReadTaps(float dt) {
   const auto& events = in.events();
   const bool pressedNow =
       std::any_of(events.begin(), events.end(), [](const eng::InputEvent& e) { return e.down; });
+  // A held run's taps work its pause panel; a press held into the go turns nothing either.
+  if (FocusPause::paused()) {
+    keydown = true;
+    return 0;
+  }
   if (Session().IsAuto) {
     if (!in.pointerHeld()) keydown = false;
     return 0;
@@ -579,7 +586,7 @@ void LineController::OnCollisionEnter(eng::GameObject& other) {
 
 void LineController::Die(eng::GameObject& wall) {
   GameManager& gm = Session();
-  if (lineStatus != Status::Fly) groundTime = timeCount;
+  if (lineStatus == Status::Move) groundTime = timeCount;
   gm.tempDiaCount = 0;
   lineStatus = Status::Idle;
   AudioManager* audio = Audio();

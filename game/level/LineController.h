@@ -58,7 +58,7 @@ class LineController : public eng::Component {
   eng::Handle<eng::Rigidbody> rigidbody;  ///< the head's body
   float timeCount = 0;                    ///< the line's clock, seconds of song time
   float respawnTime = 0;                  ///< song time a revived run resumes at
-  float groundTime = 0;                   ///< the line's clock when it was last on the ground
+  float groundTime = 0;                   ///< the line's clock when it last ran on the track
   int respawnDis = 0;                     ///< 1: revive with TurnForward1, else TurnForward2
   glm::vec3 respawnPos{0.0f};             ///< where a revived run resumes
   int respawnCount = 0;                   ///< checkpoints passed in this run

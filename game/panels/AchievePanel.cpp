@@ -14,6 +14,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
 #include "game/level/GameManager.h"
+#include "game/panels/CounterHold.h"
 #include "game/panels/RewardPanelKit.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
@@ -318,9 +319,15 @@ void AchievePanel::onGetRewardBtnClick() {
     for (size_t i = 0; i < stage.RewardType.size(); ++i) {
       const int kind = stage.RewardType[i];
       const int amount = i < stage.RewardNum.size() ? stage.RewardNum[i] : 0;
+      using C = CounterHold::Currency;
       if (kind == 1) PlayerLocalData::ModifDiamond(amount);
       if (kind == 2) PlayerLocalData::ModifPower(amount);
       if (kind == 3) PlayerLocalData::ModifHeart(amount);
+      if (kind >= 1 && kind <= 3)
+        CounterHold::Hold(kind == 1   ? C::Diamond
+                          : kind == 2 ? C::Power
+                                      : C::Heart,
+                          amount, kPayDelay);
       if (const int skin = SkinOfKind(kind); skin >= 0) {
         PlayerLocalData::ModifOwnSkins(skin);
         PlayerLocalData::ModifUseSkin(skin);

@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/panels/CounterHold.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UIBase.h"
 
@@ -33,9 +34,10 @@ void CurrencyCounters::Bind(UIBase& panel) {
 
 void CurrencyCounters::Write() const {
   if (!PlayerLocalData::Loaded()) return;
-  WriteCounter(power.get(), PlayerLocalData::ModifPower(0));
-  WriteCounter(diamond.get(), PlayerLocalData::ModifDiamond(0));
-  WriteCounter(heart.get(), PlayerLocalData::ModifHeart(0));
+  using C = CounterHold::Currency;
+  WriteCounter(power.get(), CounterHold::Shown(C::Power, PlayerLocalData::ModifPower(0)));
+  WriteCounter(diamond.get(), CounterHold::Shown(C::Diamond, PlayerLocalData::ModifDiamond(0)));
+  WriteCounter(heart.get(), CounterHold::Shown(C::Heart, PlayerLocalData::ModifHeart(0)));
 }
 
 eng::Transform* CurrencyCounters::DiamondIcon() const {

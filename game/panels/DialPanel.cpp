@@ -17,6 +17,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
+#include "game/panels/CounterHold.h"
 #include "game/panels/PanelAds.h"
 #include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
@@ -267,21 +268,31 @@ void DialPanel::onSpinBtnClic() {
 }
 
 void DialPanel::GivePrize(int prize) {
+  using C = CounterHold::Currency;
+  // The counters wait for the light's run, the blinks and the fly-in.
+  const float shown =
+      2.5f * static_cast<float>(prize + 25) / static_cast<float>(prize + 24) + 2.0f + 1.2f;
+  auto hold = [shown](C c, int amount) { CounterHold::Hold(c, amount, shown); };
   switch (prize) {
     case 0:
       PlayerLocalData::ModifPower(10);
+      hold(C::Power, 10);
       break;
     case 1:
       PlayerLocalData::ModifHeart(1);
+      hold(C::Heart, 1);
       break;
     case 2:
       PlayerLocalData::ModifDiamond(30);
+      hold(C::Diamond, 30);
       break;
     case 3:
       PlayerLocalData::ModifPower(15);
+      hold(C::Power, 15);
       break;
     case 4:
       PlayerLocalData::ModifDiamond(40);
+      hold(C::Diamond, 40);
       break;
     case kMapPrize: {
       // Won and unlocked together: no later step can lose the level.
@@ -292,9 +303,11 @@ void DialPanel::GivePrize(int prize) {
     }
     case 6:
       PlayerLocalData::ModifPower(5);
+      hold(C::Power, 5);
       break;
     case 7:
       PlayerLocalData::ModifDiamond(20);
+      hold(C::Diamond, 20);
       break;
     default:
       break;

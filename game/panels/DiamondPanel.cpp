@@ -7,6 +7,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/panels/CounterHold.h"
 #include "game/panels/DailyVideos.h"
 #include "game/panels/PanelAds.h"
 #include "game/panels/PowerPanel.h"
@@ -77,6 +78,7 @@ void DiamondPanel::onAdBtnClick() {
           PlayerLocalData::ModifWatchVideoCount(1);
           s->DailyGemsCount = kVideos.Watched();
           CollectCoin(kVideoGems);
+          CounterHold::Hold(CounterHold::Currency::Diamond, kVideoGems, 1.2f);
           tx.Commit();
         }
         Sound("reward");

@@ -69,6 +69,7 @@ void ExitPanel::OnShow(bool animation) {
     if (!shown) continue;
     SetText(*banner, "title", games[i].name);
     SetText(*banner, "Info", games[i].description);
+    PromotedGames::Paint(*banner, i);
   }
 }
 

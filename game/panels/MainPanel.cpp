@@ -20,6 +20,7 @@
 #include "game/level/LineController.h"
 #include "game/net/DownloadManager.h"
 #include "game/net/NetworkTool.h"
+#include "game/panels/CounterHold.h"
 #include "game/panels/MenuServices.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
@@ -265,9 +266,10 @@ void MainPanel::WriteCounters() {
     if (auto* text = t->GetChild(1)->gameObject().GetComponent<eng::Text>())
       text->text = std::to_string(value);
   };
-  write(power, PlayerLocalData::ModifPower(0));
-  write(diamond, PlayerLocalData::ModifDiamond(0));
-  write(heart, PlayerLocalData::ModifHeart(0));
+  using C = CounterHold::Currency;
+  write(power, CounterHold::Shown(C::Power, PlayerLocalData::ModifPower(0)));
+  write(diamond, CounterHold::Shown(C::Diamond, PlayerLocalData::ModifDiamond(0)));
+  write(heart, CounterHold::Shown(C::Heart, PlayerLocalData::ModifHeart(0)));
   SetText(UnlockNode.get(), "Box/diamond1/Text", std::to_string(PlayerLocalData::ModifDiamond(0)));
   SetText(UnlockNode.get(), "Box/heart1/Text", std::to_string(PlayerLocalData::ModifHeart(0)));
 }
@@ -663,7 +665,7 @@ void MainPanel::onHandNodeBtnCiick() {
   line->keydown = true;  // the press that starts the run must not also turn the line
 }
 
-void MainPanel::hidePanel() {
+void MainPanel::hidePanel() {  // NOLINT(bugprone-virtual-near-miss): as declared
   Ui()->HidePanel(UIType::MAINPANEL, true);
 }
 
@@ -766,13 +768,6 @@ void MainPanel::onAutoBtnCiick() {
 // Per frame: the network probe while the download button shows, the download watch
 
 void MainPanel::Update() {
-  // The user-data bar draws the energy counter while it is up; the panel's own, under it,
-  // shows only when the bar is away (under the unlock box, dimmed with the others).
-  if (eng::Transform* own = power.get()) {
-    const bool shown = !Ui()->IsActive(UIType::USERDATAPANEL);
-    for (eng::Transform* part : own->children())
-      if (part->gameObject().activeSelf() != shown) part->gameObject().SetActive(shown);
-  }
   DownloadManager::Sweep();
   if (Active(loadBtn) && web_ && (!probe_ || probe_->isDone()))
     probe_ = NetworkTool::CheckInternetConnection(*web_);

@@ -62,7 +62,7 @@ class MainPanel : public UIBase {
   void StartBtnHide();
   void onHandNodeBtnCiick();
   void CloseHandNode();
-  void hidePanel();
+  void hidePanel();  // NOLINT(bugprone-virtual-near-miss): the system's own two names
   void showDialRed();
   void showAchieveRed();
   static bool isAchieve();

@@ -50,6 +50,7 @@ void MoreGamePanel::RefreshUI() {
     if (shown) {
       SetText(*entry, "nameText", games[i].name);
       SetText(*entry, "descripText", games[i].description);
+      PromotedGames::Paint(*entry, i);
       if (auto* button = entry->gameObject().GetComponent<eng::Button>())
         button->onClick = {"onEntryClick:" + std::to_string(i)};
     }

@@ -7,6 +7,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/panels/CounterHold.h"
 #include "game/panels/DailyVideos.h"
 #include "game/panels/PanelAds.h"
 #include "game/progress/PlayerLocalData.h"
@@ -89,6 +90,7 @@ void PowerPanel::onAdBtnClick() {
           PlayerLocalData::ModifWatchVideoCount(1);
           s->DailyPowerCount = kVideos.Watched();
           CollectCoin(kVideoEnergy);
+          CounterHold::Hold(CounterHold::Currency::Power, kVideoEnergy, 1.2f);
           tx.Commit();
         }
         Sound("reward");
@@ -111,6 +113,7 @@ void PowerPanel::onExchangeBtnClick(int type) {
       return;
     }
     CollectCoin(amount);
+    CounterHold::Hold(CounterHold::Currency::Power, amount, 1.2f);
     tx.Commit();
   }
   darwNum = amount;

@@ -11,6 +11,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/level/GameManager.h"
+#include "game/panels/CounterHold.h"
 #include "game/panels/PanelAds.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/RecordTransaction.h"
@@ -197,6 +198,7 @@ void RevivePanel::onWatchGetGemsCiick() {
           RecordTransaction tx;
           PlayerLocalData::ModifWatchVideoCount(1);
           s->AddCoin();
+          CounterHold::Hold(CounterHold::Currency::Diamond, 50, 1.2f);
           tx.Commit();
         }
         eng::Transform* btn = s->watchNode.get() ? s->watchNode->Find("watchBtn") : nullptr;

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
+#include "game/panels/CounterHold.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/CollectCoinsEff.h"
 #include "game/ui/TipsEff.h"
@@ -62,9 +63,10 @@ void RewardPanelKit::WriteCounters(UIBase& panel, bool power, bool diamond, bool
   auto write = [&](const char* name, int value) {
     SetText(Child(panel.Node(name), 1), std::to_string(value));
   };
-  if (power) write("power", PlayerLocalData::ModifPower(0));
-  if (diamond) write("diamond", PlayerLocalData::ModifDiamond(0));
-  if (heart) write("heart", PlayerLocalData::ModifHeart(0));
+  using C = CounterHold::Currency;
+  if (power) write("power", CounterHold::Shown(C::Power, PlayerLocalData::ModifPower(0)));
+  if (diamond) write("diamond", CounterHold::Shown(C::Diamond, PlayerLocalData::ModifDiamond(0)));
+  if (heart) write("heart", CounterHold::Shown(C::Heart, PlayerLocalData::ModifHeart(0)));
 }
 
 void RewardPanelKit::OpenCurrencyPanel(UIType type, UIType from) {

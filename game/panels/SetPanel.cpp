@@ -138,6 +138,7 @@ void SetPanel::onMoreBtnClick() {
       if (shown) {
         SetText(entry, "nameText", games[i].name);
         SetText(entry, "descripText", games[i].description);
+        PromotedGames::Paint(*entry, i);
         if (auto* button = entry->gameObject().GetComponent<eng::Button>())
           button->onClick = {"onStoreEntry:" + std::to_string(i)};
       }

@@ -7,6 +7,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
+#include "game/panels/CounterHold.h"
 #include "game/panels/PanelAds.h"
 #include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
@@ -16,6 +17,7 @@
 namespace vireon {
 namespace {
 using Kit = RewardPanelKit;
+constexpr float kFlySeconds = 1.2f;  // a fly-in's way into its counter
 
 eng::GameObject* Day(eng::Transform* layout, int i) {
   if (!layout || i < 0 || i >= layout->childCount()) return nullptr;
@@ -173,12 +175,15 @@ bool SignPanel::Claim(bool doubled, bool video) {
       break;
     case 1:
       PlayerLocalData::ModifDiamond(amount);
+      CounterHold::Hold(CounterHold::Currency::Diamond, amount, kFlySeconds);
       break;
     case 2:
       PlayerLocalData::ModifPower(amount);
+      CounterHold::Hold(CounterHold::Currency::Power, amount, kFlySeconds);
       break;
     case 3:
       PlayerLocalData::ModifHeart(amount);
+      CounterHold::Hold(CounterHold::Currency::Heart, amount, kFlySeconds);
       break;
     default:
       break;
@@ -192,6 +197,7 @@ bool SignPanel::Claim(bool doubled, bool video) {
       skin = true;
     } else if (draw.Type == 2) {
       PlayerLocalData::ModifDiamond(kLaterBonusGems);
+      CounterHold::Hold(CounterHold::Currency::Diamond, kLaterBonusGems, kFlySeconds);
     }
   }
   tx.Commit();

@@ -13,6 +13,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
 #include "game/level/CameraFollow.h"
+#include "game/panels/CounterHold.h"
 #include "game/panels/PanelAds.h"
 #include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
@@ -255,6 +256,7 @@ void SkinPanel::onWatchBtnClick() {
         RecordTransaction tx;
         PlayerLocalData::ModifWatchVideoCount(1);
         PlayerLocalData::ModifDiamond(kVideoGems);
+        CounterHold::Hold(CounterHold::Currency::Diamond, kVideoGems, 1.2f);
         tx.Commit();
         Kit::FlyTo(*p, glm::vec3(0.0f), "diamond");
       },

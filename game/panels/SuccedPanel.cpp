@@ -17,6 +17,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
+#include "game/panels/CounterHold.h"
 #include "game/panels/PanelAds.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/RecordTransaction.h"
@@ -179,6 +180,8 @@ void SuccedPanel::OnEnable() {
     }
   }
   if (loaded) PlayerLocalData::ModifDiamond(CrownDrawNum + DiamondDrawNum);
+  // The counter takes the bonus when its gems land, after the cards (3.2 s).
+  CounterHold::Hold(CounterHold::Currency::Diamond, CrownDrawNum + DiamondDrawNum, 3.2f);
   results.Commit();
   tripleClaimed_ = false;
   SetTripleButton(success && CrownDrawNum + DiamondDrawNum > 0);
@@ -307,6 +310,7 @@ void SuccedPanel::onClaimBtnClick() {
           RecordTransaction tx;
           PlayerLocalData::ModifWatchVideoCount(1);
           PlayerLocalData::ModifDiamond(3 * bonus);
+          CounterHold::Hold(CounterHold::Currency::Diamond, 3 * bonus, 1.2f);
           s->AdvanceLevel();
           tx.Commit();
         }
@@ -340,6 +344,7 @@ void SuccedPanel::onWatchGetGemsCiick() {
           RecordTransaction tx;
           PlayerLocalData::ModifWatchVideoCount(1);
           s->AddCoin();
+          CounterHold::Hold(CounterHold::Currency::Diamond, 50, 1.2f);
           tx.Commit();
         }
         eng::Transform* btn = s->watch.get() ? s->watch->Find("watchBtn") : nullptr;

@@ -12,7 +12,9 @@
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
+#include "game/panels/CounterHold.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/progress/RecordTransaction.h"
 #include "game/ui/UIManager.h"
 
 namespace vireon {
@@ -144,13 +146,19 @@ bool UserDataPanel::RecoverStep() {
   ReducePowerTime = d;
   const int64_t e = PlayerLocalData::ModifInfinitePowerTime(0);
   if (now >= d) {
-    const int energy = PlayerLocalData::ModifPower(1);
+    int energy = 0;
+    {
+      // The point and the clock's new start are one save: a kill between the two would leave
+      // the old start to grant the same point again.
+      RecordTransaction tx;
+      energy = PlayerLocalData::ModifPower(1);
+      PlayerLocalData::ResetReducePowerTime(energy >= GameConfig::maxPower ? 0 : now);
+      tx.Commit();
+    }
     if (energy >= GameConfig::maxPower) {
       if (now > e) ShowRow(false);
-      PlayerLocalData::ResetReducePowerTime(0);
       return false;
     }
-    PlayerLocalData::ResetReducePowerTime(now);
     if (now > e) {
       ShowRow(true);
       SetLabel(TimeUtil::AddSat(d, -now));
@@ -230,7 +238,9 @@ void UserDataPanel::onPowerBtnCiick() {
 void UserDataPanel::WriteEnergy() {
   if (!PlayerLocalData::Loaded()) return;
   powerNum = PlayerLocalData::ModifPower(0);
-  if (eng::Text* t = TextOf(power)) t->text = fmt::format("{}/{}", powerNum, GameConfig::maxPower);
+  if (eng::Text* t = TextOf(power))
+    t->text = fmt::format("{}/{}", CounterHold::Shown(CounterHold::Currency::Power, powerNum),
+                          GameConfig::maxPower);
 }
 
 void UserDataPanel::ShowRow(bool on) {

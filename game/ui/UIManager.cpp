@@ -9,10 +9,10 @@
 #include "engine/platform/Input.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
-#include "game/level/GameManager.h"
-#include "game/level/LineController.h"
+#include "game/level/FocusPause.h"
 #include "game/level/RunGate.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UISession.h"
@@ -30,14 +30,9 @@ void UIManager::Awake() {
   // Nothing of a panel (a carousel page waiting beside the screen) shows in the pillars.
   if (!GetComponent<eng::RectMask2D>()) gameObject()->AddComponent<eng::RectMask2D>();
   if (Instance() == this) PanelRequests::SetHost(this);
-  // While the line runs, Space and A turn it: the menu keys leave it alone.
-  focus_.SetBlocked([] {
-    if (!GameManager::HasInstance()) return false;
-    LineController* line = GameManager::Instance()->lineController.get();
-    using S = LineController::LineStatus;
-    return line && (line->lineStatus == S::Move || line->lineStatus == S::Fly ||
-                    line->lineStatus == S::Ending);
-  });
+  // While the line runs, Space and A turn it: the menu keys leave it alone (a held run's
+  // pause panel takes them).
+  focus_.SetBlocked([] { return FocusPause::RunIsLive() && !FocusPause::paused(); });
 }
 
 void UIManager::OnDestroy() {
@@ -57,6 +52,29 @@ void UIManager::Update() {
   if (!held_.empty() && !RunGate::LineMoving()) ShowHeld();
   if (eng::Input::Main().keyDown(eng::Key::Escape)) OnBackKey();
   focus_.Update(world(), eng::Input::Main());
+  CoverEnergyCounters();
+}
+
+void UIManager::CoverEnergyCounters() {
+  eng::GameObject* bar = GetUiBase(UIType::USERDATAPANEL);
+  const bool barUp = bar && bar->activeSelf();
+  eng::Transform* pill = barUp ? bar->transform().Find("powerBar") : nullptr;
+  auto* pillRect = pill ? pill->gameObject().GetComponent<eng::RectTransform>() : nullptr;
+  const glm::vec4 b = pillRect ? eng::UiSystem::ScreenRect(*pillRect) : glm::vec4(0);
+  for (auto& [type, counters] : energyCounters_)
+    for (auto& h : counters) {
+      eng::Transform* c = h.get();
+      if (!c) continue;
+      auto* rt = c->gameObject().GetComponent<eng::RectTransform>();
+      const glm::vec4 r = rt ? eng::UiSystem::ScreenRect(*rt) : glm::vec4(0);
+      // The bar draws the energy where a panel keeps its own counter: one shows, not two.
+      const bool covered = pillRect && c->gameObject().activeInHierarchy() && r.x < b.x + b.z &&
+                           b.x < r.x + r.z && r.y < b.y + b.w && b.y < r.y + r.w;
+      auto* group = c->gameObject().GetComponent<eng::CanvasGroup>();
+      if (!group && !covered) continue;
+      if (!group) group = c->gameObject().AddComponent<eng::CanvasGroup>();
+      group->alpha = covered ? 0.0f : 1.0f;
+    }
 }
 
 bool UIManager::Hold(const Held& held) {
@@ -125,6 +143,17 @@ UIBase* UIManager::Create(UIType type, bool logShow) {
   }
   panel->panelType = type;
   panelDict[type] = panel;
+  // Its energy counters: "power" nodes with the number as second child.
+  if (type != UIType::USERDATAPANEL) {
+    std::function<void(eng::Transform&)> find = [&](eng::Transform& t) {
+      for (eng::Transform* c : t.children()) {
+        if (c->gameObject().name() == "power" && c->childCount() >= 2)
+          energyCounters_[type].emplace_back(c);
+        find(*c);
+      }
+    };
+    find(copy->transform());
+  }
   return panel;
 }
 

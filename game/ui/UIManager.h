@@ -4,6 +4,7 @@
 // asked for and then kept. Shows and hides panels, keeps the user-data bar on top, switches
 // the canvas to a camera for the camera-drawn panels, and turns the back key into the right
 // close action. It is the host of the level runtime's panel requests (PanelRequests).
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -90,6 +91,8 @@ class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequest
   std::set<UIType> missing_;  // templates already reported missing
   std::vector<Held> held_;
   FocusNavigator focus_;
+  std::map<UIType, std::vector<eng::Handle<eng::Transform>>> energyCounters_;
+  void CoverEnergyCounters();
 };
 
 }  // namespace vireon

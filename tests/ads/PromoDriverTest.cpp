@@ -3,9 +3,11 @@
 // one line, and writes nothing outside its cache folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "DriverRun.h"
 #include "TestServers.h"
@@ -130,5 +132,70 @@ TEST(PromoDriver, HostileListsAreRefusedSafely) {
       EXPECT_LE(lines, 1u) << run.errors.substr(0, 2000);
     else
       EXPECT_NE(run.errors.find("down fail:"), std::string::npos);
+  }
+}
+
+// The settings, exit and more-games panels show the promotion widget in each entry, with the
+// icon fetched from the host (a picture of its own per app), the animated icon and the "new"
+// badge; a tap on an entry opens the store page and takes the badge away.
+TEST(PromoDriver, PanelsShowFetchedIconsInTheirEntries) {
+  auto server = nettest::StartContentServer(VIREON_BINARY_DIR "/server");
+  struct Case {
+    const char* panel;
+    std::string open;
+    size_t widgets;
+    std::string tap = "";  // then a tap on the first entry
+  };
+  const Case cases[] = {
+      {"SetPanel", "panel show SETPANEL\nframes 2\nclick UIManager/SetPanel/root/MoreBtn\n", 3},
+      {"MoreGamePanel", "panel show MOREGAMEPANEL\n", 3,
+       "click UIManager/MoreGamePanel/root/grid/item\nframes 2\ndump promo\n"},
+      {"ExitPanel", "panel show EXITPANEL\n", 1},  // before rating: one banner
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    const std::string dir = FreshDataDir(std::string("promo_panels_") + c.panel);
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const std::string seed = dir + ".seed.json", config = dir + ".config.json";
+    std::ofstream(seed) << json({{"Vireon2_0530",
+                                  json({{"newPlayer", false}, {"SignRate", {now}}}).dump()}})
+                               .dump();
+    std::ofstream(config) << R"({"promotionServer": ")" << server->base()
+                          << R"(/Promotion/", "desktop": {"adLoadDelayMs": 0, "adFillRate": 0}})";
+    auto run = RunDriver("boot fill 0\nawait panel MainPanel 20\n" + c.open +
+                             "frames 3\nad promo await 10\nframes 3\ndump promo\n" + c.tap,
+                         dir, "--seed-prefs '" + seed + "' --config '" + config + "'");
+    std::vector<json> dumps;
+    for (const auto& l : run.lines)
+      if (json j = json::parse(l, nullptr, false); j.is_object() && j.contains("widgets"))
+        dumps.push_back(std::move(j));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_FALSE(dumps.empty());
+    const json promo = dumps[0];
+    std::vector<json> shown;
+    for (const auto& w : promo["widgets"])
+      if (w["path"].get<std::string>().find(c.panel) != std::string::npos) shown.push_back(w);
+    ASSERT_EQ(shown.size(), c.widgets) << promo.dump();
+    std::set<std::string> icons;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const json& w = shown[i];
+      EXPECT_EQ(w["index"], int(i));
+      EXPECT_EQ(w["package"], promo["apps"][i]["packageName"]);
+      EXPECT_FALSE(w["icon"].get<std::string>().empty()) << w.dump();
+      EXPECT_FALSE(w["gif"].get<std::string>().empty()) << w.dump();
+      EXPECT_EQ(w["newBadge"], true);
+      EXPECT_EQ(w["alpha"], 1.0);
+      icons.insert(w["icon"].get<std::string>());
+    }
+    EXPECT_EQ(icons.size(), shown.size());  // no two entries share a picture
+    if (c.tap.empty()) continue;
+    ASSERT_EQ(dumps.size(), 2u);
+    int fresh = 0;
+    for (const auto& w : dumps[1]["widgets"])
+      if (w["path"].get<std::string>().find(c.panel) != std::string::npos)
+        fresh += w["newBadge"].get<bool>() ? 1 : 0;
+    EXPECT_EQ(fresh, 2);  // the first app was opened
   }
 }

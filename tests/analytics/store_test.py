@@ -7,6 +7,9 @@ runs it: the HTTP insert of the collector URL, a ReplacingMergeTree table read w
   written is in the store once with FINAL (the resent rows are there twice without it).
 - StoreDownThirtySeconds: the store stops for 30 s while the game plays on; it comes back on
   the same port and every event arrives, none twice.
+- ReportCountsEachFigure: the report over a small table of known events, some sent twice:
+  deaths per turn on either side of the midpoint between two turns, runs, revives by kind,
+  the funnel, the next day's return, the ads by provider.
 
 Needs clickhouse-server (scripts/setup); skipped without it.
 """
@@ -235,6 +238,54 @@ class AnalyticsStore(unittest.TestCase):
         self.assertEqual(after["queue"]["unsent"], 0)
         self.assertEqual(after["queue"]["rejected"], 0)
         self.assert_each_once(after["count"], resent=False)
+
+    def test_ReportCountsEachFigure(self):
+        # Minuet's first two turns from its scene, and deaths placed around the midpoint.
+        with open(os.path.join(BINARY_DIR, "content", "Scenes", "Minuet.json")) as f:
+            scene = f.read()
+        start = scene.index('"TurnChart"')
+        times = json.loads(scene[scene.index("[", scene.index('"times"', start)):
+                                 scene.index("]", scene.index('"times"', start)) + 1])
+        t1, t2 = times[0], times[1]
+        mid = (t1 + t2) / 2
+        day = 1798761600000  # 2027-01-01 00:00 UTC: 08:00 on the game's day
+        rows = [
+            ("a-1", day, "GameBoot", "", "", "p1", 0), ("a-2", day, "TermsAccept", "", "", "p1", 0),
+            ("a-3", day, "RunEnd", "Level00", "fail", "p1", t1 - 1.0),  # before turn 1: turn 1
+            ("a-4", day, "RunEnd", "Level00", "fail", "p1", mid - 0.01),  # turn 1
+            ("a-5", day, "Revive", "Level00", "video", "p1", mid + 0.01),  # turn 2
+            ("a-6", day, "Revive", "Level00", "life", "p1", t2),  # turn 2
+            ("a-7", day, "RunEnd", "Level00", "win", "p1", 60.0),
+            ("b-1", day + 86400000, "GameBoot", "", "", "p1", 0),  # back the next day
+            ("c-1", day, "GameBoot", "", "", "p2", 0),  # boots, never accepts
+            ("a-8", day, "AdRequest", "rewarded", "AdmobRewarded video_get_x", "p1", 0),
+            ("a-9", day, "AdRequest", "rewarded", "OurAd video_get_x", "p1", 0),
+            ("a-10", day, "AdRequest", "interstitial", "Admob", "p1", 0)]
+        lines = [json.dumps({"id": i, "time": t, "event": e, "label": l, "value": v, "player": p,
+                             "songTime": st, "percent": 50, "unknown": 1})
+                 for i, t, e, l, v, p, st in rows]
+        body = "\n".join(lines + lines[2:4]) + "\n"  # two deaths sent twice
+        req = urllib.request.Request(self.store.url + INSERT, data=body.encode(), method="POST")
+        urllib.request.urlopen(req, timeout=30).read()
+        out = os.path.join(self.data, "report")
+        tool = os.path.join(BINARY_DIR, "tools", "analytics", "vireon-analytics-report")
+        subprocess.run([tool, "--clickhouse", self.store.url, "--out", out], check=True,
+                       timeout=120, capture_output=True)
+        with open(os.path.join(out, "report.json")) as f:
+            r = json.load(f)
+        minuet = r["levels"]["Level00"]
+        self.assertEqual(minuet["deathsPerTurn"][:3], [2, 2, 0])
+        self.assertEqual(sum(minuet["deathsPerTurn"]), 4)
+        self.assertEqual((minuet["runs"], minuet["wins"]), (3, 1))
+        self.assertEqual(minuet["revives"], {"video": 1, "life": 1})
+        self.assertEqual(r["funnel"], {"boot": 2, "terms": 1, "firstRun": 1, "firstWin": 1,
+                                       "players": 2})
+        self.assertEqual(r["returns"], [{"cohort": "2027-01-01", "players": 2, "day1": 1,
+                                         "day7": 0}])
+        self.assertEqual(r["ads"]["requests"], {"rewarded": {"AdmobRewarded": 1, "OurAd": 1},
+                                                "interstitial": {"Admob": 1}})
+        for name in ("index.html", "deaths-Level00.png", "levels.png", "players.png", "ads.png"):
+            self.assertGreater(os.path.getsize(os.path.join(out, name)), 1000, name)
 
 
 if __name__ == "__main__":

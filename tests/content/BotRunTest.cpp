@@ -241,6 +241,45 @@ TEST(Centring, TheSettingIsKept) {
   EXPECT_EQ(firstDump(second)["on"], false);
 }
 
+// A corner missed by far: the bot, the session and the analytics event agree on where the
+// line left the track (the first turn, 2.8 s, within the miss), not on where its fall ended.
+TEST(BotDeaths, WhereTheLineLeftTheTrack) {
+  if (!fs::exists(fs::path(VIREON_BINARY_DIR) / "content" / "Scenes" / "Minuet.json"))
+    GTEST_SKIP() << "level scenes not generated";
+  for (int lateMs : {400, -400}) {
+    SCOPED_TRACE(lateMs);
+    const std::string dir = FreshDataDir("bots-death-" + std::to_string(lateMs + 1000));
+    DriverRun run = RunDriver("level Minuet\nbot eye at " + std::to_string(lateMs) +
+                                  "\nstart\nbot wait 60\nwait 1.2\ndump bot\ndump session\n"
+                                  "dump analytics\nquit\n",
+                              dir);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<json> d;
+    for (const auto& l : run.lines)
+      if (!l.empty() && l[0] == '{') d.push_back(json::parse(l));
+    ASSERT_EQ(d.size(), 3u);
+    ASSERT_EQ(d[0]["deaths"].size(), 1u);
+    const json& death = d[0]["deaths"][0];
+    EXPECT_EQ(death["turn"], 0);
+    const double left = death["clock"].get<double>();
+    EXPECT_NEAR(left, 2.8 + lateMs / 1000.0, 0.45);
+    EXPECT_NEAR(d[1]["endTime"].get<double>(), left, 1e-5);
+    EXPECT_LT(d[1]["gamePercent"].get<double>(), 1.0);
+    // Any fall comes after: the line's clock stopped at or past where it left the track.
+    EXPECT_GE(d[1]["line"]["timeCount"].get<double>(), left);
+    std::cout << lateMs << " ms: left the track at " << left << " s, stopped at "
+              << d[1]["line"]["timeCount"].get<double>() << " s\n";
+    int ends = 0;
+    for (const json& e : d[2]["events"])
+      if (e["event"] == "RunEnd") {
+        ++ends;
+        EXPECT_EQ(e["value"], "fail");
+        EXPECT_NEAR(e["songTime"].get<double>(), left, 0.0006);
+      }
+    EXPECT_EQ(ends, 1);
+  }
+}
+
 // What the bot cannot play is refused with its usage line, and the run fails.
 TEST(BotCommand, RefusesWhatItCannotPlay) {
   const std::vector<std::pair<std::string, std::string>> cases = {

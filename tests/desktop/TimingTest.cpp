@@ -181,20 +181,23 @@ TEST(desktop_timing, CalibrationOpensAboveThePanelsAndNotDuringTheBoot) {
 }
 
 // Losing the focus during a run holds the song and the line and mutes; the focus coming back
-// waits for a tap, which resumes without turning.
+// shows the pause panel and waits; a tap beside its card counts the player in, and the run
+// goes on without a turn.
 TEST(desktop_timing, FocusLossPausesTheRunUntilATap) {
   const DriverRun run = RunDriver(
       "start\nwait 1\nfocus lost\nframes 2\ndump session\ndump song\ndump window\nframes 60\n"
       "dump session\ndump song\nfocus gained\nframes 30\ndump session\ndump window\ntap\nframes 2\n"
-      "dump window\nwait 0.5\ndump session\n",
+      "dump window\nwait 4.5\ndump window\nwait 0.5\ndump session\n",
       FreshDataDir("timing-focus"), "--level Minuet");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   std::vector<json> dumps;
   for (const auto& l : run.lines) dumps.push_back(json::parse(l));
-  ASSERT_EQ(dumps.size(), 9u);
+  ASSERT_EQ(dumps.size(), 10u);
   const json &held = dumps[0], &song1 = dumps[1], &win1 = dumps[2], &held2 = dumps[3],
-             &song2 = dumps[4], &back = dumps[5], &win2 = dumps[6], &win3 = dumps[7],
-             &resumed = dumps[8];
+             &song2 = dumps[4], &back = dumps[5], &win2 = dumps[6], &counting = dumps[7],
+             &win3 = dumps[8], &resumed = dumps[9];
+  EXPECT_TRUE(counting["paused"].get<bool>()) << "the tap starts the count-in";
+  EXPECT_EQ(counting["countIn"], 3);
   EXPECT_TRUE(win1["paused"].get<bool>());
   EXPECT_TRUE(win1["muted"].get<bool>());
   EXPECT_EQ(held["line"]["position"], held2["line"]["position"]) << "the line held";

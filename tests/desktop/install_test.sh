@@ -48,7 +48,7 @@ dump session
 "
 
 out=$(HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state \
-      SDL_AUDIODRIVER=dummy "$prefix/bin/vireon" --headless --seed-prefs "$work/seed.json" \
+      SDL_AUDIODRIVER=dummy "$prefix/games/vireon" --headless --seed-prefs "$work/seed.json" \
         <<<"$script" 2>"$work/stderr.txt") ||
   { echo "$out"; cat "$work/stderr.txt"; fail "the headless run failed"; }
 

@@ -262,6 +262,10 @@ TEST(LevelDownload, EachCaseEndsWithTheRightFileOrNone) {
       {"a captive portal's page for the version document", "",
        "<html><body>Sign in to the network</body></html>", Serve::Content, "range=bytes=0-", true,
        "download_level_complete"},
+      {"a version document that is a list", "", "[1,2,3]", Serve::Content, "range=bytes=0-", true,
+       "download_level_complete"},
+      {"a version document whose version is a number", "", R"({"version": 103})", Serve::Content,
+       "range=bytes=0-", true, "download_level_complete"},
       {"a body past the level's size", "", "", Serve::DeclaresMore, "range=bytes=0-", false,
        "download_level_fail"},
       {"an endless chunked body", "", "", Serve::EndlessChunked, "range=bytes=0-", false,
@@ -288,7 +292,7 @@ TEST(LevelDownload, EachCaseEndsWithTheRightFileOrNone) {
       EXPECT_EQ(server.Count("/spring "), 0u);
     else
       EXPECT_EQ(server.Count("/spring " + c.request), 1u);
-    if (c.version.starts_with("<html"))
+    if (!c.version.empty() && !c.version.starts_with(R"({"version": "1.0)"))
       EXPECT_TRUE(fs::exists(g.dir + "/SaveData/QuenlorLineVersion.json.bad"));
     const fs::path content = g.dir + "/SaveData/spring";
     if (c.content)

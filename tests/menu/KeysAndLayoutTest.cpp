@@ -43,19 +43,25 @@ TEST(PanelLayout, EveryPanelFitsInBothWindowShapes) {
     for (const char* p : panels)
       script += std::string("panel show ") + p + "\nframes 60\ndump layout\npanel hide " + p +
                 "\nframes 5\n";
+    // Every level's page, the longest titles last.
+    for (int page = 1; page < 6; ++page)
+      script += "click UIManager/MainPanel/MainNode/NextBtn\nframes 60\ndump layout\n";
     const DriverRun run = RunDriver(script, g.dir, g.flags);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto layouts = Dumps(run, "problems");
-    ASSERT_EQ(layouts.size(), std::size(panels) + 1);
+    ASSERT_EQ(layouts.size(), std::size(panels) + 6);
     EXPECT_EQ(layouts[0]["canvas"].get<std::vector<int>>(), shape.canvas);
     for (size_t i = 0; i < layouts.size(); ++i)
       EXPECT_EQ(Problems(layouts[i]), std::vector<std::string>{})
-          << (i == 0 ? "MainPanel" : panels[i - 1]);
+          << (i == 0                   ? "MainPanel"
+              : i <= std::size(panels) ? panels[i - 1]
+                                       : "a level's page");
   }
 }
 
-// The check itself, on a small scene of known faults: a label too long for its card, two
-// buttons over each other, a picture past the canvas edge; and a fitting label shrinks.
+// The check itself, on a small scene of known faults: a label too long for its card, one
+// cut short, a label under a button, two buttons over each other, a picture past the canvas
+// edge; and a label a little too long shrinks without a fault.
 TEST(PanelLayout, TheCheckFindsEachKindOfFault) {
   const std::string dir = FreshDataDir("layout-faults");
   const std::string scene = dir + "/faults.json";
@@ -76,6 +82,7 @@ TEST(PanelLayout, TheCheckFindsEachKindOfFault) {
         {{"name", "Cut"},
          {"components",
           {rt(0, -20, 380, 60), label("A title far far too long for a card like this", true)}}},
+        {{"name", "Under"}, {"components", {rt(120, -100, 100, 40), label("Hi", false)}}},
         {{"name", "A"},
          {"components", {rt(-60, -100, 160, 80), {{"type", "Image"}}, {{"type", "Button"}}}}},
         {{"name", "B"},
@@ -93,7 +100,8 @@ TEST(PanelLayout, TheCheckFindsEachKindOfFault) {
   EXPECT_EQ(
       Problems(layouts[0]),
       (std::vector<std::string>{"outside-card UI/Card/Long / UI/Card", "clipped UI/Card/Cut / ",
-                                "offscreen UI/Off / ", "overlap UI/Card/A / UI/Card/B"}));
+                                "offscreen UI/Off / ", "overlap UI/Card/A / UI/Card/B",
+                                "overlap UI/Card/Under / UI/Card/B"}));
 }
 
 // Keys alone, then controller buttons alone: from the menu, Space (A) starts the focused
@@ -181,4 +189,84 @@ TEST(MenuKeys, TheWheelScrollsTheLadder) {
   const double before = objects[0]["localPosition"][1].get<double>();
   const double after = objects[1]["localPosition"][1].get<double>();
   EXPECT_NE(before, after);
+}
+
+// A run held three ways, each resumed another way: Escape then Space on the focused Resume,
+// the controller's B twice, a press on the corner pause button then Enter. The held line
+// keeps its place, the count-in shows 3 and only counts down, the run then goes on where it
+// stopped without a turn.
+TEST(RunPause, HeldByKeysControllerOrButtonAndCountedBackIn) {
+  struct Way {
+    const char* name;
+    const char* pause;
+    const char* resume;
+  } ways[] = {{"keys", "key Escape", "key Space"},
+              {"pad", "pad b", "pad b"},
+              {"button", "drag 70 70 70 70 0.02", "key Enter"}};
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    std::string script = std::string("start\nwait 1\n") + w.pause + "\nframes 30\ndump window\n" +
+                         "dump session\n" + w.resume + "\nframes 3\n";
+    // Half-second steps in frames: game time stands still while the run is held.
+    for (int i = 0; i < 9; ++i) script += "dump window\ndump session\nframes 30\n";
+    const DriverRun run =
+        RunDriver(script, FreshDataDir(std::string("pause-") + w.name), "--level Minuet");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto windows = Dumps(run, "countIn");
+    const auto sessions = Dumps(run, "bundleLength");
+    ASSERT_EQ(windows.size(), 10u);
+    ASSERT_EQ(sessions.size(), 10u);
+    EXPECT_TRUE(windows[0]["paused"].get<bool>());
+    EXPECT_TRUE(windows[0]["waitingForTap"].get<bool>());  // the pause panel is up
+    EXPECT_EQ(windows[1]["countIn"], 3);
+    const json held = sessions[0]["line"]["position"];
+    int last = 3;
+    size_t resumedAt = 0;
+    for (size_t i = 1; i < windows.size(); ++i) {
+      const int count = windows[i]["countIn"].get<int>();
+      if (windows[i]["paused"].get<bool>()) {
+        EXPECT_LE(count, last) << i;
+        last = count;
+        EXPECT_EQ(sessions[i]["line"]["position"], held) << "held through the count-in " << i;
+      } else if (!resumedAt) {
+        resumedAt = i;
+      }
+    }
+    EXPECT_EQ(last, 1) << "the count reached 1";
+    ASSERT_GT(resumedAt, 0u) << "the run went on";
+    EXPECT_EQ(sessions[resumedAt]["line"]["mainObjects"]["Forward"],
+              sessions[0]["line"]["mainObjects"]["Forward"])
+        << "no turn from the pause or the resume";
+    EXPECT_NE(sessions[resumedAt]["line"]["position"], held);
+  }
+}
+
+// From a held run, keys alone: Restart spends an energy point and waits at "Tap to start";
+// Home goes back to the menu.
+TEST(RunPause, RestartAndHomeFromThePausePanel) {
+  Game g = MakeGame("pause-menu", Returning({{"Power", 5}, {"ReducePowerTime", NowMs()}}), kClosed);
+  const std::string run1 = "key Space\nframes 120\nkey Space\nwait 1\nkey Escape\nframes 30\n";
+  const DriverRun run =
+      RunDriver(BootToMenu() + run1 +
+                    "key Down\nframes 2\ndump focus\nkey Space\nframes 120\n"
+                    "dump menu\ndump prefs\nkey Space\nwait 1\nkey Escape\n"
+                    "frames 30\nkey Down\nkey Down\nframes 2\nkey Down\nframes 2\n"
+                    "dump focus\nkey Space\nframes 120\ndump menu\ndump window\n",
+                g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto focus = Dumps(run, "focused");
+  ASSERT_EQ(focus.size(), 2u);
+  EXPECT_EQ(focus[0]["focused"], "UIManager/PausePanel/Menu/root/RestartBtn");
+  EXPECT_EQ(focus[1]["focused"], "UIManager/PausePanel/Menu/root/HomeBtn");
+  const auto menus = Dumps(run, "panel");
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[0]["panel"]["state"], "waiting");
+  EXPECT_EQ(menus[1]["panel"]["state"], "menu");
+  EXPECT_TRUE(menus[1]["panel"]["active"].get<bool>());
+  const auto prefs = Dumps(run, "Vireon2_0530");
+  ASSERT_EQ(prefs.size(), 1u);
+  EXPECT_EQ(json::parse(prefs[0]["Vireon2_0530"].get<std::string>())["Power"], 3);
+  const auto windows = Dumps(run, "countIn");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_FALSE(windows[0]["paused"].get<bool>());
 }

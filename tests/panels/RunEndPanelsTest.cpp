@@ -432,6 +432,7 @@ TEST_F(RunEnd, ReviveWatchForGemsPaysFiftyWithTheVideoOnceAShowing) {
   Click(UIType::REVIVEPANEL, "root/watchNode/watchBtn");
   Run(0.1f);
   EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 50) << "the video and its gems are one save";
+  EXPECT_EQ(Text(UIType::REVIVEPANEL, "Top/diamond/Text"), "0") << "the counter waits for them";
   Run(1.2f);
   EXPECT_EQ(PlayerLocalData::ModifDiamond(0), 50);
   EXPECT_EQ(Text(UIType::REVIVEPANEL, "Top/diamond/Text"), "50");

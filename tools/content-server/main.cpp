@@ -155,7 +155,7 @@ std::optional<fs::path> Resolve(const fs::path& root, const std::string& urlPath
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   Options o;
   CLI::App app{
       "Development content server: serves one folder over HTTP on 127.0.0.1 with GET, "
@@ -341,4 +341,14 @@ int main(int argc, char** argv) {
   }
   LogLine("port " + std::to_string(port));
   return server.listen_after_bind() ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  // A file system or network error nobody expected: one line and a failure, not a terminate.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", "vireon-content-server", e.what());
+    return 1;
+  }
 }

@@ -139,9 +139,9 @@ float Circle(float x, float y, float cx, float cy, float r) {
   return std::hypot(x - cx, y - cy) - r;
 }
 
-// GIF89a with a fixed palette: 6x6x6 colour cube plus 40 greys; frames fully opaque. Colours
-// are ordered-dithered (8x8 Bayer) onto the palette: a plain nearest colour turns gradients
-// into flat slabs with seams.
+// GIF89a with a fixed palette: 6x6x6 colour cube plus 40 greys, the last grey (white again)
+// standing for transparent; each frame replaces the last. Colours are ordered-dithered (8x8
+// Bayer) onto the palette: a plain nearest colour turns gradients into flat slabs with seams.
 class GifWriter {
  public:
   GifWriter(int w, int h) : w_(w), h_(h) {
@@ -165,7 +165,10 @@ class GifWriter {
   }
   void Frame(const Canvas& c, int delayMs) {
     const int cs = delayMs / 10;
-    const uint8_t gce[] = {0x21, 0xF9, 0x04, 0x04, uint8_t(cs & 255), uint8_t(cs >> 8), 0, 0};
+    // Disposal "restore to background" and transparent index 255, so rounded icons keep their
+    // corners see-through.
+    const uint8_t gce[] = {0x21,         0xF9, 0x04, 0x09, uint8_t(cs & 255), uint8_t(cs >> 8),
+                           kTransparent, 0};
     out_.insert(out_.end(), std::begin(gce), std::end(gce));
     out_.push_back(0x2C);
     Word(0), Word(0), Word(w_), Word(h_);
@@ -184,6 +187,7 @@ class GifWriter {
 
  private:
   void Word(int v) { out_.push_back(uint8_t(v & 255)), out_.push_back(uint8_t(v >> 8)); }
+  static constexpr uint8_t kTransparent = 255;
   uint8_t Dithered(const Color& c, int x, int y) const {
     static constexpr uint8_t kBayer[8][8] = {
         {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
@@ -191,13 +195,14 @@ class GifWriter {
         {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
         {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
     const double t = (kBayer[y & 7][x & 7] + 0.5) / 64.0 - 0.5;  // -0.5 .. 0.5 of a step
+    if (c.a < 0.5f) return kTransparent;
     const int r = Canvas::Byte(c.r), g = Canvas::Byte(c.g), b = Canvas::Byte(c.b);
     auto level = [t](int v, double step, int top) {
       return std::clamp(int(std::lround(v / step + t)), 0, top);
     };
     // Near-greys use the finer grey ramp; everything else the cube.
     if (std::max({r, g, b}) - std::min({r, g, b}) < 10)
-      return uint8_t(216 + level((r + g + b) / 3, 255.0 / 39, 39));
+      return uint8_t(216 + level((r + g + b) / 3, 255.0 / 39, 38));
     return uint8_t((level(r, 51, 5) * 6 + level(g, 51, 5)) * 6 + level(b, 51, 5));
   }
   // Variable-width LZW of 8-bit indices, packed into sub-blocks.

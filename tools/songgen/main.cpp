@@ -2,6 +2,8 @@
 //   vireon-songgen SONG --out FILE [--preview FILE] [--meta FILE] ...   (--help lists them)
 //   vireon-songgen SONG --check      parse only, print the metadata
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
 
 #include <fstream>
 #include <iostream>
@@ -13,7 +15,7 @@
 
 using namespace vireon::songgen;
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   RenderSettings settings;
   std::string songPath;
   bool check = false;
@@ -65,4 +67,14 @@ int main(int argc, char** argv) {
   }
   if (settings.workDir.empty()) settings.workDir = settings.out.parent_path() / ".songgen";
   return SongRenderer::Render(*song, settings) ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  // A file system or network error nobody expected: one line and a failure, not a terminate.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", "vireon-songgen", e.what());
+    return 1;
+  }
 }

@@ -11,6 +11,9 @@
 
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/platform/AnalyticsSender.h"
 #include "engine/platform/DesktopAdControls.h"
 #include "engine/platform/DesktopPrimaryAdNetwork.h"
@@ -18,9 +21,11 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/SystemLinks.h"
+#include "engine/ui/Image.h"
 #include "game/ads/AdController.h"
 #include "game/ads/AdOverlay.h"
 #include "game/ads/AdmobManager.h"
+#include "game/ads/AppIcon.h"
 #include "game/ads/AppOpenAdController.h"
 #include "game/ads/BannerViewController.h"
 #include "game/ads/InterstitialAdController.h"
@@ -370,6 +375,32 @@ bool PromoCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
   return false;
 }
 
+// Every promotion widget on screen, in tree order: where it sits and what it shows.
+void CollectWidgets(eng::GameObject& go, const std::string& path, json& out) {
+  if (!go.activeInHierarchy()) return;
+  const std::string here = path.empty() ? go.name() : path + "/" + go.name();
+  if (const AppIcon* w = go.GetComponent<AppIcon>()) {
+    const eng::Image* icon = w->iconImage.get();
+    const eng::Image* gif = w->gifImage.get();
+    const eng::GameObject* badge = w->newIconImage.get();
+    out.push_back({{"path", here},
+                   {"index", w->index},
+                   {"package", w->curApp.packageName},
+                   {"icon", icon ? icon->sprite : ""},
+                   {"gif", gif ? gif->sprite : ""},
+                   {"newBadge", badge && badge->activeSelf()},
+                   {"alpha", w->alpha()}});
+  }
+  for (eng::Transform* c : go.transform().children()) CollectWidgets(c->gameObject(), here, out);
+}
+
+json PromoWidgetsJson() {
+  json out = json::array();
+  if (eng::World* world = eng::World::Current())
+    for (eng::GameObject* root : world->Roots()) CollectWidgets(*root, "", out);
+  return out;
+}
+
 eng::AnalyticsSender* Sender() {
   return dynamic_cast<eng::AnalyticsSender*>(eng::PlatformServices::analytics());
 }
@@ -450,7 +481,9 @@ VIREON_DRIVER_COMMANDS(RegisterAdCommands) {
           error = "no promotion service";
           return std::nullopt;
         }
-        return promo->DumpJson();
+        json j = Parse(promo->DumpJson());
+        j["widgets"] = PromoWidgetsJson();
+        return j.dump();
       });
 }
 

@@ -143,6 +143,7 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
         nlohmann::json j = {
             {"paused", FocusPause::paused()},
             {"waitingForTap", FocusPause::waitingForTap()},
+            {"countIn", FocusPause::countIn()},
             {"muted", backend && backend->muted()},
             {"timeScale", eng::Time::timeScale},
             {"fullscreen", w && w->fullscreen()},

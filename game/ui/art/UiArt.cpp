@@ -1,6 +1,6 @@
 // Draws the user-interface sprites of the game into PNG files at build time. The shared pieces
 // live in ArtKit.h; every file of this folder adds its sprites with VIREON_ART.
-// Usage: vireon_uiart OUTPUT_FOLDER
+// Usage: vireon_uiart OUTPUT_FOLDER | vireon_uiart --icons FOLDER
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/ui/art/ArtKit.h"
+#include "game/ui/art/DesktopArt.h"
 
 using namespace uiart;
 
@@ -39,12 +40,22 @@ int main(int argc, char** argv) {
   CLI::App app{"Draws the game's user-interface sprites as PNG files into a folder.",
                "vireon_uiart"};
   app.set_version_flag("--version", "vireon_uiart " VIREON_VERSION);
-  std::filesystem::path out;
-  app.add_option("OUTPUT_FOLDER", out, "Folder for the sprites (made if missing)")->required();
+  std::filesystem::path out, icons;
+  auto* sprites = app.add_option("OUTPUT_FOLDER", out, "Folder for the sprites (made if missing)");
+  auto* desktop = app.add_option("--icons", icons,
+                                 "Write the desktop icons instead (48 to 512 pixels and scalable) "
+                                 "as an icon theme's folders under this one");
+  desktop->excludes(sprites);
+  app.require_option(1);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;  // help and version: 0; usage errors: 2
+  }
+  if (!icons.empty()) {
+    if (uiart::WriteDesktopIcons(icons)) return 0;
+    std::fprintf(stderr, "vireon_uiart: could not write the icons under %s\n", icons.c_str());
+    return 1;
   }
   std::filesystem::create_directories(out);
   int failed = 0;

@@ -9,6 +9,7 @@
 #include "engine/io/Log.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/QuitSignal.h"
+#include "engine/ui/PictureDecoder.h"
 #include "game/level/TapToPlay.h"
 #include "game/net/FetchCommand.h"
 
@@ -57,6 +58,8 @@ int RunWindow(vireon::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread: SDL_image's format libraries are loaded once, here.
+  eng::PictureDecoder::Prepare();
   if (argc > 1 && std::string_view(argv[1]) == "fetch")
     return vireon::RunFetchCommand(argc - 1, argv + 1);
   auto parsed = vireon::ParseOptions(argc, argv, std::cout, std::cerr);

@@ -389,6 +389,9 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
   const Color& bg = frame.camera.backgroundColor;
   glClearColor(bg.r, bg.g, bg.b, 1.0f);  // the sky: never fogged
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The scene draws into the camera's part of the screen; the interface over all of it.
+  const glm::ivec4 area = frame.camera.PixelRect(scene);
+  glViewport(area.x, area.y, area.z, area.w);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -473,8 +476,8 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, finalTarget);
     glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, finalTarget);
-    glViewport(0, 0, size.x, size.y);
   }
+  glViewport(0, 0, size.x, size.y);
   if (!list.ui.empty()) DrawUi(list, plan);
 
   glBindVertexArray(0);

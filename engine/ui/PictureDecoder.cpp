@@ -42,11 +42,15 @@ bool SkipSubBlocks(std::string_view b, size_t& at) {
   return false;
 }
 
-bool Gif(std::string_view b, PictureHeader& h) {
+// A GIF is read strictly: SDL_image skips bytes between blocks and sizes frames from image
+// blocks outside the screen in ways a header count cannot follow (a 2 KB file had it ask for
+// 4 GB), so such files are refused.
+bool Gif(std::string_view b, PictureHeader& h, std::string& error) {
   if (b.size() < 13 || (b.substr(0, 6) != "GIF87a" && b.substr(0, 6) != "GIF89a")) return false;
   h.format = "gif";
   h.width = Le16(b, 6);
   h.height = Le16(b, 8);
+  const int screenW = h.width, screenH = h.height;
   size_t at = 13;
   if (uint8_t(b[10]) & 0x80) at += 3u << ((uint8_t(b[10]) & 7) + 1);
   // Every image block becomes a full frame of the logical screen once decoded.
@@ -60,15 +64,25 @@ bool Gif(std::string_view b, PictureHeader& h) {
     } else if (kind == 0x2c) {
       if (at + 10 > b.size()) break;
       ++frames;
-      h.width = std::max(h.width, Le16(b, at + 1) + Le16(b, at + 5));
-      h.height = std::max(h.height, Le16(b, at + 3) + Le16(b, at + 7));
+      const int left = Le16(b, at + 1), top = Le16(b, at + 3);
+      const int w = Le16(b, at + 5), hgt = Le16(b, at + 7);
+      if (w == 0 || hgt == 0 || left + w > screenW || top + hgt > screenH) {
+        error = "gif with an image block outside its screen";
+        return true;
+      }
       const uint8_t flags = uint8_t(b[at + 9]);
       at += 10;
       if (flags & 0x80) at += 3u << ((flags & 7) + 1);
-      at += 1;  // LZW minimum code size
+      // The LZW code size is 2 to 8 bits; SDL_image trusts it with shifts and tables.
+      if (at < b.size() && (uint8_t(b[at]) < 2 || uint8_t(b[at]) > 8)) {
+        error = "gif with a bad LZW code size";
+        return true;
+      }
+      at += 1;
       if (!SkipSubBlocks(b, at)) break;
     } else {
-      ++at;  // a stray byte: SDL_image skips it and reads on, so the count must too
+      error = "gif with bytes outside its blocks";
+      return true;
     }
   }
   h.frames = std::max(1, frames);
@@ -146,13 +160,19 @@ std::optional<PictureHeader> Checked(std::string_view bytes, std::string* error)
 
 }  // namespace
 
+void PictureDecoder::Prepare() {
+  InitFormats();
+}
+
 std::optional<PictureHeader> PictureDecoder::ReadHeader(std::string_view bytes,
                                                         std::string& error) {
   PictureHeader h;
-  if (!Png(bytes, h) && !Gif(bytes, h) && !Jpeg(bytes, h)) {
+  error.clear();
+  if (!Png(bytes, h) && !Gif(bytes, h, error) && !Jpeg(bytes, h)) {
     error = "not a PNG, GIF or JPEG picture";
     return std::nullopt;
   }
+  if (!error.empty()) return std::nullopt;
   if (h.width <= 0 || h.height <= 0) {
     error = std::string(h.format) + " header without a size";
     return std::nullopt;

@@ -34,6 +34,9 @@ class PictureDecoder {
   static constexpr int kMaxSide = 4096;
   /// Most bytes all decoded frames of one picture may take.
   static constexpr uint64_t kMaxDecodedBytes = uint64_t(64) << 20;
+  /// Sets up SDL_image's format libraries. Call once on the main thread before decoding on
+  /// workers (the first decode does it otherwise).
+  static void Prepare();
   /// The header of a PNG, GIF or JPEG picture, checked against the limits; nullopt with the
   /// reason in `error` when it is none of these, is cut short or is too large.
   static std::optional<PictureHeader> ReadHeader(std::string_view bytes, std::string& error);

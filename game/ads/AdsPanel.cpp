@@ -138,7 +138,15 @@ void AdsPanel::LoadClip() {
         clipMissing_ = true;
         return;
       }
-      if (showing()) video->sprite = clip_.Step(0);
+      video->color = glm::vec4(1.0f);
+      if (showing() && !Ended()) {
+        endPic->SetActive(false);
+        video->sprite = clip_.Step(0);
+        // A clip still decoding (just after start-up) or missing: the end picture stands in, never
+        // an empty page.
+        video->color = clipReady() ? glm::vec4(1.0f) : glm::vec4(0.0f);
+        if (!clipReady()) endPic->SetActive(true);
+      }
     });
   });
 }
@@ -162,6 +170,7 @@ void AdsPanel::RefreshPanel(AdType type, std::function<void(bool)> callback) {
   closeBtn->SetActive(false);
   skipBtn->SetActive(false);
   banner->SetActive(false);
+  FitPictures(0);
   endPic->SetActive(false);
   tip->SetActive(false);
   imageTime->gameObject()->SetActive(true);
@@ -175,7 +184,17 @@ void AdsPanel::RefreshPanel(AdType type, std::function<void(bool)> callback) {
   gameObject()->transform().SetAsLastSibling();
 }
 
+void AdsPanel::FitPictures(float bottom) {
+  // The pictures end above the banner, so it never hides the creative's own button.
+  for (eng::GameObject* go : {video->gameObject(), endPic})
+    if (auto* r = go->GetComponent<eng::RectTransform>()) {
+      r->SetSizeDelta({0, -bottom});
+      r->SetAnchoredPosition({0, bottom * 0.5f});
+    }
+}
+
 void AdsPanel::SlideBannerIn() {
+  FitPictures(kBannerTop);
   banner->SetActive(true);
   eng::Transform& t = banner->transform();
   const glm::vec3 p = t.localPosition();

@@ -70,6 +70,8 @@ class AdsPanel : public eng::Component {
   void Build();
   void LoadClip();
   void SlideBannerIn();
+  void FitPictures(float bottom);           // canvas units kept free at the bottom
+  static constexpr float kBannerTop = 200;  ///< the banner's top edge over the bottom
   bool Ended() const { return time_ >= length_ - 0.1f; }
 
   PictureFrames clip_;

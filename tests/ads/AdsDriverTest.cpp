@@ -402,3 +402,30 @@ TEST(AdsDriver, TheAppOpenAdShowsAtBoot) {
   ASSERT_EQ(ads.size(), 1u);
   EXPECT_EQ(ads[0]["overlay"]["showing"]["format"], "appopen") << ads[0].dump();
 }
+
+// A tap on the house video counts a click only when the store page really opened: with no
+// promoted package the link is refused and nothing is sent.
+TEST(AdsDriver, HouseAdClickCountsOnlyWhenTheStorePageOpened) {
+  struct Case {
+    const char* package;
+    int clicks;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"com.vireon.orbithop", 1}}) {
+    SCOPED_TRACE(c.package);
+    const std::string dir = FreshDataDir("ads_house_click");
+    const std::string config = dir + "/../ads_house_click.config.json";
+    std::ofstream(config) << json{
+        {"promotionServer", "http://127.0.0.1:9/Promotion/"},
+        {"promoVideoPackage", c.package},
+        {"desktop",
+         {{"adLoadDelayMs", 0}}}}.dump();
+    auto run = RunDriver(
+        "ad await idle\nad request rewarded video_get_guide_mainPanel\nframes 2\n"
+        "click AdsPanel/video\nframes 1\ndump analytics\ndump links\n",
+        dir, "--level Minuet --config '" + config + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(Count(Dumps(run, "events").back(), "click_ourvideo"), c.clicks);
+    const json links = Dumps(run, "links").back()["links"];
+    EXPECT_EQ(links.size(), size_t(c.clicks)) << links.dump();
+  }
+}

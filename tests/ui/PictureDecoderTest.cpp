@@ -15,15 +15,16 @@ std::string Le16(int v) {
   return std::string{char(v & 0xff), char(v >> 8)};
 }
 
-// A GIF whose logical screen is w x h with `frames` 1x1 image blocks.
-std::string Gif(int w, int h, int frames) {
+// A GIF whose logical screen is w x h with `frames` 1x1 image blocks (at `left`), a stray byte
+// after the first when asked.
+std::string Gif(int w, int h, int frames, bool stray = false, int left = 0) {
   std::string g = "GIF89a" + Le16(w) + Le16(h) + std::string("\x80\0\0", 3);
   g += std::string("\0\0\0\xff\xff\xff", 6);  // two colours
   for (int i = 0; i < frames; ++i) {
     g += std::string("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);  // 100 ms
-    if (i % 2) g += '\x07';                                   // a stray byte the decoder skips
-    g += std::string("\x2c\0\0\0\0\x01\0\x01\0\0", 10);
+    g += '\x2c' + Le16(left) + Le16(0) + std::string("\x01\0\x01\0\0", 5);
     g += std::string("\x02\x02\x44\x01\0", 5);
+    if (stray && i == 0) g += '\x07';
   }
   return g + "\x3b";
 }
@@ -72,6 +73,8 @@ TEST(PictureDecoder, HeadersOverTheLimitsAreRefusedBeforeDecoding) {
       {"GIF of 5000 x 1", Gif(5000, 1, 1), "over 4096x4096"},
       {"GIF of 17 frames of 1024 x 1024 (68 MiB)", Gif(1024, 1024, 17), "MiB decoded"},
       {"GIF of 16 frames of 1024 x 1024 (64 MiB)", Gif(1024, 1024, 16), ""},
+      {"GIF with a stray byte between blocks", Gif(2, 2, 3, true), "outside its blocks"},
+      {"GIF with an image block off its screen", Gif(2, 2, 1, false, 5), "outside its screen"},
       {"JPEG of 8000 x 100", JpegHeader(8000, 100), "over 4096x4096"},
       {"JPEG of 640 x 480", JpegHeader(640, 480), ""},
       {"HTML", "<html>moved</html>", "not a PNG, GIF or JPEG"},

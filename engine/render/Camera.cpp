@@ -15,7 +15,8 @@ std::vector<Camera*>& Enabled() {
 
 void Camera::Fields(FieldList& f) {
   f("fieldOfView", fieldOfView)("nearClipPlane", nearClipPlane)("farClipPlane", farClipPlane)(
-      "backgroundColor", backgroundColor)("depthTextureMode", depthTextureMode);
+      "backgroundColor", backgroundColor)("depthTextureMode", depthTextureMode)("rect", rect)(
+      "view", view);
 }
 
 CameraState Camera::state() const {
@@ -27,6 +28,8 @@ CameraState Camera::state() const {
   s.farClip = farClipPlane;
   s.backgroundColor = backgroundColor;
   s.depthTextureMode = depthTextureMode;
+  s.rect = rect;
+  s.view = view;
   return s;
 }
 

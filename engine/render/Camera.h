@@ -19,6 +19,8 @@ class Camera : public Component {
   float farClipPlane = 1000.0f;                      ///< World units
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};  ///< The sky
   int depthTextureMode = kDepthNone;                 ///< DepthTextureMode flags; add with |=
+  glm::vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  ///< screen share drawn into: x, y bottom left, w, h
+  glm::vec4 view{0.0f, 0.0f, 1.0f, 1.0f};  ///< part of the screen-wide view shown in rect
 
   ~Camera() override { OnDisable(); }
   void Fields(FieldList& f) override;

@@ -182,8 +182,13 @@ class Checker {
       }
     }
     if (auto* b = go.GetComponent<Button>();
-        b && b->isActiveAndEnabled() && b->IsInteractable() && st.alpha > 0.02f && shown)
+        b && b->isActiveAndEnabled() && b->IsInteractable() && st.alpha > 0.02f && shown) {
       controls_.push_back({&go, *shown});
+      // A control drawn on a card stays on it.
+      if (const Backing* card = drawn ? CardFor(rect, st) : nullptr;
+          card && !Inside(*shown, card->rect, o_.tolerance))
+        Add("outside-card", go, *shown, LayoutCheck::PathOf(*card->go));
+    }
   }
 
   World& world_;

@@ -1,5 +1,6 @@
 #include "game/panels/ExitPanel.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/ui/Button.h"
@@ -70,6 +71,53 @@ void ExitPanel::OnShow(bool animation) {
     SetText(*banner, "title", games[i].name);
     SetText(*banner, "Info", games[i].description);
     PromotedGames::Paint(*banner, i);
+  }
+  FitCard();
+}
+
+void ExitPanel::FitCard() {
+  eng::Transform* card = root.get();
+  auto* cardRect = card ? card->gameObject().GetComponent<eng::RectTransform>() : nullptr;
+  if (!cardRect) return;
+  if (placed_.empty()) {
+    cardHeight_ = cardRect->sizeDelta().y;
+    cardY_ = cardRect->anchoredPosition().y;
+    for (eng::Transform* c : card->children())
+      if (auto* r = c->gameObject().GetComponent<eng::RectTransform>())
+        placed_.push_back({c, {r->anchoredPosition().y, r->sizeDelta().y}});
+  }
+  auto isBanner = [](const std::string& n) { return n.rfind("banner", 0) == 0; };
+  auto isButton = [](const std::string& n) { return n == "CloseBtn" || n == "ExitBtn"; };
+  // Where each child stands in the template's card (the banners as OnShow just placed them).
+  auto layoutY = [&](eng::Transform& c, float placedY) {
+    auto* r = c.gameObject().GetComponent<eng::RectTransform>();
+    return isBanner(c.gameObject().name()) ? r->anchoredPosition().y : placedY;
+  };
+  // The card ends under what it shows: the buttons follow the last shown line and the card's
+  // top stays where it was (no empty card when there are no apps to list).
+  const float top = cardHeight_ * 0.5f;
+  float bottom = top;
+  for (const auto& [h, yh] : placed_) {
+    eng::Transform* c = h.get();
+    if (!c || !c->gameObject().activeSelf()) continue;
+    const std::string& name = c->gameObject().name();
+    if (isButton(name) || name == "Title") continue;
+    bottom = std::min(bottom, layoutY(*c, yh.x) - yh.y * 0.5f);
+  }
+  constexpr float kGap = 50, kButton = 116, kMargin = 44;
+  const float buttonsY = std::min(bottom - kGap - kButton * 0.5f, top);
+  const float height =
+      std::clamp(top - (buttonsY - kButton * 0.5f - kMargin), kButton, cardHeight_);
+  // A shorter card with the same top has its middle higher: its children stay put on screen.
+  const float shift = (cardHeight_ - height) * 0.5f;
+  cardRect->SetSizeDelta({cardRect->sizeDelta().x, height});
+  cardRect->SetAnchoredPosition({cardRect->anchoredPosition().x, cardY_ + shift});
+  for (const auto& [h, yh] : placed_) {
+    eng::Transform* c = h.get();
+    if (!c) continue;
+    auto* r = c->gameObject().GetComponent<eng::RectTransform>();
+    const float y = isButton(c->gameObject().name()) ? std::max(yh.x, buttonsY) : layoutY(*c, yh.x);
+    r->SetAnchoredPosition({r->anchoredPosition().x, y - shift});
   }
 }
 

@@ -28,6 +28,10 @@ class ExitPanel : public UIBase {
   void onExitBtnClick();
   void OnBanner(int index);
   std::vector<float> bannerY_;  // the banners' heights in the template
+  void FitCard();
+  // The card's children as the template places them (y, height) and the card's own height.
+  std::vector<std::pair<eng::Handle<eng::Transform>, glm::vec2>> placed_;
+  float cardHeight_ = 0, cardY_ = 0;
 };
 
 }  // namespace vireon

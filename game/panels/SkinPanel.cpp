@@ -1,6 +1,8 @@
 #include "game/panels/SkinPanel.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <random>
 
 #include "engine/core/SceneFormat.h"
@@ -9,6 +11,7 @@
 #include "engine/io/SecureRandom.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
@@ -67,6 +70,29 @@ void SkinPanel::EnsurePreview() {
   preview_ = root;
   if (auto* line = root->GetComponentInChildren<LineActing>(true)) lineActing = line;
   if (auto* cam = root->GetComponentInChildren<eng::Camera>(true)) previewCamera_ = cam;
+}
+
+void SkinPanel::Update() {
+  // The demonstration line shows in the window only: the preview camera draws into the
+  // window's part of the screen, its view magnified round the line's head.
+  eng::Camera* cam = previewCamera_.get();
+  eng::GameObject* window = rawImage.get();
+  auto* rt = window ? window->GetComponent<eng::RectTransform>() : nullptr;
+  if (!cam || !rt || !window->activeInHierarchy()) return;
+  const glm::vec2 screen = eng::UiSystem::ScreenSize();
+  const glm::vec4 r = eng::UiSystem::ScreenRect(*rt);
+  if (r.z <= 1 || r.w <= 1 || screen.x <= 0 || screen.y <= 0) return;
+  cam->rect = {r.x / screen.x, 1.0f - (r.y + r.w) / screen.y, r.z / screen.x, r.w / screen.y};
+  glm::vec2 head(cam->rect.x + cam->rect.z * 0.5f, cam->rect.y + cam->rect.w * 0.5f);
+  if (LineActing* line = lineActing.get()) {
+    eng::CameraState whole = cam->state();
+    whole.view = {0, 0, 1, 1};
+    const glm::vec4 clip = whole.ProjectionMatrix(screen.x / screen.y) * whole.ViewMatrix() *
+                           glm::vec4(line->transform()->position(), 1.0f);
+    if (clip.w > 0) head = (glm::vec2(clip) / clip.w + 1.0f) * 0.5f;
+  }
+  const glm::vec2 size = glm::vec2(cam->rect.z, cam->rect.w) / kPreviewZoom;
+  cam->view = {head.x - size.x * 0.5f, head.y - size.y * 0.5f, size.x, size.y};
 }
 
 void SkinPanel::ShowPreview(bool on) {
@@ -157,6 +183,11 @@ void SkinPanel::RefreshUI() {
       auto* tagImage = tag ? tag->GetComponent<eng::Image>() : nullptr;
       if (tagImage) tagImage->SetEnabled(true);
       const int s = info->SkinId;
+      // What the window shows is marked in the list.
+      Kit::SetActive(Kit::At(item, "highlight"), s == shown);
+      const bool granted =
+          std::find(std::begin(kGranted), std::end(kGranted), s) != std::end(kGranted);
+      Kit::SetActive(item, granted || Owns(owned, s));
       if (s == previewId) {
         // Previewed: locked, with the in-use frame kept but its mark off.
         Kit::SetActive(lock, true);

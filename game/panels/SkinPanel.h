@@ -26,7 +26,12 @@ class SkinPanel : public UIBase {
   static constexpr int kVideoGems = 30;  ///< gems for a watched video
   /// Skins the random purchase can give.
   static constexpr int kPurchasable[9] = {0, 1, 2, 3, 6, 7, 9, 11, 12};
+  /// Skins something gives (the purchase, the sign-in's Panda, the achievements' Cloud, Fish
+  /// and Plane): the others are listed only once owned.
+  static constexpr int kGranted[13] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   static constexpr const char* kPreviewScene = "Skin/SkinPreview";
+  /// The window's view of the demonstration line, magnified (small models fill it better).
+  static constexpr float kPreviewZoom = 3.5f;
 
   eng::Handle<eng::Animator> page;  ///< page switch: "normal", "special", "hideAnim"
   eng::Handle<eng::Image> normalTitle;
@@ -49,6 +54,7 @@ class SkinPanel : public UIBase {
   void OnShow(bool animation) override;
   void OnHide(bool animation) override;
   void OnDestroy() override;
+  void Update() override;
   void RefreshUI() override;
   void HidePanel() override;
 

@@ -270,3 +270,72 @@ TEST(RunPause, RestartAndHomeFromThePausePanel) {
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(windows[0]["paused"].get<bool>());
 }
+
+// The skins: the three special skins nothing gives are listed once owned only; the previewed
+// skin is marked in the list; the preview camera draws into the window alone.
+TEST(SkinLook, UngivenSkinsHiddenThePreviewMarkedAndKeptInItsWindow) {
+  const std::string content = "UIManager/SkinPanel/root/pages/specialScroll/content/";
+  for (const bool owned : {false, true}) {
+    SCOPED_TRACE(owned);
+    Game g = MakeGame(std::string("skins-") + (owned ? "owned" : "new"),
+                      Returning({{"OwnSkins", owned ? json{0, 13} : json{0}}}), kClosed);
+    const DriverRun run = RunDriver(
+        BootToMenu() + "click UIManager/MainPanel/SkinBtn\nframes 60\n" + "dump object " + content +
+            "skinFrame14\ndump object " + content + "skinFrame15\n" +
+            "click UIManager/SkinPanel/root/pages/normalScroll/content/skinFrame3\nframes 5\n" +
+            "dump object "
+            "UIManager/SkinPanel/root/pages/normalScroll/content/skinFrame3/highlight\n" +
+            "dump object "
+            "UIManager/SkinPanel/root/pages/normalScroll/content/skinFrame1/highlight\n" +
+            "dump object SkinPreview/PreviewCamera\n",
+        g.dir, g.flags);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto objects = Dumps(run, "activeSelf");
+    ASSERT_EQ(objects.size(), 5u);
+    EXPECT_EQ(objects[0]["activeSelf"], owned) << "Rabbit";
+    EXPECT_FALSE(objects[1]["activeSelf"].get<bool>()) << "Rocket";
+    EXPECT_TRUE(objects[2]["activeSelf"].get<bool>()) << "Brush, previewed";
+    EXPECT_FALSE(objects[3]["activeSelf"].get<bool>()) << "Common, in use";
+    json rect;
+    for (const json& c : objects[4]["components"])
+      if (c["type"] == "Camera") rect = c["rect"];
+    ASSERT_TRUE(rect.is_array()) << objects[4].dump();
+    // The window (660 x 400 at the top of a 720 x 1280 screen), not the whole screen.
+    EXPECT_NEAR(rect[2].get<double>(), 660.0 / 720, 0.01);
+    EXPECT_NEAR(rect[3].get<double>(), 400.0 / 1280, 0.01);
+    EXPECT_GT(rect[1].get<double>(), 0.5);
+  }
+}
+
+// The exit panel's card ends under what it shows: taller with each listed app, never the
+// template's empty card, its buttons inside it.
+TEST(ExitLook, TheCardFitsWhatItShows) {
+  struct Case {
+    const char* name;
+    bool rated;
+    int apps;
+  } cases[] = {{"none", false, 0}, {"one", false, 1}, {"rated-three", true, 3}};
+  std::vector<double> heights;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g = MakeGame(std::string("exit-") + c.name, Returning({{"IsRate", c.rated}}), kClosed);
+    std::string script = BootToMenu();
+    for (int i = 0; i < c.apps; ++i)
+      script += "promo add App" + std::to_string(i) + " com.example.app" + std::to_string(i) +
+                " \"An app of ours\"\n";
+    script += "key Escape\nframes 60\ndump object UIManager/ExitPanel/root\ndump layout\n";
+    const DriverRun run = RunDriver(script, g.dir, g.flags);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto cards = Dumps(run, "activeSelf");
+    const auto layouts = Dumps(run, "problems");
+    ASSERT_EQ(cards.size(), 1u);
+    ASSERT_EQ(layouts.size(), 1u);
+    EXPECT_EQ(Problems(layouts[0]), std::vector<std::string>{});
+    for (const json& comp : cards[0]["components"])
+      if (comp["type"] == "RectTransform") heights.push_back(comp["sizeDelta"][1].get<double>());
+  }
+  ASSERT_EQ(heights.size(), 3u);
+  EXPECT_LT(heights[0], heights[1]);
+  EXPECT_LT(heights[1], heights[2]);
+  EXPECT_LT(heights[2], 1040);  // three banners still fit a shorter card than the template's
+}

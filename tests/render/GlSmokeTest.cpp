@@ -89,6 +89,33 @@ TEST_P(GlFrame, DrawsTheCubeOverTheSkyAndSavesAPng) {
   }
 }
 
+// A camera drawing into part of the screen: the rest keeps the sky; what it shows there is
+// the part of its screen-wide view it is given, stretched over its part (a window, a zoom).
+TEST_P(GlFrame, ACameraDrawsOnlyIntoItsRectTheViewItIsGiven) {
+  struct Case {
+    const char* name;
+    glm::vec4 view;
+    glm::ivec2 red, sky;  // pixels from the top left
+  } cases[] = {
+      // The top-left quarter as a window: the cube's corner near the middle, nothing below.
+      {"window", {0, 0.5f, 0.5f, 0.5f}, {43, 77}, {45, 120}},
+      // The middle of the view magnified into the quarter: red all over it.
+      {"zoom", {0.45f, 0.45f, 0.1f, 0.1f}, {10, 10}, {45, 120}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    camera.rect = {0, 0.5f, 0.5f, 0.5f};
+    camera.view = c.view;
+    renderer_->Render(list, camera);
+    const auto file = Shot((std::string("rect-") + c.name + ".png").c_str());
+    const SDL_Color red = PixelOf(file, c.red.x, c.red.y), sky = PixelOf(file, c.sky.x, c.sky.y);
+    EXPECT_GT(red.r, 100);
+    EXPECT_EQ(red.b, 0);
+    EXPECT_EQ(sky.r, 0);
+    EXPECT_EQ(sky.b, 255);
+  }
+}
+
 TEST_P(GlFrame, FogCoversObjectsButNeverTheSkyInBothDepthVariants) {
   auto& s = eng::RenderSettings::Get();
   s.fog = true;

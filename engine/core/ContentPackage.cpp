@@ -56,8 +56,10 @@ std::shared_ptr<ContentPackage> ContentPackage::Open(const std::string& name, Fi
       });
     }
   }
-  log::Info("package '{}' mounted: {} entries, {} bytes, scenes {}", name,
-            p->zip_->entries().size(), p->zip_->size(), fmt::join(p->sceneNames_, ", "));
+  // Opened with nowhere to mount (a check of a download) is not a mount.
+  log::Info("package '{}' {}: {} entries, {} bytes, scenes {}", name,
+            resources || scenes ? "mounted" : "opened", p->zip_->entries().size(), p->zip_->size(),
+            fmt::join(p->sceneNames_, ", "));
   return p;
 }
 

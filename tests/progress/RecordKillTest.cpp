@@ -460,17 +460,21 @@ TEST(RecordClock, SettingTheClockBackOrAheadGainsNothingRealTimeDoesNotAllow) {
   Parallel(static_cast<int>(rows.size()), [&](int i) {
     const Row& row = rows[i];
     SCOPED_TRACE(row.name);
-    Game g = MakeGame("clock" + std::to_string(i),
-                      Returning({{"SignRate", json::array()}, {"FirstWeekSign", true}}));
+    const bool ahead = row.shift > 0;
+    // Back rows claim a first week's day 1 at T0 (five minutes of unlimited energy); ahead rows
+    // a later week's day 3 at T0 (a life), so that day 4, five minutes of unlimited energy, is
+    // claimed at the moved clock.
+    const json seed = ahead ? Returning({{"SignRate", {kT0 - 2 * kDay, kT0 - kDay}}})
+                            : Returning({{"SignRate", json::array()}, {"FirstWeekSign", true}});
+    Game g = MakeGame("clock" + std::to_string(i), seed);
     DriverRun a = RunDriver(boot + claimIfOffered + wheel + spin + "dump record\nquit\n", g.dir,
                             at(g, kT0, true));
     ASSERT_EQ(a.exitCode, 0) << a.errors;
     const json first = Dumps(a, "SignRate").back();
-    EXPECT_EQ(first["SignRate"].size(), 1u);
-    EXPECT_EQ(first["InfinitePowerTime"], kT0 + 5 * 60000);
+    EXPECT_EQ(first["SignRate"].size(), ahead ? 3u : 1u);
+    EXPECT_EQ(first["InfinitePowerTime"], ahead ? 0 : kT0 + 5 * 60000);
     EXPECT_EQ(first["FreeDialTime"], kT0);
 
-    const bool ahead = row.shift > 0;
     // Ahead: a new day at the moved clock, the sign-in shows at the start, the free spin is
     // back. Back: five minutes and a second of real time end the unlimited energy (Start costs
     // one), and the wheel is still today's.
@@ -487,8 +491,9 @@ TEST(RecordClock, SettingTheClockBackOrAheadGainsNothingRealTimeDoesNotAllow) {
     const json movedRecord = Dumps(b, "SignRate").back();
     EXPECT_EQ(panelsB["curType"], ahead ? "SignPanel" : "MainPanel") << panelsB;
     EXPECT_EQ(dialB["free"].get<bool>(), ahead) << dialB;
-    EXPECT_EQ(movedRecord["SignRate"].size(), ahead ? 2u : 1u);
+    EXPECT_EQ(movedRecord["SignRate"].size(), ahead ? 4u : 1u);
     EXPECT_EQ(movedRecord["FreeDialTime"], ahead ? kT0 + row.shift : kT0);
+    if (ahead) EXPECT_EQ(movedRecord["InfinitePowerTime"], kT0 + row.shift + 5 * 60000);
     if (!ahead) {
       EXPECT_NE(b.errors.find("behind the furthest time seen"), std::string::npos) << b.errors;
       const auto recs = Dumps(b, "SignRate");
@@ -497,13 +502,22 @@ TEST(RecordClock, SettingTheClockBackOrAheadGainsNothingRealTimeDoesNotAllow) {
           << "five minutes of unlimited energy lasted five minutes";
       return;
     }
-    // Back a minute after T0: nothing is due until real time passes the furthest time seen.
-    DriverRun c = RunDriver(boot + wheel + "dump record\ndump clock\nquit\n", g.dir,
-                            at(g, kT0 + 60000, false));
+    // Back a minute after T0: nothing is due until real time passes the furthest time seen, and
+    // the unlimited energy claimed ahead ends five minutes of real time after its claim.
+    DriverRun c = RunDriver(boot + wheel +
+                                "panel hide DIALPANEL\nframes 2\ndump record\n"
+                                "dump clock\nwait 301\n"
+                                "click UIManager/MainPanel/MainNode/StartBtn/btn\nframes 5\n"
+                                "dump record\nquit\n",
+                            g.dir, at(g, kT0 + 60000, false));
     ASSERT_EQ(c.exitCode, 0) << c.errors;
     EXPECT_EQ(Dumps(c, "curType").front()["curType"], "MainPanel");
     EXPECT_FALSE(Dumps(c, "litSteps").front()["free"].get<bool>());
-    const json back = Dumps(c, "SignRate").back();
+    const auto backs = Dumps(c, "SignRate");
+    ASSERT_EQ(backs.size(), 2u);
+    EXPECT_EQ(backs[1]["Power"], backs[0]["Power"].get<int>() - 1)
+        << "five minutes of unlimited energy lasted five minutes";
+    const json back = backs[0];
     EXPECT_EQ(back["SignRate"], movedRecord["SignRate"]);
     EXPECT_EQ(back["Diamond"], movedRecord["Diamond"]);
     EXPECT_GE(back["FurthestTime"].get<int64_t>(), kT0 + row.shift);

@@ -257,9 +257,13 @@ bool App::Boot() {
 }
 
 void App::ApplyRenderScale() {
-  float scale = -1;  // automatic unless the setting or the flag says otherwise
-  const int64_t percent = prefs_.GetInt(kRenderScaleKey, 0);
-  if (percent >= 50 && percent <= 100) scale = float(percent) / 100.0f;
+  // Full scale unless the setting or the flag says otherwise: on the software rasteriser the
+  // stretch of a smaller picture costs more than it saves (the automatic mode finds that out).
+  float scale = 1.0f;
+  if (prefs_.HasKey(kRenderScaleKey)) {
+    const int64_t percent = prefs_.GetInt(kRenderScaleKey, 100);
+    scale = percent == 0 ? -1.0f : float(std::clamp<int64_t>(percent, 50, 100)) / 100.0f;
+  }
   if (options_.renderScale == "auto")
     scale = -1;
   else if (!options_.renderScale.empty())

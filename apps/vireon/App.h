@@ -53,7 +53,8 @@ class App : public eng::CurrentInstance<App> {
   /// and has run one frame. False with `error` set if it cannot be loaded.
   bool LoadLevel(const std::string& name, std::string& error);
 
-  /// The render scale setting (prefs.json, whole percent from 50 to 100, 0 for automatic):
+  /// The render scale setting (prefs.json, whole percent from 50 to 100, 0 for automatic;
+  /// full scale when absent):
   /// `scale` 0.5 to 1, or negative for automatic; saved and applied at once.
   static constexpr const char* kRenderScaleKey = "RenderScale";
   void SetRenderScaleSetting(float scale);

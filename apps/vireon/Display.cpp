@@ -95,14 +95,26 @@ bool Display::Start(eng::FrameLoop& loop, eng::World& world, bool window, int ma
       pacer_.BeginFrame(now, input, window_ && window_->TakeExposed());
     }
     const bool drawn = system_->RenderFrame(*world_);
-    if (window_) window_->Present(drawn || !pacing_);
-    if (autoScale_ && window_ && drawn && lastFrameStart_ > 0 && (!everyFrame_ || everyFrame_())) {
-      const double budget = 1.0 / (maxFps_ > 0 ? maxFps_ : 60);
-      renderer_->SetRenderScale(governor_.Add(frameStart_ - lastFrameStart_,
-                                              window_->lastSwapSeconds() - frameStart_, budget));
+    const bool swap = drawn || !pacing_;
+    if (window_ && swap) {
+      window_->Swap();
+      if (!presented_) eng::log::Info("first frame presented");
+      presented_ = true;
     }
     // Between frames: a warm-up step draws into the back buffer the next frame clears.
     renderer_->WarmStep();
+    // Before the cap's wait: the time the frame really needed.
+    const double end = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    if (window_) {
+      frameTimes_.Add({eng::Time::frameCount, end - frameStart_,
+                       lastFrameStart_ > 0 ? frameStart_ - lastFrameStart_ : 0});
+      window_->WaitFrame(swap);
+    }
+    if (autoScale_ && window_ && drawn && lastFrameStart_ > 0 && (!everyFrame_ || everyFrame_())) {
+      const double budget = 1.0 / (maxFps_ > 0 ? maxFps_ : 60);
+      renderer_->SetRenderScale(
+          governor_.Add(frameStart_ - lastFrameStart_, end - frameStart_, budget));
+    }
   });
   return true;
 }

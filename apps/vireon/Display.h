@@ -10,6 +10,7 @@
 #include "engine/render/RenderScaleGovernor.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/time/FrameTimes.h"
 
 namespace eng {
 class FrameLoop;
@@ -52,6 +53,8 @@ class Display {
   /// a window; headless it stays at full scale.
   void SetRenderScale(float scale);
   bool autoScale() const { return autoScale_; }
+  /// Every window frame's work and interval since the start (or the last Clear).
+  eng::FrameTimes& frameTimes() { return frameTimes_; }
   /// Starts the renderer's warm-up (Renderer::RequestWarm), a step after each frame.
   void RequestWarm() { renderer_->RequestWarm(); }
 
@@ -70,6 +73,8 @@ class Display {
   std::function<bool()> everyFrame_;
   glm::vec2 lastPointer_{0.0f};
   eng::RenderScaleGovernor governor_;
+  eng::FrameTimes frameTimes_;
+  bool presented_ = false;
   bool autoScale_ = false;
   int maxFps_ = 60;
   double frameStart_ = 0, lastFrameStart_ = 0;  // performance-counter seconds

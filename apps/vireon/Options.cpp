@@ -57,7 +57,7 @@ ParsedOptions ParseOptions(int argc, char** argv, std::ostream& out, std::ostrea
   app.add_option("--render-scale", o.renderScale,
                  "Window build: resolution of the 3D part, 0.5 to 1, or auto (lowered while frames "
                  "miss their budget); the interface stays at full resolution. Default: the saved "
-                 "setting, else auto")
+                 "setting, else 1")
       ->type_name("SCALE")
       ->check([](const std::string& v) -> std::string {
         if (v == "auto") return {};

@@ -157,12 +157,17 @@ bool Window::SetIcon(const std::string& pngFile) {
 }
 
 void Window::Present(bool swap) {
-  if (swap) {
-    SDL_GL_SwapWindow(window_);
-    lastSwap_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
-  } else if (limiter_.maxFps() == 0) {
-    SDL_Delay(1);  // uncapped and nothing to show: do not spin
-  }
+  if (swap) Swap();
+  WaitFrame(swap);
+}
+
+void Window::Swap() {
+  SDL_GL_SwapWindow(window_);
+  lastSwap_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+void Window::WaitFrame(bool swapped) {
+  if (!swapped && limiter_.maxFps() == 0) SDL_Delay(1);  // uncapped, nothing shown: no spin
   limiter_.Wait([] { SDL_PumpEvents(); });
 }
 

@@ -47,6 +47,10 @@ class Window {
   void PollEvents(Input& input);
   /// Shows the frame (`swap` false: keeps the one on screen) and waits out the frame cap.
   void Present(bool swap = true);
+  /// The two halves of Present: hand the frame to the display, then wait for the next one's
+  /// time (`swapped` false: nothing was shown, so an uncapped loop sleeps a little).
+  void Swap();
+  void WaitFrame(bool swapped = true);
   /// The window's content was lost or resized since the last call (exposed, shown, restored,
   /// resized): the next frame must be drawn whatever changed.
   bool TakeExposed();

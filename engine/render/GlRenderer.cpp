@@ -99,6 +99,7 @@ class GlRenderer final : public Renderer {
   void SetDrawDirect(bool direct) override { direct_ = direct; }
   bool drawsDirect() const override { return direct_; }
   TextureId CreateTexture(int width, int height, const uint8_t* rgba) override;
+  TextureId CreateSceneTexture(int width, int height, const uint8_t* rgba) override;
   void UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba) override;
   void DestroyTexture(TextureId id) override;
   glm::ivec2 TextureSize(TextureId id) const override;
@@ -132,7 +133,9 @@ class GlRenderer final : public Renderer {
   struct Tex {
     GLuint id;
     glm::ivec2 size;
+    bool mipmapped = false;
   };
+  TextureId MakeTexture(int width, int height, const uint8_t* rgba, bool mipmapped);
   std::map<TextureId, Tex> textures_;
   TextureId nextTexture_ = 1;
   GLuint white_ = 0;
@@ -141,7 +144,7 @@ class GlRenderer final : public Renderer {
   GLuint warmVao_ = 0, warmVbo_ = 0, warmInstances_ = 0;
   GLuint scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
   glm::ivec2 scaledSize_{0};
-  TextureId warmTexture_ = 0;
+  TextureId warmTextures_[4] = {}, warmUiTextures_[4] = {};
   bool direct_ = false;    // draw into framebuffer 0 when nothing needs the offscreen one
   bool offscreen_ = true;  // how the current frame is being drawn
   glm::ivec2 targetSize_{0};
@@ -534,9 +537,14 @@ void GlRenderer::EnsureWarmObjects() {
   glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                         reinterpret_cast<void*>(offsetof(InstanceData, color)));
   glBindVertexArray(0);
-  // A texture made the way every picture is (mipmapped, clamped), so its sampling is the same.
-  const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
-  warmTexture_ = CreateTexture(4, 4, pixels.data());
+  // Textures made as the scene's and the interface's are, in each shape (sides a power of two
+  // or not), so their sampling is the same.
+  const std::vector<uint8_t> pixels(6 * 6 * 4, 255);
+  for (int shape = 0; shape < 4; ++shape) {
+    const int w = shape & 1 ? 6 : 4, h = shape & 2 ? 6 : 4;
+    warmTextures_[shape] = CreateSceneTexture(w, h, pixels.data());
+    warmUiTextures_[shape] = CreateTexture(w, h, pixels.data());
+  }
 }
 
 void GlRenderer::Warm(const WarmItem& item) {
@@ -546,12 +554,13 @@ void GlRenderer::Warm(const WarmItem& item) {
     return;
   }
   EnsureWarmObjects();
-  // Whatever framebuffer the frames draw into, so the rasteriser's variant is that one's.
-  glBindFramebuffer(GL_FRAMEBUFFER, direct_ || !fbo_ ? 0 : fbo_);
-  const glm::ivec2 size = viewport();
+  // The framebuffers frames draw into, so the rasteriser's variants are theirs.
+  if (item.offscreen && !scaledFbo_) EnsureScaledTarget({8, 8});
+  glBindFramebuffer(GL_FRAMEBUFFER, item.offscreen ? scaledFbo_ : direct_ || !fbo_ ? 0 : fbo_);
+  const glm::ivec2 size = item.offscreen ? scaledSize_ : viewport();
   glViewport(0, 0, size.x, size.y);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, item.textured ? Texture(warmTexture_) : white_);
+  glBindTexture(GL_TEXTURE_2D, item.textured ? Texture(warmTextures_[item.shape & 3]) : white_);
   const glm::mat4 identity(1.0f);
   if (item.kind == Kind::SceneDraw) {
     const SceneProgram* p = Scene(item.variant, item.textured, item.faceted);
@@ -581,9 +590,10 @@ void GlRenderer::Warm(const WarmItem& item) {
     if (ParticleProgram()) DrawParticles(list, plan, RenderSettings::Get());
   } else {
     DrawList list;
-    list.ui.push_back({{0.0f, 0.0f, 1.0f, 1.0f}, colors::kWhite, warmTexture_});
+    const TextureId texture = item.textured ? warmUiTextures_[item.shape & 3] : 0;
+    list.ui.push_back({{0.0f, 0.0f, 1.0f, 1.0f}, colors::kWhite, texture});
     FramePlan plan;
-    plan.ui.push_back({item.textured ? warmTexture_ : 0, item.blended, {0, 0, 1, 1}, 0, 1});
+    plan.ui.push_back({texture, item.blended, {0, 0, 1, 1}, 0, 1});
     DrawUi(list, plan);
   }
   glBindVertexArray(0);
@@ -650,9 +660,17 @@ void GlRenderer::DrawUi(const DrawList& list, const FramePlan& plan) {
 }
 
 TextureId GlRenderer::CreateTexture(int width, int height, const uint8_t* rgba) {
+  return MakeTexture(width, height, rgba, false);
+}
+
+TextureId GlRenderer::CreateSceneTexture(int width, int height, const uint8_t* rgba) {
+  return MakeTexture(width, height, rgba, true);
+}
+
+TextureId GlRenderer::MakeTexture(int width, int height, const uint8_t* rgba, bool mipmapped) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
-  textures_[nextTexture_] = {tex, {width, height}};
+  textures_[nextTexture_] = {tex, {width, height}, mipmapped};
   UpdateTexture(nextTexture_, width, height, rgba);
   return nextTexture_++;
 }
@@ -670,8 +688,11 @@ void GlRenderer::UpdateTexture(TextureId id, int width, int height, const uint8_
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                flipped.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // Only scene textures are seen shrunk; the interface draws its pictures about one to one,
+  // and mipmaps of every sprite and label cost the first frames most of their time.
+  if (it->second.mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  it->second.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

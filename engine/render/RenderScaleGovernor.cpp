@@ -21,8 +21,22 @@ float RenderScaleGovernor::Add(double interval, double work, double budget) {
   const double spacing = Median(intervals_), cost = Median(works_);
   intervals_.clear();
   works_.clear();
+  if (judging_) {
+    judging_ = false;
+    if (cost > settings_.gain * workBefore_) {
+      // Smaller was not cheaper: back up, and stay at or above this scale from now on.
+      scale_ = std::round(std::min(settings_.highest, scale_ + settings_.stepDown) * 20.0f) / 20.0f;
+      floor_ = scale_;
+      return scale_;
+    }
+  }
+  const float lowest = std::max(settings_.lowest, floor_);
   if (spacing > settings_.miss * budget) {
-    scale_ = std::max(settings_.lowest, scale_ - settings_.stepDown);
+    if (scale_ > lowest) {
+      judging_ = true;
+      workBefore_ = cost;
+    }
+    scale_ = std::max(lowest, scale_ - settings_.stepDown);
     calm_ = 0;
   } else if (cost < settings_.room * budget && ++calm_ >= settings_.calmWindows) {
     scale_ = std::min(settings_.highest, scale_ + settings_.stepUp);
@@ -37,6 +51,8 @@ float RenderScaleGovernor::Add(double interval, double work, double budget) {
 void RenderScaleGovernor::Reset() {
   scale_ = settings_.highest;
   calm_ = 0;
+  judging_ = false;
+  floor_ = 0;
   intervals_.clear();
   works_.clear();
 }

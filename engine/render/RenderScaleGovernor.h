@@ -1,7 +1,9 @@
 #pragma once
 // The automatic render scale: lowers the 3D part's resolution while frames miss their budget
 // and raises it again while they have room, judged on the median of a window of frames so
-// that one slow frame moves nothing.
+// that one slow frame moves nothing. A step down that does not make frames cheaper is taken
+// back and not tried again (on the software rasteriser stretching the smaller picture over
+// the window costs more than drawing the scene at full size).
 #include <vector>
 
 namespace eng {
@@ -15,6 +17,7 @@ struct RenderScaleGovernorSettings {
   float miss = 1.15f;     ///< Median frame interval above this many budgets: missed
   float room = 0.6f;      ///< Median frame work below this many budgets: room
   int calmWindows = 2;
+  float gain = 0.9f;  ///< A step down must bring the median work under this share of before
 };
 
 class RenderScaleGovernor {
@@ -34,6 +37,9 @@ class RenderScaleGovernor {
   RenderScaleGovernorSettings settings_;
   float scale_;
   int calm_ = 0;
+  bool judging_ = false;   // the last window was the first after a step down
+  double workBefore_ = 0;  // median work of the window that led to it
+  float floor_ = 0;        // lowest scale worth drawing at, once a step down did not help
   std::vector<double> intervals_, works_;
 };
 

@@ -54,7 +54,9 @@ namespace {
 
 // Every program and state a frame can draw with: the scene programs of each set of scene
 // keywords (textured or not, faceted or not), each drawn opaque and blended; the particle
-// pass; the 2D pass with and without a texture and a clip.
+// pass; the 2D pass with and without a texture and a clip. Textured draws once per shape of
+// texture (sides a power of two or not); 3D draws into the window and into an offscreen target
+// (a scaled 3D part), whose pixel formats may differ.
 std::vector<Renderer::WarmItem> WarmPlan() {
   using Item = Renderer::WarmItem;
   std::vector<Item> plan;
@@ -70,12 +72,18 @@ std::vector<Renderer::WarmItem> WarmPlan() {
       for (bool faceted : {false, true}) {
         plan.push_back({Item::Kind::SceneProgram, key, textured, faceted, false});
         for (bool blended : {false, true})
-          plan.push_back({Item::Kind::SceneDraw, key, textured, faceted, blended});
+          for (int shape = 0; shape < (textured ? 4 : 1); ++shape)
+            for (bool offscreen : {false, true})
+              plan.push_back(
+                  {Item::Kind::SceneDraw, key, textured, faceted, blended, shape, offscreen});
       }
   }
-  plan.push_back({Item::Kind::Particles});
+  for (bool offscreen : {false, true})
+    plan.push_back({Item::Kind::Particles, "", false, false, false, 0, offscreen});
   for (bool textured : {false, true})
-    for (bool clip : {false, true}) plan.push_back({Item::Kind::Ui, "", textured, false, clip});
+    for (bool clip : {false, true})
+      for (int shape = 0; shape < (textured ? 4 : 1); ++shape)
+        plan.push_back({Item::Kind::Ui, "", textured, false, clip, shape});
   return plan;
 }
 
@@ -198,7 +206,7 @@ TextureId Renderer::LoadTexture(std::string_view path) {
       std::memcpy(&pixels[size_t(y) * rgba->w * 4],
                   static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
                   size_t(rgba->w) * 4);
-    id = CreateTexture(rgba->w, rgba->h, pixels.data());
+    id = CreateSceneTexture(rgba->w, rgba->h, pixels.data());
   }
   SDL_FreeSurface(rgba);
   SDL_FreeSurface(loaded);

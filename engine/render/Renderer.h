@@ -79,6 +79,11 @@ class Renderer {
     bool textured = false;
     bool faceted = false;
     bool blended = false;  ///< scene draws; for the 2D pass: clipped
+    /// Textured draws: the texture's width and height a power of two or not (bit 0: width
+    /// not, bit 1: height not): the rasteriser compiles apart for each.
+    int shape = 0;
+    /// Drawn into an offscreen target (a scaled 3D part, a screenshot) instead of the window.
+    bool offscreen = false;
   };
   /// Asks for the warm-up: every shader program and draw state a scene can use is built and
   /// drawn once, out of sight, a step at a time (WarmStep), so that no later frame meets one
@@ -105,6 +110,10 @@ class Renderer {
   TextureId LoadTexture(std::string_view path);
   /// A texture from RGBA8 pixels, rows top first. The renderer owns it until DestroyTexture.
   virtual TextureId CreateTexture(int width, int height, const uint8_t* rgba) = 0;
+  /// The same for a texture of the 3D scene, which is seen shrunk (mipmapped where it helps).
+  virtual TextureId CreateSceneTexture(int width, int height, const uint8_t* rgba) {
+    return CreateTexture(width, height, rgba);
+  }
   virtual void UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba) = 0;
   virtual void DestroyTexture(TextureId id) = 0;
   /// Pixel size of a texture; (0, 0) when unknown.

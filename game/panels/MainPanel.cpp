@@ -933,7 +933,11 @@ void MainPanel::onDownError(ErrorCode code, const std::string& msg, const std::s
   eng::log::Info("下载失败:{} , {}", msg, taskName);
   if (DownloadManager::TaskMap().count(taskName)) {
     DownloadManager::Unregister(taskName);
-    if (TaskName(Gm()->curLevelID) == taskName) IdleDownloadLook();
+    if (TaskName(Gm()->curLevelID) == taskName) {
+      IdleDownloadLook();
+      // The button is back to its icon: say why, so a tap on it is the player's choice.
+      Tip(kDownloadStopped);
+    }
   }
   MenuServices::Event("download_level_fail", taskName);
 }
@@ -943,7 +947,10 @@ void MainPanel::onDownNetError(ErrorCode code, const std::string& msg,
   eng::log::Info("下载失败:{} , {}", msg, taskName);
   if (DownloadManager::TaskMap().count(taskName)) {
     DownloadManager::Unregister(taskName);
-    if (TaskName(Gm()->curLevelID) == taskName) IdleDownloadLook();
+    if (TaskName(Gm()->curLevelID) == taskName) {
+      IdleDownloadLook();
+      Tip(kDownloadStopped);
+    }
   }
   MenuServices::Event("download_level_networkError", taskName);
 }

@@ -21,6 +21,8 @@ class MainPanel : public UIBase {
  public:
   static constexpr int kUnlockPrice = 300;      ///< gems for a lasting unlock
   static constexpr int kDownloadTimeout = 180;  ///< seconds a level download may take
+  /// The tip when a level download stops before its end.
+  static constexpr const char* kDownloadStopped = "Download stopped. Tap to try again";
 
   eng::Handle<eng::Transform> mask;
   eng::Handle<eng::Text> autoText;          ///< label of the auto-play switch

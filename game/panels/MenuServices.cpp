@@ -1,8 +1,11 @@
 #include "game/panels/MenuServices.h"
 
 #include "engine/io/Log.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "game/ads/AdController.h"
 #include "game/ads/OurGameAnalysis.h"
+#include "game/panels/PanelAds.h"
+#include "game/ui/TipsEff.h"
 
 namespace vireon {
 
@@ -16,6 +19,10 @@ void MenuServices::ShowRewardAd(const std::string& placement, const std::string&
   }
   ads->_ShowRewardAd(
       [done = std::move(done)](bool ok, AdType) {
+        if (!ok)
+          eng::MainThreadQueue::Shared().Post([] {
+            if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel(PanelAds::kNoReward);
+          });
         if (done) done(ok);
       },
       placement, label2);

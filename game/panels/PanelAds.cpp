@@ -4,6 +4,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "game/ads/AdController.h"
 #include "game/ads/OurGameAnalysis.h"
+#include "game/ui/TipsEff.h"
 
 namespace vireon {
 namespace {
@@ -23,6 +24,9 @@ void PanelAds::ShowRewardAd(Result done, const std::string& placement) {
   // Whatever thread the answer comes back on, the panels only hear it on the main thread.
   Result posted = [done = std::move(done)](bool ok) {
     eng::MainThreadQueue::Shared().Post([done, ok] {
+      // A video that gave nothing says so: no reward button stays silent.
+      if (!ok)
+        if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel(PanelAds::kNoReward);
       if (done) done(ok);
     });
   };

@@ -15,6 +15,8 @@ class PanelAds {
  public:
   /// The outcome of a rewarded video: whether the reward was earned.
   using Result = std::function<void(bool)>;
+  /// The tip when a video gave no reward (none to show, it failed, or it was closed early).
+  static constexpr const char* kNoReward = "No reward: the video did not play to the end";
   /// Who serves the videos: the ad facade (AdController) by default; unit tests put their own
   /// player here.
   using RewardBackend = std::function<void(Result, const std::string& placement)>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
@@ -50,6 +52,18 @@ void SetX(eng::Transform* t, float x) {
   glm::vec3 p = t->localPosition();
   p.x = x;
   t->SetLocalPosition(p);
+}
+
+// The result bar's fill grows from the track's left end (its rounded ends stay inside the
+// track's): `share` 0 to 1 of kBarSpan wide.
+void SetFill(eng::Transform* bar, float share) {
+  auto* rt = bar ? bar->gameObject().GetComponent<eng::RectTransform>() : nullptr;
+  if (!rt) return;
+  rt->SetPivot({0.0f, 0.5f});
+  rt->SetAnchoredPosition({-kBarSpan * 0.5f, rt->anchoredPosition().y});
+  rt->SetSizeDelta({kBarSpan * std::clamp(share, 0.0f, 1.0f), rt->sizeDelta().y});
+  // Narrower than its two round ends the fill is not drawn at all.
+  bar->gameObject().SetActive(share * kBarSpan >= rt->sizeDelta().y);
 }
 
 eng::Tween MoveX(eng::Transform* t, float x, float seconds) {
@@ -188,9 +202,19 @@ void SuccedPanel::OnEnable() {
   if (eng::Text* t = tips.get()) t->gameObject()->SetActive(record);
   // the bar.
   if (eng::Transform* bar = scrollbar.get()) {
-    eng::DOKill(*bar);
-    SetX(bar, -kBarSpan);
-    eng::DOLocalMoveX(*bar, -std::fabs(kBarSpan - gm.gamePercent * kBarSpan), 1.0f);
+    eng::TweenManager::Default().Kill(bar);
+    SetFill(bar, 0);
+    eng::Handle<eng::Transform> h(bar);
+    const float share = std::clamp(gm.gamePercent, 0.0f, 1.0f);
+    auto fill = std::make_shared<float>(0.0f);
+    eng::TweenManager::Default()
+        .To([fill] { return *fill; },
+            [fill, h](float v) {
+              *fill = v;
+              SetFill(h.get(), v);
+            },
+            share, 1.0f)
+        .SetTarget(bar);
   }
   // "3.Love Story".
   const auto item = gm.ItemIdx.find(name);
@@ -432,7 +456,7 @@ void SuccedPanel::ClosePanel() {
 }
 
 void SuccedPanel::hidePanel() {
-  SetX(scrollbar.get(), -kBarSpan);
+  SetFill(scrollbar.get(), 0);
   SetX(Draw1.get(), kOffX);
   SetX(Draw2.get(), kOffX);
   for (auto* h : {&HomeBtn, &NextBtn, &ClaimBtn})

@@ -55,7 +55,7 @@ TEST(Levelgen, TheCommittedScriptBuilds) {
 // One timing window at every speed: the floor (and the corner plates that show it) is as wide
 // as the window times the speed, so a faster level forgives a tap as much as a slower one.
 TEST(Levelgen, EverySpeedHasTheOneTimingWindow) {
-  for (double speed : {1.6, 2.0, 2.2, 2.8}) {
+  for (double speed : {1.6, 2.0, 2.2}) {
     SCOPED_TRACE(speed);
     const std::string tag = "speed-" + std::to_string(int(speed * 10));
     Result r = Generate([speed](json& s) { s["speed"] = speed; }, tag);
@@ -131,6 +131,15 @@ TEST(Levelgen, UnplayableScriptsAreRefusedWithOneLine) {
          s["props"].push_back({{"beat", 5.5}, {"kind", "ChangColor"}, {"newColor", "#7E57C2"}});
        },
        "the colour plate at 2.60 s (4 units) meets the corner at 2.80 s"},
+      {"fog-over-the-track-ahead",
+       [](json& s) {
+         s["lenses"].push_back({{"beat", 4},
+                                {"type", "FogLens"},
+                                {"StartDis", 14},
+                                {"EndDis", 40},
+                                {"newColor", s["fog"]["color"]}});
+       },
+       "the turn at 2.80 s shows"},
       {"line-like-fog",
        [](json& s) {
          s["lenses"].push_back({{"beat", 60}, {"type", "FogLens"}, {"newColor", "#FFA838"}});

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 #include "DriverRun.h"
@@ -111,8 +112,20 @@ TEST_P(LevelSight, HeadOnScreenInFrontAndReadableAtEveryTurn) {
   const json sight = Sight(GetParam(), "view", why);
   ASSERT_FALSE(sight.is_null()) << why;
   int turns = 0;
-  for (const auto& m : sight["moments"]) turns += m["kind"] == "turn";
+  std::vector<double> ahead;  // each turn's look-ahead, seconds
+  for (const auto& m : sight["moments"]) {
+    if (m["kind"] != "turn") continue;
+    ++turns;
+    ahead.push_back(m["lookAhead"].get<double>());
+  }
   EXPECT_GT(turns, 20);
+  // Every turn shows the track coming (a "short look-ahead" problem otherwise).
+  ASSERT_EQ(ahead.size(), size_t(turns));
+  std::sort(ahead.begin(), ahead.end());
+  EXPECT_GE(ahead.front(), 1.5);
+  std::cout << LevelName(GetParam()) << ": look-ahead at the turns " << ahead.front()
+            << " s at least, median " << ahead[ahead.size() / 2] << " s\n";
+  RecordProperty("shortestLookAhead", std::to_string(ahead.front()));
   std::ostringstream problems;
   for (const auto& p : sight["problems"]) problems << "\n  " << p.dump();
   for (const auto& h : sight["hidden"]) problems << "\n  hidden " << h.dump();
@@ -177,6 +190,18 @@ TEST(TurnSight, SeesEachWayAViewIsSpoiled) {
          });
        },
        "off-centre"},
+      // The fog closed in to just past the head, in a colour the line still reads against:
+      // the head is seen, the track ahead is not.
+      {"fog just past the head",
+       [&](json& objects) {
+         each(objects, [](json&, json& c) {
+           if (c["type"] == "SceneRenderSettings") {
+             c["fogStartDistance"] = 24;
+             c["fogEndDistance"] = 40;
+           }
+         });
+       },
+       "short look-ahead"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);

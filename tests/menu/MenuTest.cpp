@@ -264,7 +264,7 @@ TEST(MainPanel, IdleMenuDrawsLessAndALevelEveryFrame) {
   Game g = MakeGame("pacing", Returning({{"IsProtocol", true}}), kClosed);
   auto run = RunDriver("pace on\n" + BootToMenu() +
                            "dump pace\nwait 5\ndump pace\ndrag 500 640 300 640 0.1\nframes 30\n"
-                           "dump pace\nlevel Minuet\nframes 120\ndump pace\ndump render\n",
+                           "dump pace\nlevel Minuet\nframes 200\ndump pace\ndump render\n",
                        g.dir, g.flags);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const auto pace = Dumps(run, "skipped");
@@ -285,7 +285,7 @@ TEST(MainPanel, IdleMenuDrawsLessAndALevelEveryFrame) {
   // The level: every frame, whatever it shows.
   EXPECT_TRUE(pace[3]["everyFrame"].get<bool>());
   EXPECT_EQ(skipped(3), 0);
-  EXPECT_GE(drawn(3), 120);
+  EXPECT_GE(drawn(3), 200);
   const auto render = Dumps(run, "warmTotal");
   ASSERT_EQ(render.size(), 1u);
   EXPECT_GT(render[0]["warmTotal"].get<int>(), 0);

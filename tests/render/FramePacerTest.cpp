@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace eng {
@@ -100,52 +102,58 @@ TEST(FramePacer, LostWindowContentIsDrawnAgain) {
 namespace eng {
 namespace {
 
-// Windows of 30 frames at a 60 Hz budget: (frame interval, frame work) per window, and the
-// scale the governor settles on after each.
-TEST(RenderScaleGovernor, LowersOnMissedFramesAndRaisesOnRoom) {
+// Windows of 30 frames at a 60 Hz budget on machines whose frame interval and work (in
+// budgets) depend on the window and the scale, and the scale after each window.
+TEST(RenderScaleGovernor, LowersOnMissedFramesOnlyWhileThatHelpsAndRaisesOnRoom) {
   constexpr double kBudget = 1.0 / 60.0;
-  struct Window {
-    double interval, work;
-    float scale;
+  struct Cost {
+    double interval, work;  // budgets
   };
   struct Case {
     const char* what;
-    std::vector<Window> windows;
+    Cost (*machine)(int window, float scale);
+    std::vector<float> scales;
   };
   const Case cases[] = {
-      {"keeping up with little room: stays", {{kBudget, 0.8 * kBudget, 1.0f}}},
-      {"missing frames: a step down each window, never below 0.5",
-       {{2 * kBudget, 2 * kBudget, 0.9f},
-        {2 * kBudget, 2 * kBudget, 0.8f},
-        {2 * kBudget, 2 * kBudget, 0.7f},
-        {2 * kBudget, 2 * kBudget, 0.6f},
-        {2 * kBudget, 2 * kBudget, 0.5f},
-        {2 * kBudget, 2 * kBudget, 0.5f}}},
-      {"room for two windows running: a small step up",
-       {{2 * kBudget, kBudget, 0.9f},
-        {kBudget, 0.3 * kBudget, 0.9f},
-        {kBudget, 0.3 * kBudget, 0.95f},
-        {kBudget, 0.3 * kBudget, 0.95f},
-        {kBudget, 0.3 * kBudget, 1.0f},
-        {kBudget, 0.3 * kBudget, 1.0f}}},
-      {"room broken by a busy window starts the count again",
-       {{2 * kBudget, kBudget, 0.9f},
-        {kBudget, 0.3 * kBudget, 0.9f},
-        {kBudget, 0.8 * kBudget, 0.9f},
-        {kBudget, 0.3 * kBudget, 0.9f},
-        {kBudget, 0.3 * kBudget, 0.95f}}},
+      {"keeping up with little room: stays",
+       [](int, float) {
+         return Cost{1.0, 0.8};
+       },
+       {1.0f, 1.0f, 1.0f}},
+      {"missing frames, smaller is cheaper: steps down until frames fit",
+       [](int, float s) {
+         const double work = 2.2 * s * s;
+         return Cost{std::max(1.0, work), work};
+       },
+       {0.9f, 0.8f, 0.7f, 0.7f, 0.7f}},
+      {"missing frames, never below 0.5",
+       [](int, float s) {
+         return Cost{5.0 * s * s, 5.0 * s * s};
+       },
+       {0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.5f}},
+      {"missing frames, smaller costs more (the stretch): back up and stay",
+       [](int, float s) {
+         return s < 1.0f ? Cost{2.5, 2.5} : Cost{2.0, 2.0};
+       },
+       {0.9f, 1.0f, 1.0f, 1.0f}},
+      {"room for two windows running: small steps back up",
+       [](int w, float) {
+         return w == 0 ? Cost{2.0, 2.0} : Cost{1.0, 0.3};
+       },
+       {0.9f, 0.9f, 0.95f, 0.95f, 1.0f, 1.0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RenderScaleGovernor governor;
-    for (size_t w = 0; w < c.windows.size(); ++w) {
+    for (size_t w = 0; w < c.scales.size(); ++w) {
+      const Cost cost = c.machine(static_cast<int>(w), governor.scale());
       float scale = 0;
       for (int f = 0; f < 30; ++f) {
         // One slow frame in each window moves nothing: the median decides.
         const double spike = f == 7 ? 10.0 : 1.0;
-        scale = governor.Add(c.windows[w].interval * spike, c.windows[w].work * spike, kBudget);
+        scale = governor.Add(cost.interval * kBudget * spike, cost.work * kBudget * spike, kBudget);
       }
-      EXPECT_FLOAT_EQ(scale, c.windows[w].scale) << "window " << w;
+      EXPECT_FLOAT_EQ(scale, c.scales[w]) << "window " << w;
     }
   }
 }

@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/songgen/Loudness.h"
+
 #ifndef VIREON_SONGS_RENDERED
 #define VIREON_SONGS_RENDERED 0
 #endif
@@ -31,7 +33,8 @@ const fs::path kAudios = fs::path(VIREON_BINARY_DIR) / "content" / "Audios";
 struct Audio {
   int rate = 0;
   int channels = 0;
-  std::vector<float> mono;  // channels averaged
+  std::vector<float> mono;         // channels averaged
+  std::vector<float> interleaved;  // as decoded (DecodeOgg only)
 };
 
 std::optional<Audio> DecodeOgg(const fs::path& path) {
@@ -47,7 +50,10 @@ std::optional<Audio> DecodeOgg(const fs::path& path) {
   while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0) {
     for (long i = 0; i < n; ++i) {
       float s = 0;
-      for (int c = 0; c < a.channels; ++c) s += pcm[c][i];
+      for (int c = 0; c < a.channels; ++c) {
+        s += pcm[c][i];
+        a.interleaved.push_back(pcm[c][i]);
+      }
       a.mono.push_back(s / float(a.channels));
     }
   }
@@ -206,11 +212,79 @@ TEST_P(SonggenSong, PreviewLoopsCleanly) {
   EXPECT_GT(RmsDb(preview->mono, 0, preview->mono.size()), -30) << "preview nearly silent";
 }
 
+// Every song and its preview as a player hears them (the files decoded): one loudness, true
+// peak under -1 dBTP, no DC offset. The levels were 7 LU apart when only their peaks were set.
+TEST_P(SonggenSong, SongAndPreviewAtOneLoudness) {
+  SKIP_WITHOUT_CONTENT();
+  const std::string name = GetParam().name;
+  for (const fs::path& file :
+       {kAudios / "Music" / (name + ".ogg"), kAudios / "Audition" / (name + ".ogg")}) {
+    SCOPED_TRACE(file.string());
+    auto audio = DecodeOgg(file);
+    ASSERT_TRUE(audio);
+    auto f = vireon::songgen::Loudness::Measure(audio->interleaved, audio->channels, audio->rate);
+    ASSERT_TRUE(f);
+    EXPECT_NEAR(f->integratedLufs, -16.0, 1.0);
+    EXPECT_LE(f->truePeakDbtp, -1.0);
+    EXPECT_LE(f->dcOffset, 0.001);
+    RecordProperty(file.parent_path().filename().string() + "Lufs",
+                   std::to_string(f->integratedLufs));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, SonggenSong,
                          testing::Values(Level{"Minuet", 60}, Level{"Spring", 58},
                                          Level{"LoveStory", 125}, Level{"City", 85},
                                          Level{"DragonQuest", 140}, Level{"SailorAdventures", 100}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The loudness pass on signals that need each of its parts: gain up with peaks to limit, gain
+// down, and a DC offset to take off.
+TEST(SonggenLoudness, NormaliseReachesTheTargetUnderTheCeiling) {
+  using vireon::songgen::Loudness;
+  const int rate = 44100;
+  struct Case {
+    const char* name;
+    float amplitude;  // of a 440 Hz tone
+    float spike;      // a click every second, added on top
+    float dc;
+  };
+  for (const Case& c : {Case{"quiet with loud clicks", 0.05f, 0.9f, 0.0f},
+                        Case{"loud", 0.9f, 0.0f, 0.0f}, Case{"offset", 0.2f, 0.0f, 0.05f}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> s(size_t(rate) * 10 * 2);
+    for (size_t i = 0; i < s.size() / 2; ++i) {
+      float x = c.amplitude * float(std::sin(2 * std::numbers::pi * 440.0 * double(i) / rate));
+      if (i % size_t(rate) < 40) x += c.spike;
+      s[2 * i] = s[2 * i + 1] = x + c.dc;
+    }
+    std::string error;
+    ASSERT_TRUE(Loudness::Normalise(s, 2, rate, -16, -2, error)) << error;
+    auto f = Loudness::Measure(s, 2, rate);
+    ASSERT_TRUE(f);
+    EXPECT_NEAR(f->integratedLufs, -16.0, 0.2);
+    EXPECT_LE(Peak(s), std::pow(10.0f, -2.0f / 20.0f) + 0.005f);  // + the offset taken off after
+    EXPECT_LT(f->dcOffset, 1e-4);
+    std::string why;
+    EXPECT_TRUE(Loudness::Keeps(*f, {}, why)) << why;
+  }
+}
+
+TEST(SonggenLoudness, KeepsNamesTheRuleBroken) {
+  using vireon::songgen::Loudness;
+  using vireon::songgen::LoudnessFigures;
+  const std::vector<std::pair<LoudnessFigures, std::string>> cases = {
+      {{-16.9, -1.2, 0.0}, ""},
+      {{-17.2, -3.0, 0.0}, "integrated loudness -17.2 LUFS"},
+      {{-10.8, -1.0, 0.0}, "integrated loudness -10.8 LUFS"},
+      {{-16.0, -0.4, 0.0}, "true peak -0.40 dBTP"},
+      {{-16.0, -2.0, 0.0086}, "DC offset 0.0086"}};
+  for (const auto& [f, line] : cases) {
+    std::string why;
+    EXPECT_EQ(Loudness::Keeps(f, {}, why), line.empty()) << line;
+    EXPECT_NE(why.find(line), std::string::npos) << why;
+  }
+}
 
 TEST(SonggenEffects, EveryPlayedEffectIsShortAndAudible) {
   SKIP_WITHOUT_CONTENT();

@@ -321,7 +321,49 @@ class Level:
         contrast = sight.check_line_against_skies(self.s, delta_e)
         self.report["lineAgainstSkies"] = min(c["difference"] for c in contrast)
         sight.check_orbits(self.s.get("lenses", []), self.when)
+        self.check_look_ahead()
         return {"objects": self.scene.objects}
+
+    def check_look_ahead(self):
+        """Before every turn the player sees the track coming: at least MIN_LOOK_AHEAD seconds
+        of it on screen and nearer than halfway into the fog, from every view the camera can
+        be in then (the running level's TurnSight judges the same from its real camera)."""
+        cam = self.s.get("camera", {})
+        lenses = self.s.get("lenses", [])
+        seat = sight.Seat(cam, lenses, self.when)
+        follow = cam.get("followSpeed", 2.5)
+        fov = cam.get("fov", 50)
+        # The rig trails the head as the running level steps it.
+        rig = []
+        rx, rz = 0.0, 0.0
+        end = self.turn_frames[-1] * DT if self.turn_frames else 0.0
+        frame = 0
+        while frame * DT <= end:
+            x, z, _ = self.path.at(frame)
+            k = min(1.0, follow * DT)
+            rx, rz = rx + (x - rx) * k, rz + (z - rz) * k
+            rig.append((rx, rz))
+            frame += 1
+        shortest = []
+        for i, f in enumerate(self.turn_frames):
+            t = f * DT - sight.LOOK_AHEAD_BEFORE
+            if t <= 0:
+                continue
+            rx, rz = rig[min(len(rig) - 1, int(round(t / DT)))]
+            half = sight.fog_half_at(self.s, lenses, self.when, t)
+            worst = min(sight.look_ahead(self.path.at_time, (rx - fw[0] * d, 0.5 - fw[1] * d,
+                                                              rz - fw[2] * d), fw, half, fov, t)
+                        for fw, d in seat.at(t, sweep_only=True))
+            self.report["turns"][i]["lookAhead"] = round(worst, 2)
+            shortest.append((worst, f * DT))
+            if worst < sight.MIN_LOOK_AHEAD:
+                raise ScriptError(f"the turn at {f * DT:.2f} s shows {worst:.2f} s of the track "
+                                  f"coming; at least {sight.MIN_LOOK_AHEAD} s needed (a nearer "
+                                  "fog, a far or low camera, or an orbit looking across the track)")
+        if shortest:
+            ahead = sorted(a for a, _ in shortest)
+            self.report["lookAhead"] = {"shortest": round(ahead[0], 2),
+                                        "median": round(ahead[len(ahead) // 2], 2)}
 
     # Clearance -----------------------------------------------------------------------------
 

@@ -130,23 +130,33 @@ class Seat:
             if lens.get("IsSurround"):
                 t = when(lens)
                 turn = max(0.0, lens.get("SurroundAngle", 360) - 10) / lens.get("SurroundSpeed", 25)
-                self.orbits.append((t, t + turn + ORBIT_RETURN, lens.get("Rotate", [45, 45, 0])[0],
-                                    lens.get("NewDistance", 10)))
+                angle = max(0.0, lens.get("SurroundAngle", 360) - 10)
+                sign = 1 if lens.get("SurroundSpeed", 25) >= 0 else -1
+                rot = lens.get("Rotate", [45, 45, 0])
+                yaws = [rot[1] + sign * a for a in range(0, int(angle) + 1, 10)]
+                self.orbits.append((t, t + turn + ORBIT_RETURN, rot[0], lens.get("NewDistance", 10),
+                                    yaws))
                 continue
             self.views.append((when(lens), lens.get("NeedTime", 2), lens.get("Rotate", [0, 0, 0]),
                                lens.get("NewDistance", 10)))
 
-    def at(self, t):
+    def at(self, t, sweep_only=False):
         """[(forward, distance)] of the views that can be in force at time t: a view holds from
-        its lens to the end of the next lens's glide."""
+        its lens to the end of the next lens's glide. An orbit counts every side (scenery must
+        never stand in the way) unless `sweep_only`: then the angles it actually sweeps."""
         out = []
         for i, (t0, _, rot, dist) in enumerate(self.views):
             until = self.views[i + 1][0] + self.views[i + 1][1] if i + 1 < len(self.views) else 1e9
             if t0 <= t <= until:
                 out.append((forward(rot), dist))
-        for t0, t1, pitch, dist in self.orbits:
+        for t0, t1, pitch, dist, yaws in self.orbits:
             if t0 <= t <= t1:
-                out += [(forward([pitch, yaw, 0]), dist) for yaw in range(0, 360, 30)]
+                # The orbit circles at the distance the camera had when it began.
+                before = [d for f, d in out] or [dist]
+                if sweep_only:
+                    out += [(forward([pitch, yaw, 0]), d) for yaw in yaws for d in before]
+                else:
+                    out += [(forward([pitch, yaw, 0]), dist) for yaw in range(0, 360, 30)]
         return out or [(forward(self.views[0][2]), self.views[0][3])]
 
 
@@ -203,3 +213,47 @@ class SightLines:
                 if segment_hits_box(head, cam, lo, hi):
                     return True
         return False
+
+
+MIN_LOOK_AHEAD = 1.5  # seconds of track a player must see coming
+LOOK_AHEAD_BEFORE = 0.3  # seconds before a turn its look-ahead is taken
+ASPECT = 720 / 1280  # the portrait frame, width over height
+
+
+def fog_half_at(script, lenses, when, t):
+    """The nearest the halfway point into the fog can be at time t (a FogLens glides from the
+    fog before it to its own over its Duration)."""
+    fog = script.get("fog", {})
+    half = fog.get("start", 35) + 0.5 * (fog.get("end", 110) - fog.get("start", 35))
+    for lens in sorted((l for l in lenses if l["type"] == "FogLens"), key=when):
+        t0 = when(lens)
+        if t0 > t:
+            break
+        new = lens.get("StartDis", 0) + 0.5 * (lens.get("EndDis", 0) - lens.get("StartDis", 0))
+        half = new if t >= t0 + lens.get("Duration", 1) else min(half, new)
+    return half
+
+
+def look_ahead(path_at, cam, f, half, fov, t, limit=4.0, step=1 / 60):
+    """Seconds of the path after t that a camera at `cam` looking along `f` shows on screen and
+    nearer than `half` (halfway into the fog)."""
+    right = (f[2], 0.0, -f[0])
+    n = math.hypot(right[0], right[2]) or 1.0
+    right = (right[0] / n, 0.0, right[2] / n)
+    up = (f[1] * right[2] - f[2] * right[1], f[2] * right[0] - f[0] * right[2],
+          f[0] * right[1] - f[1] * right[0])
+    ty = math.tan(math.radians(fov) / 2)
+    tx = ty * ASPECT
+    ahead = 0.0
+    while ahead < limit:
+        x, z, _ = path_at(t + ahead)
+        v = (x - cam[0], 0.5 - cam[1], z - cam[2])
+        depth = v[0] * f[0] + v[1] * f[1] + v[2] * f[2]
+        if depth <= 0 or depth >= half:
+            return ahead
+        sx = abs(v[0] * right[0] + v[2] * right[2]) / depth
+        sy = abs(v[0] * up[0] + v[1] * up[1] + v[2] * up[2]) / depth
+        if sx > tx or sy > ty:
+            return ahead
+        ahead += step
+    return limit

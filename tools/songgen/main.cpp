@@ -2,10 +2,13 @@
 //   vireon-songgen SONG --out FILE [--preview FILE] [--meta FILE] ...   (--help lists them)
 //   vireon-songgen SONG --check      parse only, print the metadata
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <exception>
-
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -14,6 +17,33 @@
 #include "tools/songgen/SongRenderer.h"
 
 using namespace vireon::songgen;
+
+namespace {
+
+// The song times of a level scene's turns, from its "TurnChart" component.
+bool ReadTurns(const std::filesystem::path& scene, std::vector<double>& out) {
+  std::ifstream in(scene);
+  const auto j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.contains("objects")) {
+    std::cerr << "songgen: " << scene << " is not a scene file\n";
+    return false;
+  }
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+    for (const auto& c : o.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "TurnChart" && c.contains("times"))
+        for (const auto& t : c["times"])
+          if (t.is_number()) out.push_back(t.get<double>());
+    for (const auto& child : o.value("children", nlohmann::json::array())) walk(child);
+  };
+  for (const auto& o : j["objects"]) walk(o);
+  if (out.empty()) {
+    std::cerr << "songgen: " << scene << " has no turns (no TurnChart)\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 static int Run(int argc, char** argv) {
   RenderSettings settings;
@@ -41,6 +71,17 @@ static int Run(int argc, char** argv) {
       ->type_name("BIN")
       ->capture_default_str();
   app.add_option("--sox", settings.sox, "SoX program")->type_name("BIN")->capture_default_str();
+  double lufs = 0;
+  auto* loudness =
+      app.add_option("--lufs", lufs,
+                     "Bring the song and its preview to this integrated loudness (LUFS), true "
+                     "peak at most -1 dBTP, no DC offset, and refuse a render that is not")
+          ->type_name("LUFS");
+  std::filesystem::path turnsScene;
+  app.add_option("--turns", turnsScene,
+                 "The level scene whose turns (its TurnChart) must each be heard in the song: a "
+                 "turn without an onset of its own gets a note, one still unheard is refused")
+      ->type_name("SCENE");
   app.add_flag("--check", check, "Parse only and print the metadata");
   try {
     app.parse(argc, argv);
@@ -65,6 +106,12 @@ static int Run(int argc, char** argv) {
     std::cout << SongRenderer::MetaJson(*song, settings.sampleRate);
     return 0;
   }
+  if (loudness->count() > 0) {
+    LoudnessRules rules;
+    rules.targetLufs = lufs;
+    settings.loudness = rules;
+  }
+  if (!turnsScene.empty() && !ReadTurns(turnsScene, settings.turns)) return 1;
   if (settings.workDir.empty()) settings.workDir = settings.out.parent_path() / ".songgen";
   return SongRenderer::Render(*song, settings) ? 0 : 1;
 }

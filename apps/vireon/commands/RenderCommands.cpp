@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
@@ -9,6 +11,24 @@
 #include "engine/render/RenderDump.h"
 
 namespace vireon {
+
+namespace {
+
+// ,"all":[[frame, work ms], ...]
+std::string AllFrames(const eng::FrameTimes& times) {
+  std::string out = ",\"all\":[";
+  bool first = true;
+  for (const eng::FrameTimes::Frame& f : times.frames()) {
+    if (!first) out += ',';
+    first = false;
+    char item[64];
+    std::snprintf(item, sizeof item, "[%lld,%.3f]", static_cast<long long>(f.number), f.work * 1e3);
+    out += item;
+  }
+  return out + "]";
+}
+
+}  // namespace
 
 VIREON_DRIVER_COMMANDS(RegisterRenderCommands) {
   Driver::AddCommand("screenshot", [](DriverContext& c, const DriverArgs& a, std::string& error) {
@@ -64,6 +84,42 @@ VIREON_DRIVER_COMMANDS(RegisterRenderCommands) {
                ",\"skipped\":" + std::to_string(p.skipped()) +
                ",\"idleFps\":" + std::to_string(p.settings().idleFps) +
                ",\"autoScale\":" + (d.autoScale() ? "true" : "false") + "}";
+      });
+
+  // Every window frame's cost since the start or the last reset (benchmarks of whole runs).
+  Driver::AddCommand("frametimes", [](DriverContext& c, const DriverArgs& a, std::string& error) {
+    if (a.size() != 1 || a[0] != "reset") {
+      error = "usage: frametimes reset";
+      return false;
+    }
+    c.app.display().frameTimes().Clear();
+    return true;
+  });
+  Driver::AddDump(
+      "frametimes",
+      [](DriverContext& c, const DriverArgs& a, std::string&) -> std::optional<std::string> {
+        // `dump frametimes N` lists the N slowest frames (5 by default); `dump frametimes all`
+        // every frame's number and work.
+        const bool all = !a.empty() && a[0] == "all";
+        const size_t n =
+            a.empty() || all ? 5 : static_cast<size_t>(std::max(0, std::atoi(a[0].c_str())));
+        const eng::FrameTimes& times = c.app.display().frameTimes();
+        const eng::FrameTimes::Summary s = times.Summarise(n);
+        auto ms = [](double seconds) { return std::round(seconds * 1e6) / 1e3; };
+        std::string worst = "[";
+        for (const auto& f : s.worst) {
+          if (worst.size() > 1) worst += ',';
+          worst += "{\"frame\":" + std::to_string(f.number) +
+                   ",\"workMs\":" + std::to_string(ms(f.work)) + "}";
+        }
+        worst += "]";
+        return "{\"frames\":" + std::to_string(s.frames) +
+               ",\"medianWorkMs\":" + std::to_string(ms(s.medianWork)) +
+               ",\"p99WorkMs\":" + std::to_string(ms(s.p99Work)) +
+               ",\"maxWorkMs\":" + std::to_string(ms(s.maxWork)) +
+               ",\"medianIntervalMs\":" + std::to_string(ms(s.medianInterval)) +
+               ",\"maxIntervalMs\":" + std::to_string(ms(s.maxInterval)) + ",\"worst\":" + worst +
+               (all ? AllFrames(times) : std::string()) + "}";
       });
 
   // Pointer and keys take effect in the next frame, as a device's would.

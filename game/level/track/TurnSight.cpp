@@ -18,6 +18,7 @@
 #include "engine/render/RenderSettings.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
+#include "game/level/TurnChart.h"
 
 namespace vireon {
 
@@ -371,8 +372,51 @@ void TurnSight::Judge(Moment moment, float from, const glm::vec3& corner, eng::W
       note({"washed-out", f.time, f.screen, weakest, c},
            [](const Problem& a, const Problem& b) { return a.contrast < b.contrast; });
   }
+  if (moment.kind == "turn") {
+    // The frame nearest to lookAheadBefore before the turn.
+    const Frame* at = nullptr;
+    const float want = moment.time - settings_.lookAheadBefore;
+    for (const Frame& f : recent_)
+      if (!at || std::abs(f.time - want) < std::abs(at->time - want)) at = &f;
+    if (at) moment.lookAhead = LookAhead(*at, world);
+    if (moment.lookAhead >= 0 && moment.lookAhead < settings_.minLookAhead) {
+      Problem p{"short look-ahead", at->time, at->screen};
+      p.contrast = moment.lookAhead;
+      p.from = p.to = at->time;
+      p.frames = 1;
+      worst.emplace(p.kind, p);
+    }
+  }
   for (auto& [kind, p] : worst) moment.problems.push_back(p);
   moments_.push_back(std::move(moment));
+}
+
+float TurnSight::LookAhead(const Frame& f, eng::World& world) const {
+  constexpr float kMaxLookAhead = 4.0f, kStep = 1.0f / 60.0f;
+  const TurnChart* chart = world.FindObjectOfType<TurnChart>();
+  const LineController* line = watched_.get();
+  if (!chart || !line || chart->times.size() != chart->corners.size()) return -1;
+  const float speed = line->mainObjects.Speed * 5.0f;
+  // The path as written: from the start along +Z, each corner switching between +X and +Z.
+  auto pathAt = [&](float t) {
+    size_t k = 0;
+    while (k < chart->times.size() && chart->times[k] <= t) ++k;
+    if (k == 0) return glm::vec3(0, 0.5f, 0) + glm::vec3(0, 0, 1) * (speed * t);
+    const glm::vec3 heading = (k - 1) % 2 == 0 ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1);
+    return chart->corners[k - 1] + heading * (speed * (t - chart->times[k - 1]));
+  };
+  const glm::mat4 toClip = f.camera.ProjectionMatrix(settings_.aspect) * f.camera.ViewMatrix();
+  const glm::vec3 forward = f.camera.rotation * glm::vec3(0, 0, 1);
+  const float clear = f.fogStart + 0.5f * (f.fogEnd - f.fogStart);
+  for (float ahead = 0; ahead < kMaxLookAhead; ahead += kStep) {
+    const glm::vec3 p = pathAt(f.time + ahead);
+    const glm::vec4 clip = toClip * glm::vec4(p, 1.0f);
+    const bool onScreen =
+        clip.w > 1e-4f && std::abs(clip.x) <= clip.w && std::abs(clip.y) <= clip.w;
+    const bool clearOfFog = !f.fog || glm::dot(p - f.camera.position, forward) < clear;
+    if (!onScreen || !clearOfFog) return ahead;
+  }
+  return kMaxLookAhead;
 }
 
 std::string TurnSight::DumpJson() const {
@@ -383,7 +427,8 @@ std::string TurnSight::DumpJson() const {
                        {"time", Round(m.time, 1e-4f)},
                        {"point", {Round(m.point.x, 1e-3f), Round(m.point.z, 1e-3f)}},
                        {"offset", Round(m.worstOffset, 1e-3f)},
-                       {"contrast", Round(m.worstContrast, 0.1f)}});
+                       {"contrast", Round(m.worstContrast, 0.1f)},
+                       {"lookAhead", Round(m.lookAhead, 0.01f)}});
     for (const Problem& p : m.problems) {
       nlohmann::json j = {{m.kind, Round(m.time, 1e-3f)}, {"kind", p.kind},
                           {"at", Round(p.time, 1e-3f)},   {"from", Round(p.from, 1e-3f)},
@@ -395,6 +440,7 @@ std::string TurnSight::DumpJson() const {
         j["contrast"] = Round(p.contrast, 0.1f);
         j["between"] = p.by;
       }
+      if (p.kind == "short look-ahead") j["seconds"] = Round(p.contrast, 0.01f);
       problems.push_back(std::move(j));
     }
   }

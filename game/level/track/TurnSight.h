@@ -31,11 +31,13 @@ class TurnSight {
     float margin = 0.8f;              ///< the head stays inside this middle share of each axis
     float minContrast = 10.0f;        ///< CIE76 difference below which two colours wash together
     float aspect = 720.0f / 1280.0f;  ///< viewport width / height
+    float lookAheadBefore = 0.3f;     ///< seconds before a turn its look-ahead is taken
+    float minLookAhead = 1.5f;        ///< seconds of track a player must see coming
   };
 
   /// What spoiled the frames of a moment, one per kind (the worst frame of that kind).
   struct Problem {
-    std::string kind;        ///< "off-centre", "hidden" or "washed-out"
+    std::string kind;        ///< "off-centre", "hidden", "washed-out" or "short look-ahead"
     float time = 0;          ///< the worst frame, line clock seconds
     glm::vec2 screen{0.0f};  ///< head in normalised device units (-1..1, +y up)
     std::string by;      ///< the object in front of the head ("hidden"), the pair ("washed-out")
@@ -51,6 +53,9 @@ class TurnSight {
     glm::vec3 point{0.0f};    ///< the corner / the take-off point (head centre)
     float worstContrast = 0;  ///< weakest contrast over the judged frames
     float worstOffset = 0;    ///< largest |x| or |y| of the head over the judged frames
+    /// Turns: seconds of the track ahead (from lookAheadBefore before the turn) that were on
+    /// screen and nearer than halfway into the fog; -1 when the level has no TurnChart.
+    float lookAhead = -1;
     std::vector<Problem> problems;
   };
 
@@ -98,6 +103,9 @@ class TurnSight {
   /// name in `weakest`.
   float Contrast(const Frame& f, const glm::vec3& corner, const eng::Color& cornerColor,
                  std::string* weakest) const;
+  /// Seconds of the path after `f.time` that `f`'s camera shows on screen and nearer than
+  /// halfway into its fog (up to kMaxLookAhead); -1 without a TurnChart.
+  float LookAhead(const Frame& f, eng::World& world) const;
 
   Settings settings_;
   eng::Handle<LineController> watched_;  // the line whose turns land in corners_

@@ -49,6 +49,9 @@ class Tapper {
     thread_ = std::thread([this] {
       std::uniform_real_distribution<double> gap(settings_.minGap, settings_.maxGap);
       while (!stop_ && sent_ < settings_.taps) {
+        // One tap in flight: on a slow machine two taps in one frame would turn twice and show
+        // no turn at all, which reads as a lost tap.
+        while (!stop_ && inFlight()) Sleep(0.001);
         Sleep(gap(random_));
         if (stop_) break;
         SDL_Event e{};
@@ -80,6 +83,10 @@ class Tapper {
     const double at = pending_.front();
     pending_.pop_front();
     return at;
+  }
+  bool inFlight() {
+    std::lock_guard lock(mutex_);
+    return !pending_.empty();
   }
   int sent() const { return sent_; }
   bool done() const { return sent_ >= settings_.taps; }
@@ -201,7 +208,7 @@ bool LatencyProbe::Run(App& app, const LatencyProbeSettings& settings, LatencyRe
   tapper.Start();
   glm::vec3 heading = line->mainObjects.Forward;
   double lastSwap = window->lastSwapSeconds();
-  const double giveUp = Counter() + settings.taps * settings.maxGap * 2 + 5;
+  const double giveUp = Counter() + settings.taps * (settings.maxGap * 2 + 0.5) + 5;
   while (Counter() < giveUp) {
     app.Frame();
     const double swap = window->lastSwapSeconds();

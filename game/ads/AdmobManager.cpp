@@ -57,17 +57,18 @@ void AdmobManager::Init() {
 void AdmobManager::StartNetwork() {
   if (isAdmodInit) return;
   isAdmodInit = true;
-  Net()->Initialize(
-      GameConfig::hosts().ads.appId, [this](std::vector<std::pair<std::string, bool>> adapters) {
-        AdThread::OnMain([this, adapters] {
-          for (const auto& [name, ready] : adapters)
-            eng::log::Info("Adapter: {}{}", name, ready ? " is initialized." : " not ready.");
-          Net()->SetAppStateListener([this](bool foreground) {
-            AdThread::OnMain([this, foreground] { OnAppStateChanged(foreground); });
-          });
-          if (Net()->CanRequestAds()) AdmobPreloadAds();
-        });
-      });
+  Net()->Initialize(GameConfig::hosts().ads.appId,
+                    [this](const std::vector<std::pair<std::string, bool>>& adapters) {
+                      AdThread::OnMain([this, adapters] {
+                        for (const auto& [name, ready] : adapters)
+                          eng::log::Info("Adapter: {}{}", name,
+                                         ready ? " is initialized." : " not ready.");
+                        Net()->SetAppStateListener([this](bool foreground) {
+                          AdThread::OnMain([this, foreground] { OnAppStateChanged(foreground); });
+                        });
+                        if (Net()->CanRequestAds()) AdmobPreloadAds();
+                      });
+                    });
 }
 
 void AdmobManager::AdmobPreloadAds() {

@@ -116,7 +116,7 @@ int PromoManager::GetAppIndex() {
   return appIndex;
 }
 
-void PromoManager::DownloadAppData(int index, std::function<void(bool, bool, bool)> action) {
+void PromoManager::DownloadAppData(int index, const std::function<void(bool, bool, bool)>& action) {
   if (index < 0 || index >= static_cast<int>(appList.size()) || !action) return;
   const AppData& a = appList[static_cast<size_t>(index)];
   const std::pair<std::string, std::string> items[3] = {{a.iconPath, a.iconPath_down},

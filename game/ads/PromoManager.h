@@ -47,7 +47,7 @@ class PromoManager : public Singleton<PromoManager> {
   /// For each of icon, animated icon and banner of the app at `index`: when cached, calls
   /// `action` at once; else downloads it and calls `action` once it is there. `action` gets
   /// (icon, gif, banner) with one of them true per call.
-  void DownloadAppData(int index, std::function<void(bool, bool, bool)> action);
+  void DownloadAppData(int index, const std::function<void(bool, bool, bool)>& action);
   bool IsNewApp(const std::string& pkg) const;
   void SetIsNewFasle(const std::string& pkg);
 

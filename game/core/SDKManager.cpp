@@ -16,7 +16,7 @@ std::vector<std::function<void()>>& SDKManager::Starters() {
   return *list;
 }
 
-void SDKManager::AddServiceStarter(std::function<void()> starter) {
+void SDKManager::AddServiceStarter(const std::function<void()>& starter) {
   Starters().push_back(starter);
   if (_rootObj.get()) starter();
 }

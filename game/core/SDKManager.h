@@ -42,7 +42,7 @@ class SDKManager : public eng::Component {
 
   /// Rooms that add services register how, once at start-up; the root runs every starter, in
   /// registration order, when it is created (at once when it already exists).
-  static void AddServiceStarter(std::function<void()> starter);
+  static void AddServiceStarter(const std::function<void()>& starter);
 
   /// Runs the release actions from the last added to the first, once.
   static void OnApplicationQuit();

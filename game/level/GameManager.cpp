@@ -39,6 +39,7 @@ std::optional<std::string> SongOf(const eng::ContentPackage& package) {
 }
 
 // By value: a reset may add or remove entries of the list it came from.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy is the point (above)
 void ResetAll(std::vector<eng::Handle<eng::Component>> list) {
   for (const auto& h : list)
     if (auto* piece = dynamic_cast<TrackReset*>(h.get())) piece->reset();

@@ -64,16 +64,23 @@ void UserDataPanel::OnEnable() {
   BindLinstener();
   if (!PlayerLocalData::Loaded()) return;
   // Catch up for the time the bar was hidden: one point per full interval since the clock's
-  // start, up to the cap. The start itself stays where it was.
+  // start, up to the cap. The start moves on by the intervals paid (stops at the cap), so a bar
+  // shown again pays no interval twice.
   powerNum = PlayerLocalData::ModifPower(0);
   const int64_t now = Now();
   const int64_t t0 = ClockStart(now);
   WriteEnergy();
-  // Every point due is granted in one save.
+  // Every point due and the clock's new start are one save.
   const int missing = GameConfig::maxPower - powerNum;
   if (missing > 0 && now > t0) {
     const int64_t due = std::min<int64_t>(missing, (now - t0) / kInterval);
-    if (due > 0) PlayerLocalData::ModifPower(static_cast<int>(due));
+    if (due > 0) {
+      RecordTransaction tx;
+      const int energy = PlayerLocalData::ModifPower(static_cast<int>(due));
+      PlayerLocalData::ResetReducePowerTime(energy >= GameConfig::maxPower ? 0
+                                                                           : t0 + due * kInterval);
+      tx.Commit();
+    }
   }
   RefreshUI();
 }

@@ -109,9 +109,17 @@ TEST_F(Energy, CatchUpOnEnablingThenTheTickFillsTheCapAndStopsTheClock) {
   UserDataPanel* bar = Bar();
   EXPECT_EQ(PlayerLocalData::ModifPower(0), 9);
   EXPECT_EQ(Text(UIType::USERDATAPANEL, "powerBar/power"), "9/10");
-  EXPECT_EQ(ClockStart(), kDay0 - 400 * kSecond);  // the catch-up does not move it
+  // Two intervals paid: the start moves on by them, the 40 s left count toward the next point.
+  EXPECT_EQ(ClockStart(), kDay0 - 40 * kSecond);
   EXPECT_TRUE(bar->CountdownShown());
+  EXPECT_EQ(bar->CountdownText(), "00:02:20");
+  // Shown again at once: no interval is paid twice.
+  manager->HidePanel(UIType::USERDATAPANEL, false);
+  Bar();
+  EXPECT_EQ(PlayerLocalData::ModifPower(0), 9);
   Pass(1.05);
+  EXPECT_EQ(PlayerLocalData::ModifPower(0), 9);
+  Pass(140);
   EXPECT_EQ(PlayerLocalData::ModifPower(0), 10);
   EXPECT_EQ(ClockStart(), 0);
   EXPECT_FALSE(bar->CountdownShown());

@@ -97,7 +97,7 @@ VIREON_DRIVER_COMMANDS(RegisterMenuCommands) {
       error = "the panel " + a[1] + " did not show within " + std::to_string(seconds) + " s";
       return false;
     }
-    const std::string task = a[1];
+    const std::string& task = a[1];
     if (RunUntil(c.app, seconds, [&] { return DownloadManager::TaskMap().count(task) == 0; }))
       return true;
     error = "the download of '" + task + "' is still running";

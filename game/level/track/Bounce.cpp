@@ -1,5 +1,6 @@
 #include "game/level/track/Bounce.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -11,6 +12,7 @@ namespace vireon {
 void Bounce::Awake() {
   eng::Transform* t = transform();
   std::vector<int> pool;
+  pool.reserve(static_cast<size_t>(std::max(0, t->childCount())));
   for (int i = 0; i < t->childCount(); ++i) pool.push_back(i);
   for (int n = 0; n < kMaxHopping && !pool.empty(); ++n) {
     // Every position but the last, unless it is the only one left.

@@ -163,31 +163,31 @@ void TriggerScript::FireForLine(LineController& lineRef) {
       tweens.push_back(turn);
     }
   } else if (n == "cubeGroup") {
-    Staggered([self, line](int, eng::Handle<eng::Transform> c) {
+    Staggered([self, line](int, const eng::Handle<eng::Transform>& c) {
       if (!self || !c || !Moving(line)) return;
       self->tweens.push_back(eng::DOLocalMoveY(*c, 0, 0.5f));
     });
   } else if (n == "cubeGroup2") {
-    Staggered([self, line](int i, eng::Handle<eng::Transform> c) {
+    Staggered([self, line](int i, const eng::Handle<eng::Transform>& c) {
       if (!self || !c || !Moving(line)) return;
       const float z = c->localPosition().z + (i % 2 == 1 ? 8.0f : -8.0f);
       self->tweens.push_back(eng::DOLocalMoveZ(*c, z, 0.5f));
     });
   } else if (n == "flowerGroup") {
-    Staggered([line](int, eng::Handle<eng::Transform> c) {
+    Staggered([line](int, const eng::Handle<eng::Transform>& c) {
       if (!c || !Moving(line)) return;
       if (auto* anim = c->gameObject().GetComponent<eng::Animator>())
         anim->Play(c->gameObject().name());
     });
   } else if (Contains(n, "scaleGroup")) {
-    Staggered([self](int i, eng::Handle<eng::Transform> c) {
+    Staggered([self](int i, const eng::Handle<eng::Transform>& c) {
       if (!self || !c) return;
       // A group not named exactly "scaleGroup" captured no sizes: its children stay as they are.
       if (i >= static_cast<int>(self->sacleList.size())) return;
       self->tweens.push_back(eng::DOScale(*c, self->sacleList[i], 0.5f));
     });
   } else if (Contains(n, "DropGroup")) {
-    Staggered([self, line](int, eng::Handle<eng::Transform> c) {
+    Staggered([self, line](int, const eng::Handle<eng::Transform>& c) {
       if (!self || !c || !Moving(line)) return;
       self->tweens.push_back(eng::DOLocalMoveY(*c, 1, 0.5f));
     });
@@ -215,8 +215,10 @@ void TriggerScript::FireForLine(LineController& lineRef) {
     } else if (n == "FloorRotate") {
       if (eng::Transform* c = Child(0)) tweens.push_back(eng::DOLocalRotate(*c, glm::vec3(0), d));
     } else if (n == "bridge") {
-      for (int i = 0; i < t->childCount(); ++i)
-        tweens.push_back(eng::DOLocalMoveY(*Child(i), 0, d + static_cast<float>(i / 15)));
+      for (int i = 0; i < t->childCount(); ++i) {
+        const int row = i / 15;  // fifteen to a row, each row a step later
+        tweens.push_back(eng::DOLocalMoveY(*Child(i), 0, d + static_cast<float>(row)));
+      }
     }
   } else {
     if (auto* anim = GetComponent<eng::Animator>())

@@ -203,8 +203,13 @@ class AnalyticsStore(unittest.TestCase):
             self.assertEqual(second["queue"]["unsent"], 0)
         finally:
             proxy.shutdown()
-        # The killed batch went in twice; FINAL counts it once.
-        self.assert_each_once(len(written) + second["count"], resent=True)
+        # The killed batch went in twice; FINAL counts it once. The queue is compacted whenever
+        # everything has been acknowledged, so lines sent before the kill may be gone from the
+        # file: the last id on disk says how many events the first run wrote.
+        runs = {e["id"].split("-")[0] for e in written}
+        self.assertEqual(len(runs), 1, runs)
+        first = max(int(e["id"].split("-")[1]) for e in written)
+        self.assert_each_once(first + second["count"], resent=True)
 
     def assert_each_once(self, expected, resent):
         raw = int(self.store.query("SELECT count() FROM events"))

@@ -204,12 +204,21 @@ class AnalyticsStore(unittest.TestCase):
         finally:
             proxy.shutdown()
         # The killed batch went in twice; FINAL counts it once. The queue is compacted whenever
-        # everything has been acknowledged, so lines sent before the kill may be gone from the
-        # file: the last id on disk says how many events the first run wrote.
+        # everything has been acknowledged, so the last id on disk, not the line count, says how
+        # many events the first run wrote. The second run can still record and send an event
+        # between its dump and its exit (seen once under the sanitizers), so its count is a floor.
         runs = {e["id"].split("-")[0] for e in written}
         self.assertEqual(len(runs), 1, runs)
+        first_run = runs.pop()
         first = max(int(e["id"].split("-")[1]) for e in written)
-        self.assert_each_once(first + second["count"], resent=True)
+        tops = {r["run"]: int(r["top"]) for r in self.store.rows(
+            "SELECT splitByChar('-', id)[1] AS run, max(toUInt64(splitByChar('-', id)[2])) AS top "
+            "FROM events FINAL GROUP BY run")}
+        self.assertEqual(len(tops), 2, tops)
+        self.assertEqual(tops.pop(first_run), first)
+        (second_top,) = tops.values()
+        self.assertGreaterEqual(second_top, second["count"])
+        self.assert_each_once(first + second_top, resent=True)
 
     def assert_each_once(self, expected, resent):
         raw = int(self.store.query("SELECT count() FROM events"))

@@ -26,12 +26,15 @@
 #include <sstream>
 #include <thread>
 
+#include "../menu/MenuRun.h"
 #include "DriverRun.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
+
+using menutest::Dumps;
 
 constexpr int64_t kT0 = 1798106400000;  // 2026-12-24 14:40 UTC
 constexpr int64_t kDay = 86400000;
@@ -71,15 +74,6 @@ Game MakeGame(const std::string& name, const json& record) {
   g.restart = g.configFlag + now;
   g.first = g.restart + g.seedFlag;
   return g;
-}
-
-std::vector<json> Dumps(const DriverRun& run, const std::string& key) {
-  std::vector<json> out;
-  for (const std::string& line : run.lines) {
-    json j = json::parse(line, nullptr, false);
-    if (j.is_object() && j.contains(key)) out.push_back(j);
-  }
-  return out;
 }
 
 /// The keys where `got` differs from `want`, with both values.

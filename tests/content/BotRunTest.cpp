@@ -37,6 +37,14 @@ bool FullSet() {
   return std::getenv("VIREON_BOT_RUNS") != nullptr;
 }
 
+/// Every JSON object a driver run printed, in order.
+std::vector<json> Dumps(const DriverRun& run) {
+  std::vector<json> out;
+  for (const auto& l : run.lines)
+    if (!l.empty() && l[0] == '{') out.push_back(json::parse(l));
+  return out;
+}
+
 struct Result {
   json bot;
   json session;
@@ -71,9 +79,7 @@ class BotRuns : public ::testing::TestWithParam<int> {
     script << "quit\n";
     DriverRun run = RunDriver(script.str(), dir, "--seed-prefs '" + seed + "'");
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    std::vector<json> dumps;
-    for (const auto& l : run.lines)
-      if (!l.empty() && l[0] == '{') dumps.push_back(json::parse(l));
+    const std::vector<json> dumps = Dumps(run);
     std::vector<Result> out;
     for (size_t i = 0; i + 1 < dumps.size(); i += 2) out.push_back({dumps[i], dumps[i + 1]});
     EXPECT_EQ(out.size(), bots.size()) << run.errors;
@@ -188,10 +194,7 @@ TEST(Centring, PullsTheLineBackSidewaysOnly) {
                                   "centring\ndump object rootTail/Tail\nquit\n",
                               dir);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    std::vector<json> d;
-    for (const auto& l : run.lines)
-      if (!l.empty() && l[0] == '{') d.push_back(json::parse(l));
-    return d;
+    return Dumps(run);
   };
   const auto on = play("on", "on"), off = play("off", "off");
   ASSERT_EQ(on.size(), 5u);
@@ -254,9 +257,7 @@ TEST(BotDeaths, WhereTheLineLeftTheTrack) {
                                   "dump analytics\nquit\n",
                               dir);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    std::vector<json> d;
-    for (const auto& l : run.lines)
-      if (!l.empty() && l[0] == '{') d.push_back(json::parse(l));
+    const std::vector<json> d = Dumps(run);
     ASSERT_EQ(d.size(), 3u);
     ASSERT_EQ(d[0]["deaths"].size(), 1u);
     const json& death = d[0]["deaths"][0];

@@ -58,6 +58,17 @@ std::set<std::string> RejectedIds(const std::string& body) {
   return ids;
 }
 
+// Appends `bytes` to `file`, making its folder first. False if the write fell short; the
+// stream is closed by then, so the caller may trim the file.
+bool AppendBytes(const fs::path& file, const std::string& bytes) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  std::ofstream out(file, std::ios::app | std::ios::binary);
+  out << bytes;
+  out.flush();
+  return static_cast<bool>(out);
+}
+
 bool Retryable(int status) {
   return status == 408 || status == 429 || status >= 500;
 }
@@ -125,14 +136,9 @@ void AnalyticsSender::Send(const std::string& jsonLine) {
   line += '\n';
   {
     std::lock_guard lock(mutex_);
-    std::error_code ec;
-    fs::create_directories(settings_.file.parent_path(), ec);
-    std::ofstream out(settings_.file, std::ios::app | std::ios::binary);
-    out << line;
-    out.flush();
-    if (!out) {
-      out.close();
+    if (!AppendBytes(settings_.file, line)) {
       // A short write must not leave half a line for the next event to merge with.
+      std::error_code ec;
       fs::resize_file(settings_.file, static_cast<uintmax_t>(written_), ec);
       log::Warn("analytics: cannot append to {}", settings_.file.string());
       return;
@@ -173,12 +179,7 @@ void AnalyticsSender::SaveState(int64_t acked, int refusals) const {
 
 bool AnalyticsSender::Reject(const std::string& lines, const char* why) {
   if (lines.empty()) return true;
-  std::error_code ec;
-  fs::create_directories(settings_.rejectedFile.parent_path(), ec);
-  std::ofstream out(settings_.rejectedFile, std::ios::app | std::ios::binary);
-  out << lines;
-  out.flush();
-  if (!out) {
+  if (!AppendBytes(settings_.rejectedFile, lines)) {
     log::Warn("analytics: cannot append to {}; the batch stays queued",
               settings_.rejectedFile.string());
     return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <random>
 
 #include "engine/anim/Animator.h"
@@ -268,50 +269,39 @@ void DialPanel::onSpinBtnClic() {
 }
 
 void DialPanel::GivePrize(int prize) {
+  if (prize == kMapPrize) {
+    // Won and unlocked together: no later step can lose the level.
+    PlayerLocalData::ModifDialUnlockMap(true);
+    const int city = GameConfig::LevelIdOf("City");
+    if (city >= 0) PlayerLocalData::ModifUnlockLevel(city);
+    return;
+  }
   using C = CounterHold::Currency;
+  struct Goods {
+    C currency;
+    int amount;
+  };
+  // By segment; the map segment is handled above.
+  static constexpr Goods kGoods[] = {{C::Power, 10}, {C::Heart, 1},    {C::Diamond, 30},
+                                     {C::Power, 15}, {C::Diamond, 40}, {C::Diamond, 0},
+                                     {C::Power, 5},  {C::Diamond, 20}};
+  if (prize < 0 || prize >= static_cast<int>(std::size(kGoods))) return;
+  const Goods g = kGoods[prize];
+  switch (g.currency) {
+    case C::Power:
+      PlayerLocalData::ModifPower(g.amount);
+      break;
+    case C::Heart:
+      PlayerLocalData::ModifHeart(g.amount);
+      break;
+    case C::Diamond:
+      PlayerLocalData::ModifDiamond(g.amount);
+      break;
+  }
   // The counters wait for the light's run, the blinks and the fly-in.
   const float shown =
       2.5f * static_cast<float>(prize + 25) / static_cast<float>(prize + 24) + 2.0f + 1.2f;
-  auto hold = [shown](C c, int amount) { CounterHold::Hold(c, amount, shown); };
-  switch (prize) {
-    case 0:
-      PlayerLocalData::ModifPower(10);
-      hold(C::Power, 10);
-      break;
-    case 1:
-      PlayerLocalData::ModifHeart(1);
-      hold(C::Heart, 1);
-      break;
-    case 2:
-      PlayerLocalData::ModifDiamond(30);
-      hold(C::Diamond, 30);
-      break;
-    case 3:
-      PlayerLocalData::ModifPower(15);
-      hold(C::Power, 15);
-      break;
-    case 4:
-      PlayerLocalData::ModifDiamond(40);
-      hold(C::Diamond, 40);
-      break;
-    case kMapPrize: {
-      // Won and unlocked together: no later step can lose the level.
-      PlayerLocalData::ModifDialUnlockMap(true);
-      const int city = GameConfig::LevelIdOf("City");
-      if (city >= 0) PlayerLocalData::ModifUnlockLevel(city);
-      break;
-    }
-    case 6:
-      PlayerLocalData::ModifPower(5);
-      hold(C::Power, 5);
-      break;
-    case 7:
-      PlayerLocalData::ModifDiamond(20);
-      hold(C::Diamond, 20);
-      break;
-    default:
-      break;
-  }
+  CounterHold::Hold(g.currency, g.amount, shown);
 }
 
 void DialPanel::StartSpin(int prize) {

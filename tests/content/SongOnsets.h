@@ -1,10 +1,12 @@
 #pragma once
 // How strongly a rendered song announces each moment: a log-magnitude spectral flux (the rise
 // of every frequency band from one 5 ms step to the next, against the loudest of its neighbours
-// a step before, so a vibrato does not count) of the song's audio.
+// a step before, so a vibrato does not count) of the song's audio, as the song tool measures it.
 #include <filesystem>
 #include <optional>
 #include <vector>
+
+#include "tools/songgen/TurnOnsets.h"
 
 class SongOnsets {
  public:
@@ -15,11 +17,7 @@ class SongOnsets {
 
   /// The strongest onset within `window` seconds either side of `seconds` (song time).
   double StrengthAt(double seconds, double window = 0.03) const;
-  double seconds() const { return double(flux_.size()) * hop_ / rate_; }
 
  private:
-  std::vector<double> flux_;  ///< per step of hop_ samples, centred on its window
-  int rate_ = 44100;
-  int hop_ = 220;
-  int size_ = 1024;
+  vireon::songgen::TurnOnsets onsets_;  ///< read with all bands together
 };

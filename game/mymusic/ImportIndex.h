@@ -13,14 +13,14 @@
 namespace vireon {
 
 struct ImportedSong {
-  std::string title;       ///< from the file's tags, else its name
-  std::string artist;      ///< from the tags; may be empty
-  std::string digest;      ///< hex MD5 of the player's file: the key of the song's records
-  std::string difficulty;  ///< "easy", "normal" or "hard"
-  double duration = 0;     ///< seconds
-  std::string package;     ///< the level package, relative to the data folder
-  std::string levelName;   ///< the scene inside it (lower case: the package's name)
-  std::string songName;    ///< its song, "Audios/Music/<songName>.ogg"
+  std::string title;        ///< from the file's tags, else its name
+  std::string artist;       ///< from the tags; may be empty
+  std::string digest;       ///< hex MD5 of the player's file: the key of the song's records
+  std::string difficulty;   ///< "easy", "normal" or "hard"
+  double duration = 0;      ///< seconds
+  std::string package;      ///< the level package, relative to the data folder
+  std::string levelName;    ///< the scene inside it (lower case: the package's name)
+  std::string songName;     ///< its song, "Audios/Music/<songName>.ogg"
   double loudnessLufs = 0;  ///< the file's integrated loudness
   double gainDb = 0;        ///< applied when it was encoded for the package
   std::string source;       ///< the file's name (not its folder) when it was imported

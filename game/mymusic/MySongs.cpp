@@ -69,6 +69,21 @@ int MySongs::Add(const ImportedSong& song) {
   return GameConfig::LevelCount() + static_cast<int>(at);
 }
 
+int MySongs::AllLevelCount() {
+  return GameConfig::LevelCount() + Count();
+}
+
+std::string MySongs::SceneName(int levelId) {
+  if (levelId >= 0 && levelId < GameConfig::LevelCount())
+    return std::string(GameConfig::LevelNames[static_cast<size_t>(levelId)]);
+  if (const ImportedSong* song = Of(levelId)) return song->levelName;
+  return {};
+}
+
+int MySongs::DifficultySlot(const ImportedSong& song) {
+  return song.difficulty == "easy" ? 0 : song.difficulty == "hard" ? 2 : 1;
+}
+
 std::string MySongs::DisplayTitle(const ImportedSong& song) {
   return song.artist.empty() ? song.title : song.title + " - " + song.artist;
 }

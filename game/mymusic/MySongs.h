@@ -30,6 +30,13 @@ class MySongs {
   /// Adds (or replaces) an import in the index and saves it; its level id, or -1 when the index
   /// could not be saved.
   static int Add(const ImportedSong& song);
+  /// Shipped levels and imported ones together: the carousel's length.
+  static int AllLevelCount();
+  /// The scene name of any level id: the shipped level's name, or the import's scene name.
+  /// Empty for an unknown id.
+  static std::string SceneName(int levelId);
+  /// The difficulty slot of an import (0 easy, 1 normal, 2 hard).
+  static int DifficultySlot(const ImportedSong& song);
   /// The carousel's title: "Title - Artist" (the title alone without an artist).
   static std::string DisplayTitle(const ImportedSong& song);
 };

@@ -112,8 +112,7 @@ bool OggEncoder::Encode(const std::vector<float>& samples, const OggEncodeSettin
     float** buffer = vorbis_analysis_buffer(&s.vd, n);
     const float* in = samples.data() + at * static_cast<size_t>(ch);
     for (int i = 0; i < n; ++i)
-      for (int c = 0; c < ch; ++c)
-        buffer[c][i] = std::clamp(in[i * ch + c] * gain, -1.0f, 1.0f);
+      for (int c = 0; c < ch; ++c) buffer[c][i] = std::clamp(in[i * ch + c] * gain, -1.0f, 1.0f);
     vorbis_analysis_wrote(&s.vd, n);
     Drain(s, out);
     if (progress) progress(static_cast<float>(at + static_cast<size_t>(n)) / float(frames));

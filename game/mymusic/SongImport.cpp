@@ -146,8 +146,8 @@ SongImport::State SongImport::Run(const SongImportRequest& request, const Import
   OggEncodeSettings ogg;
   ogg.sampleRate = audio.sampleRate;
   ogg.channels = audio.channels;
-  ogg.gainDb = OggEncoder::NormalisingGain(analysis.loudnessLufs, analysis.truePeakDb,
-                                           kLoudnessTarget);
+  ogg.gainDb =
+      OggEncoder::NormalisingGain(analysis.loudnessLufs, analysis.truePeakDb, kLoudnessTarget);
   ogg.title = analysis.title;
   ogg.artist = analysis.artist;
   std::string oggBytes;

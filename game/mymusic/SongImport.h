@@ -53,9 +53,9 @@ struct ImportStages {
 ImportStages RealImportStages();
 
 struct SongImportRequest {
-  std::filesystem::path file;                       ///< the player's song file (only read)
+  std::filesystem::path file;  ///< the player's song file (only read)
   SongDifficulty difficulty = SongDifficulty::Normal;
-  std::filesystem::path dataDir;                    ///< the package goes to dataDir/MyMusic/
+  std::filesystem::path dataDir;  ///< the package goes to dataDir/MyMusic/
 };
 
 class SongImport {

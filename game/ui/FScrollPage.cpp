@@ -14,6 +14,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
+#include "game/mymusic/MySongs.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/IFScrollItem.h"
 #include "game/ui/MainScene.h"
@@ -103,8 +104,37 @@ void FScrollPage::ApplyScale(FScollObject& o) {
   rt->transform()->SetLocalScale({s, s, 0.0f});
 }
 
+void FScrollPage::AddImportPages() {
+  eng::RectTransform* content = Content.get();
+  if (!content) return;
+  std::vector<int> have;
+  eng::GameObject* model = nullptr;
+  for (eng::Transform* child : content->transform()->children())
+    if (auto* sp = child->gameObject().GetComponent<ScenePage>()) {
+      have.push_back(sp->LevelId);
+      if (sp->LevelId < GameConfig::LevelCount()) model = &child->gameObject();
+    }
+  if (!model) return;
+  for (int id = GameConfig::LevelCount(); id < MySongs::AllLevelCount(); ++id) {
+    if (std::find(have.begin(), have.end(), id) != have.end()) continue;
+    eng::GameObject* page = eng::Instantiate(*model, content->transform());
+    if (!page) continue;
+    page->SetName("Page" + std::to_string(id));
+    if (auto* sp = page->GetComponent<ScenePage>()) sp->LevelId = id;
+  }
+}
+
+void FScrollPage::Rebuild() {
+  const int level = UISession::Get().curLevelID();
+  Init(NowItemID);
+  for (size_t i = 0; i < ScollList.size(); ++i)
+    if (LevelOf(ScollList[i]) == level) NowItemID = static_cast<int>(i);
+  RefreshLabels(true);
+}
+
 void FScrollPage::Init(int) {
   ScollList.clear();
+  AddImportPages();
   eng::RectTransform* content = Content.get();
   if (!content) return;
   content->SetAnchorMin({0.5f, 0.5f});
@@ -286,7 +316,9 @@ eng::Coroutine FScrollPage::Snap(int k) {
   UISession& session = UISession::Get();
   const int level = LevelOf(target);
   session.SetMainPanelLevel(level);
-  if (PlayerLocalData::Loaded()) PlayerLocalData::SetCurrentLevel(level);
+  // The record's current level names a shipped level; an import's id is this run's.
+  if (PlayerLocalData::Loaded() && !MySongs::IsImported(level))
+    PlayerLocalData::SetCurrentLevel(level);
   if (level != session.curLevelID()) {
     session.SetCurLevelID(level);
     session.PlayAudition(level);
@@ -333,6 +365,26 @@ void FScrollPage::ScrollRefresh() {
   RefreshLabels(false);
 }
 
+void FScrollPage::RefreshImportLabels(FScollObject& o, const ImportedSong& song, int position,
+                                      bool first, bool loaded) {
+  const int slot = MySongs::DifficultySlot(song);
+  const SongBest best = loaded ? PlayerLocalData::SongBestOf(song.digest) : SongBest{};
+  const int rate = best.rate[size_t(slot)], crowns = best.crown[size_t(slot)];
+  if (eng::Text* p = o.lvProgress.get()) {
+    // The difficulty beside the best: the same song may stand here at two.
+    p->text = std::to_string(rate) + "% (" + song.difficulty + ")";
+    p->gameObject()->SetActive(true);
+  }
+  eng::Text* title = o.levelName.get();
+  if (!title) return;
+  if (first) title->text = std::to_string(position + 1) + "." + MySongs::DisplayTitle(song);
+  for (int j = 0; j < 3 && j < title->transform()->childCount(); ++j) {
+    eng::GameObject& crown = title->transform()->GetChild(j)->gameObject();
+    crown.SetActive(true);
+    if (auto* b = crown.GetComponent<eng::Button>()) b->interactable = j < crowns;
+  }
+}
+
 void FScrollPage::RefreshLabels(bool first) {
   UISession& session = UISession::Get();
   const bool loaded = PlayerLocalData::Loaded();
@@ -341,6 +393,10 @@ void FScrollPage::RefreshLabels(bool first) {
   for (size_t i = 0; i < ScollList.size(); ++i) {
     FScollObject& o = ScollList[i];
     const int L = LevelOf(o);
+    if (const ImportedSong* song = MySongs::Of(L)) {
+      RefreshImportLabels(o, *song, static_cast<int>(i), first, loaded);
+      continue;
+    }
     if (L < 0 || L >= GameConfig::LevelCount()) continue;
     int rate = 0, crowns = 0;
     bool unlocked = false;

@@ -60,7 +60,9 @@ TEST(ImportIndex, BadEntriesAreDroppedAndABrokenFileKept) {
   const std::string good = ImportIndex::ToJson({Song("Good", SongDifficulty::Easy)});
   const std::string text = R"({"songs":[)" + good.substr(10, good.size() - 12) +
                            R"(,{"title":"no digest","difficulty":"easy"},)"
-                           R"({"digest":")" + kDigest + R"(","difficulty":"normal",)"
+                           R"({"digest":")" +
+                           kDigest +
+                           R"(","difficulty":"normal",)"
                            R"("package":"../../etc/passwd","levelName":"x","songName":"y"}]})";
   WriteText(file, text);
   const auto songs = ImportIndex::Read(s.dir);

@@ -8,8 +8,8 @@
 
 #include "game/mymusic/OggEncoder.h"
 
-using vireon::OggEncodeSettings;
 using vireon::OggEncoder;
+using vireon::OggEncodeSettings;
 
 namespace {
 
@@ -18,7 +18,8 @@ std::vector<float> Sine(int rate, int channels, double seconds, float amplitude)
   const int frames = static_cast<int>(rate * seconds);
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      s.push_back(amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * 440.0 * i / rate)));
+      s.push_back(amplitude *
+                  static_cast<float>(std::sin(2 * std::numbers::pi * 440.0 * i / rate)));
   return s;
 }
 
@@ -117,11 +118,11 @@ TEST(OggEncoder, NormalisingGainIsPeakSafe) {
   struct Case {
     double lufs, peak, gain;
   } cases[] = {
-      {-16, -3, 0},       // already at the level
-      {-23, -10, 7},      // quiet, room above
-      {-23, -4, 3},       // quiet, the peak allows only +3 to -1 dBTP
-      {-8, 0.5, -8},      // loud: down to -16
-      {-60, -50, 20},     // very quiet: held at +20
+      {-16, -3, 0},               // already at the level
+      {-23, -10, 7},              // quiet, room above
+      {-23, -4, 3},               // quiet, the peak allows only +3 to -1 dBTP
+      {-8, 0.5, -8},              // loud: down to -16
+      {-60, -50, 20},             // very quiet: held at +20
       {-INFINITY, -INFINITY, 0},  // silence
       {NAN, 0, 0},
   };

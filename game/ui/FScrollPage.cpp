@@ -121,6 +121,16 @@ void FScrollPage::AddImportPages() {
     if (!page) continue;
     page->SetName("Page" + std::to_string(id));
     if (auto* sp = page->GetComponent<ScenePage>()) sp->LevelId = id;
+    // The artist under the best: a copy of the percentage's label, smaller.
+    if (eng::Transform* rate = page->transform().Find("lvProgress"))
+      if (eng::GameObject* artist = eng::Instantiate(rate->gameObject(), &page->transform())) {
+        artist->SetName("Artist");
+        if (auto* rt = artist->GetComponent<eng::RectTransform>()) {
+          rt->SetAnchoredPosition(rt->anchoredPosition() - glm::vec2(0, 56));
+          rt->SetSizeDelta({420, 48});
+        }
+        if (auto* t = artist->GetComponent<eng::Text>()) t->fontSize = 32;
+      }
   }
 }
 
@@ -182,6 +192,9 @@ void FScrollPage::Init(int) {
 void FScrollPage::FadeLabels(FScollObject& o, float alpha) {
   FadeGraphic(o.levelName.get(), alpha);
   FadeGraphic(o.lvProgress.get(), alpha);
+  if (eng::RectTransform* rt = o.rectTransform.get())  // an imported song's artist
+    if (eng::Transform* artist = rt->transform()->Find("Artist"))
+      FadeGraphic(artist->gameObject().GetComponent<eng::Text>(), alpha);
   if (eng::Text* name = o.levelName.get())
     for (int j = 0; j < 3 && j < name->transform()->childCount(); ++j)
       FadeGraphic(name->transform()->GetChild(j)->gameObject().GetComponent<eng::Image>(), alpha);
@@ -359,6 +372,11 @@ void FScrollPage::FollowBackdrop() {
 }
 
 void FScrollPage::ScrollFristRefresh() {
+  // A song imported since the carousel was built gets its page.
+  if (initialized_ && static_cast<int>(ScollList.size()) < MySongs::AllLevelCount()) {
+    Rebuild();
+    return;
+  }
   RefreshLabels(true);
 }
 void FScrollPage::ScrollRefresh() {
@@ -375,9 +393,15 @@ void FScrollPage::RefreshImportLabels(FScollObject& o, const ImportedSong& song,
     p->text = std::to_string(rate) + "% (" + song.difficulty + ")";
     p->gameObject()->SetActive(true);
   }
+  if (eng::RectTransform* rt = o.rectTransform.get())
+    if (eng::Transform* artist = rt->transform()->Find("Artist"))
+      if (auto* t = artist->gameObject().GetComponent<eng::Text>()) {
+        t->text = song.artist;
+        artist->gameObject().SetActive(!song.artist.empty());
+      }
   eng::Text* title = o.levelName.get();
   if (!title) return;
-  if (first) title->text = std::to_string(position + 1) + "." + MySongs::DisplayTitle(song);
+  if (first) title->text = std::to_string(position + 1) + "." + song.title;
   for (int j = 0; j < 3 && j < title->transform()->childCount(); ++j) {
     eng::GameObject& crown = title->transform()->GetChild(j)->gameObject();
     crown.SetActive(true);

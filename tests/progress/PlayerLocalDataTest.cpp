@@ -216,10 +216,10 @@ TEST_F(PlayerLocalDataTest, SongBestRisesPerDifficultyWithOneSave) {
   const SongBest first = P::ModifSongBest(song, 1, 64, 2);
   EXPECT_EQ(first.rate, (std::array<int, 3>{0, 64, 0}));
   EXPECT_EQ(first.crown, (std::array<int, 3>{0, 2, 0}));
-  EXPECT_EQ(refreshes, 1);  // percent and crowns: one save
+  EXPECT_EQ(refreshes, 1);           // percent and crowns: one save
   P::ModifSongBest(song, 1, 50, 1);  // below both: nothing saved
   EXPECT_EQ(refreshes, 1);
-  P::ModifSongBest(song, 1, 20, 3);  // more crowns on a shorter run: the crowns rise alone
+  P::ModifSongBest(song, 1, 20, 3);   // more crowns on a shorter run: the crowns rise alone
   P::ModifSongBest(song, 2, 150, 9);  // held at 100 % and 3
   P::ModifSongBest(song, 5, 100, 3);  // no such difficulty
   EXPECT_EQ(refreshes, 3);

@@ -32,11 +32,11 @@ Frames FramesFor(int rate) {
 }
 
 struct Measured {
-  std::vector<double> beats;         // the tracker's beats
-  std::vector<SongOnset> onsets;     // strengths still raw
-  std::vector<float> lowEnergy;      // per hop: mean square below ~150 Hz
-  std::vector<float> energy;         // per hop: mean square
-  std::vector<float> flux;           // per hop: the onset detector's descriptor
+  std::vector<double> beats;      // the tracker's beats
+  std::vector<SongOnset> onsets;  // strengths still raw
+  std::vector<float> lowEnergy;   // per hop: mean square below ~150 Hz
+  std::vector<float> energy;      // per hop: mean square
+  std::vector<float> flux;        // per hop: the onset detector's descriptor
   double hopSeconds = 0;
 };
 
@@ -140,9 +140,9 @@ void SnapBeats(std::vector<double>& beats, const std::vector<SongOnset>& onsets)
       beats[i] = o->time;
   }
   // Two beats snapped onto one onset: keep one.
-  beats.erase(std::unique(beats.begin(), beats.end(),
-                          [](double a, double b) { return b - a < 0.1; }),
-              beats.end());
+  beats.erase(
+      std::unique(beats.begin(), beats.end(), [](double a, double b) { return b - a < 0.1; }),
+      beats.end());
 }
 
 // After a tempo change the tracker keeps the old grid for some seconds, its beats falling
@@ -359,7 +359,7 @@ std::vector<SongSection> Sections(const SongAnalysis& a, const Measured& m) {
     power[k] = MeanOver(m.energy, m.hopSeconds, edges[k], edges[k + 1]);
     db[k] = 10 * std::log10(power[k] + 1e-10);
   }
-  const size_t w = 4;                                     // blocks compared on each side
+  const size_t w = 4;  // blocks compared on each side
   double blockSeconds = n > 0 ? a.duration / double(n) : a.duration;
   const size_t minGap = std::max<size_t>(w, size_t(std::ceil(12.0 / std::max(blockSeconds, 0.1))));
   std::vector<std::pair<double, size_t>> novelty;
@@ -443,7 +443,8 @@ double TruePeak(const float* x, size_t frames, int stride) {
         float y = 0;
         for (int j = 0; j < PeakFilter::kTaps; ++j) {
           const std::ptrdiff_t at = std::ptrdiff_t(n) + j - 5;
-          if (at >= 0 && at < std::ptrdiff_t(frames)) y += f.h[k][j] * x[size_t(at) * size_t(stride)];
+          if (at >= 0 && at < std::ptrdiff_t(frames))
+            y += f.h[k][j] * x[size_t(at) * size_t(stride)];
         }
         best = std::max(best, std::abs(y));
       }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <taglib/fileref.h>
-#include <taglib/tfilestream.h>
 #include <taglib/tag.h>
+#include <taglib/tfilestream.h>
 
 #include <algorithm>
 #include <array>
@@ -39,7 +39,9 @@ struct Fd {
 };
 
 std::string Trimmed(std::string s) {
-  const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  const auto blank = [](unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  };
   while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.pop_back();
   size_t i = 0;
   while (i < s.size() && blank(static_cast<unsigned char>(s[i]))) ++i;
@@ -115,7 +117,7 @@ bool CheckFormat(int rate, int channels, std::string& why) {
 bool DecodeSndfile(int fd, DecodedSong& out, std::string& why, const std::atomic<bool>* cancel) {
   SF_INFO info{};
   std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> sf(sf_open_fd(fd, SFM_READ, &info, SF_FALSE),
-                                                  sf_close);
+                                                 sf_close);
   if (!sf) {
     why = "is not a song we can read (OGG, FLAC, WAV or MP3)";
     return false;
@@ -161,10 +163,10 @@ bool DecodeMp3(int fd, DecodedSong& out, std::string& why, const std::atomic<boo
   std::call_once(once, [] { mpg123_init(); });
   int err = MPG123_OK;
   std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> mh(mpg123_new(nullptr, &err),
-                                                               [](mpg123_handle* h) {
-                                                                 mpg123_close(h);
-                                                                 mpg123_delete(h);
-                                                               });
+                                                              [](mpg123_handle* h) {
+                                                                mpg123_close(h);
+                                                                mpg123_delete(h);
+                                                              });
   if (!mh) {
     why = fmt::format("cannot be decoded ({})", mpg123_plain_strerror(err));
     return false;
@@ -243,9 +245,9 @@ bool SongDecoder::Decode(const std::filesystem::path& file, DecodedSong& out, st
   // O_NONBLOCK: a FIFO in the song's place must not hang the import; it is refused below.
   Fd fd{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (fd.fd < 0)
-    return fail(errno == ENOENT ? "does not exist" : fmt::format("cannot be read ({})",
-                                                                 std::strerror(errno)));
-  struct stat st{};
+    return fail(errno == ENOENT ? "does not exist"
+                                : fmt::format("cannot be read ({})", std::strerror(errno)));
+  struct stat st {};
   if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("is not a file");
   if (uint64_t(st.st_size) > kMaxFileBytes)
     return fail(fmt::format("is too large: {} MB, at most {} MB", uint64_t(st.st_size) >> 20,

@@ -25,8 +25,8 @@ class SongDecoder {
   static constexpr double kMinSeconds = 20;       ///< shorter songs make no level
   static constexpr double kMaxSeconds = 15 * 60;  ///< longer ones would hold too much memory
   static constexpr uint64_t kMaxFileBytes = uint64_t(512) << 20;  ///< a 15-minute 96 kHz WAV fits
-  static constexpr int kMinRate = 8000;   ///< Hz
-  static constexpr int kMaxRate = 96000;  ///< Hz
+  static constexpr int kMinRate = 8000;                           ///< Hz
+  static constexpr int kMaxRate = 96000;                          ///< Hz
 
   /// Decodes `file` (the format found from its first bytes, not its name). On failure returns
   /// false with `error` a sentence for the player ("... is too short: 12 s, at least 20 s").

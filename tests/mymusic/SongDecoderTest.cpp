@@ -42,7 +42,7 @@ TEST_P(SongDecoderFormats, DecodesSamplesTagsAndDigest) {
     ASSERT_TRUE(ref.save());
   }
   const auto before = eng::Files::Md5HexOfFile(file);
-  struct stat st0{};
+  struct stat st0 {};
   ASSERT_EQ(::stat(file.c_str(), &st0), 0);
 
   DecodedSong song;
@@ -65,7 +65,7 @@ TEST_P(SongDecoderFormats, DecodesSamplesTagsAndDigest) {
     worst = std::max(worst, double(std::abs(song.samples[i] - made.samples[i])));
   EXPECT_LT(worst, c.maxError);
 
-  struct stat st1{};
+  struct stat st1 {};
   ASSERT_EQ(::stat(file.c_str(), &st1), 0);
   EXPECT_EQ(st1.st_mtim.tv_sec, st0.st_mtim.tv_sec);
   EXPECT_EQ(st1.st_mtim.tv_nsec, st0.st_mtim.tv_nsec);
@@ -74,10 +74,11 @@ TEST_P(SongDecoderFormats, DecodesSamplesTagsAndDigest) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllFormats, SongDecoderFormats,
-    ::testing::Values(FormatCase{"wav", "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 1e-3},
-                      FormatCase{"flac", "song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1, 1e-5},
-                      FormatCase{"ogg", "song.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 0.25},
-                      FormatCase{"mp3", "song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 0.9}),
+    ::testing::Values(
+        FormatCase{"wav", "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 1e-3},
+        FormatCase{"flac", "song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 1, 1e-5},
+        FormatCase{"ogg", "song.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 0.25},
+        FormatCase{"mp3", "song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 0.9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SongDecoder, TitleFallsBackToTheFileNameAndMoreChannelsMixToStereo) {
@@ -154,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "is not a song we can read"},
         BadCase{"truncated",
                 [](const fs::path& d) {
-                  const fs::path f = Song(d, "cut.flac", 30, 44100, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+                  const fs::path f =
+                      Song(d, "cut.flac", 30, 44100, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
                   const auto bytes = eng::Files::ReadFile(f);
                   return Text(d, "cut.flac", bytes->substr(0, 60));
                 },
@@ -178,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SongDecoder, CancelStopsItWithNothingKept) {
   const fs::path dir = test::ScratchDir("cancel");
-  ASSERT_TRUE(test::WriteSong(dir / "a.wav", test::BeatSong(25, 120),
-                              SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+  ASSERT_TRUE(
+      test::WriteSong(dir / "a.wav", test::BeatSong(25, 120), SF_FORMAT_WAV | SF_FORMAT_PCM_16));
   std::atomic<bool> cancel{true};
   DecodedSong song;
   std::string error;

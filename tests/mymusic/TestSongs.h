@@ -53,7 +53,8 @@ inline MadeSong BeatSong(double seconds, double bpm, int beatsPerBar = 4, double
   }
   s.samples.resize(frames * size_t(channels));
   for (size_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c) s.samples[i * size_t(channels) + size_t(c)] = float(gain) * mono[i];
+    for (int c = 0; c < channels; ++c)
+      s.samples[i * size_t(channels) + size_t(c)] = float(gain) * mono[i];
   return s;
 }
 

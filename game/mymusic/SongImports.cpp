@@ -218,7 +218,8 @@ std::string SongImports::DumpJson() {
         {"title", st.title},
         {"level", st.level}}},
       {"difficulty", ImportIndex::DifficultyName(difficulty())},
-      {"folders", {{"music", eng::Paths::MusicDir().string()}, {"chosen", chosenFolder().string()}}},
+      {"folders",
+       {{"music", eng::Paths::MusicDir().string()}, {"chosen", chosenFolder().string()}}},
   };
   return j.dump();
 }

@@ -28,8 +28,8 @@ std::string Read(const fs::path& p) {
 // An import as the job leaves it, made of the shipped Minuet (its scene and song renamed), so
 // the game side is tested apart from the analysis and the generator.
 ImportedSong StandInImport(const std::string& dataDir) {
-  ImportedSong s = ImportIndex::Names("0123456789abcdef0123456789abcdef",
-                                      vireon::SongDifficulty::Normal);
+  ImportedSong s =
+      ImportIndex::Names("0123456789abcdef0123456789abcdef", vireon::SongDifficulty::Normal);
   s.title = "Little Minuet";
   s.artist = "Petzold";
   s.duration = 64.6;
@@ -47,8 +47,8 @@ ImportedSong StandInImport(const std::string& dataDir) {
       {"Scenes/" + s.levelName + ".json", scene, true},
   };
   for (const auto& e : fs::directory_iterator(kContent / "Textures" / "Minuet"))
-    entries.push_back({"Textures/" + s.songName + "/" + e.path().filename().string(),
-                       Read(e.path()), false});
+    entries.push_back(
+        {"Textures/" + s.songName + "/" + e.path().filename().string(), Read(e.path()), false});
   std::string error;
   EXPECT_TRUE(eng::ZipWriter::WriteAtomic(fs::path(dataDir) / s.package, entries, error)) << error;
   EXPECT_TRUE(ImportIndex::Write(dataDir, {s}));
@@ -57,9 +57,9 @@ ImportedSong StandInImport(const std::string& dataDir) {
 
 // A known player with five energy points, signed in today.
 std::string Seed(const std::string& dir) {
-  const json record = {{"newPlayer", false},        {"IsProtocol", true},
-                       {"IsProtocolNew", true},     {"Power", 5},
-                       {"ReducePowerTime", kNow},   {"SignRate", {kNow - 600000}}};
+  const json record = {{"newPlayer", false},      {"IsProtocol", true},
+                       {"IsProtocolNew", true},   {"Power", 5},
+                       {"ReducePowerTime", kNow}, {"SignRate", {kNow - 600000}}};
   const std::string seed = dir + ".seed.json";
   std::ofstream(seed) << json{{"Vireon2_0530", record.dump()}}.dump();
   return "--seed-prefs '" + seed + "' --now " + std::to_string(kNow);
@@ -87,13 +87,17 @@ TEST(ImportDriver, AnImportedLevelIsInTheCarouselCostsEnergyAndKeepsItsBestAfter
   const std::string flags = Seed(dir);
   std::string next;
   for (int i = 0; i < 6; ++i) next += "click UIManager/MainPanel/MainNode/NextBtn\n";
-  DriverRun run = RunDriver("boot fill 0.5\nawait panel MainPanel 20\nframes 2\n"
-                            "dump object " + kPage + "LevelName\n"
-                            "dump object " + kPage + "Artist\n" + next +
-                            "frames 30\ndump menu\n"
-                            "click UIManager/MainPanel/MainNode/StartBtn/btn\nframes 200\n"
-                            "dump session\nresult 100 2 3\nframes 10\ndump record\nquit\n",
-                            dir, flags);
+  DriverRun run = RunDriver(
+      "boot fill 0.5\nawait panel MainPanel 20\nframes 2\n"
+      "dump object " +
+          kPage +
+          "LevelName\n"
+          "dump object " +
+          kPage + "Artist\n" + next +
+          "frames 30\ndump menu\n"
+          "click UIManager/MainPanel/MainNode/StartBtn/btn\nframes 200\n"
+          "dump session\nresult 100 2 3\nframes 10\ndump record\nquit\n",
+      dir, flags);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   auto d = Dumps(run);
   ASSERT_EQ(d.size(), 5u);
@@ -112,11 +116,17 @@ TEST(ImportDriver, AnImportedLevelIsInTheCarouselCostsEnergyAndKeepsItsBestAfter
   EXPECT_EQ(record["CurrentLevel"], 5);  // the record names shipped levels only
 
   // After a restart: the page shows the kept best and crowns.
-  DriverRun again = RunDriver("boot fill 0.5\nawait panel MainPanel 20\nframes 2\n"
-                              "dump object " + kPage + "lvProgress\n"
-                              "dump object " + kPage + "LevelName/Crown1\n"
-                              "dump object " + kPage + "LevelName/Crown2\nquit\n",
-                              dir, "--now " + std::to_string(kNow));
+  DriverRun again = RunDriver(
+      "boot fill 0.5\nawait panel MainPanel 20\nframes 2\n"
+      "dump object " +
+          kPage +
+          "lvProgress\n"
+          "dump object " +
+          kPage +
+          "LevelName/Crown1\n"
+          "dump object " +
+          kPage + "LevelName/Crown2\nquit\n",
+      dir, "--now " + std::to_string(kNow));
   ASSERT_EQ(again.exitCode, 0) << again.errors;
   d = Dumps(again);
   ASSERT_EQ(d.size(), 3u);

@@ -77,10 +77,10 @@ VIREON_DRIVER_COMMANDS(RegisterMyMusicCommands) {
   });
 
   // {"imports":[...],"status":{...},"difficulty":..,"folders":{"music":..,"chosen":..}}
-  Driver::AddDump("imports",
-                  [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
-                    return SongImports::DumpJson();
-                  });
+  Driver::AddDump(
+      "imports", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        return SongImports::DumpJson();
+      });
 }
 
 }  // namespace vireon

@@ -102,7 +102,7 @@ SongImport::State SongImport::Run(const SongImportRequest& request, const Import
     return State::Cancelled;
   };
   if (!stages.decode || !stages.analyse || !stages.generate)
-    return fail("importing songs is not available in this build");
+    return fail("Importing songs is not available in this build");
 
   // reading: the digest of the file as it is; it is never opened for writing.
   work.stage("reading");

@@ -125,7 +125,9 @@ void SongImports::Poll() {
     if (std::filesystem::is_directory(path, ec)) {
       SetChosenFolder(path);
       eng::log::Info("my music: folder {} chosen by a drop", dropped);
+      if (s.pageOpener) s.pageOpener();
     } else {
+      if (s.pageOpener) s.pageOpener();  // first: the page then shows how it went
       std::string error;
       if (!Start(path, s.difficulty, error)) {
         eng::log::Warn("my music: dropped {}: {}", dropped, error);
@@ -135,7 +137,6 @@ void SongImports::Poll() {
         if (s.onFinished) s.onFinished(s.status);
       }
     }
-    if (s.pageOpener) s.pageOpener();
   }
 }
 

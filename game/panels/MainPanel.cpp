@@ -23,6 +23,7 @@
 #include "game/net/NetworkTool.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/MenuServices.h"
+#include "game/panels/MyMusicPanel.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/RecordTransaction.h"
@@ -116,6 +117,10 @@ void MainPanel::Awake() {
   RegisterHandler("onHandNodeBtnCiick", [this] { onHandNodeBtnCiick(); });
   RegisterHandler("CloseHandNode", [this] { CloseHandNode(); });
   RegisterHandler("onGuideBtnClick", [this] { onGuideBtnClick(); });
+  RegisterHandler("onMusicBtnClick", [] {
+    Tap();
+    MyMusicPanel::Open();
+  });
   RegisterHandler("onAutoBtnCiick", [this] { onAutoBtnCiick(); });
   RegisterHandler("onSkinBtnCiick", [] {
     Tap();

@@ -176,3 +176,47 @@ TEST(ImportDriver, ASongImportedAndPlayedWithAutoKeepsItsResultAndCrownsAfterARe
   EXPECT_EQ(d[0]["SongBests"][digest]["crown"][1], crowns);
   EXPECT_EQ(d[1]["imports"].size(), 1u);
 }
+
+TEST(ImportDriver, TheMyMusicPageListsTheMusicFolderTakesADroppedFolderAndSaysWhy) {
+  const std::string dir = FreshDataDir("import-page");
+  const fs::path music = fs::path(dir + ".music"), chosen = fs::path(dir + ".chosen");
+  fs::remove_all(music);
+  fs::remove_all(chosen);
+  fs::create_directories(music / "Album");
+  fs::create_directories(chosen);
+  for (const fs::path& f : {music / "one.ogg", music / "Album" / "two.flac", music / "text.txt",
+                            chosen / "three.mp3", chosen / "photo.png"})
+    std::ofstream(f) << "not really a song";
+  setenv("XDG_MUSIC_DIR", music.c_str(), 1);
+  const std::string page = "UIManager/MyMusicPanel/root/";
+  DriverRun run = RunDriver(
+      "boot fill 0.5\nawait panel MainPanel 20\nframes 2\n"
+      "click UIManager/MainPanel/MainNode/MusicBtn\nframes 2\ndump mymusic\n"
+      "click " +
+          page + "Difficulty/hard\nclick " + page +
+          "List/Row1\ndump mymusic\n"
+          "drop " +
+          chosen.string() +
+          "\nframes 2\ndump mymusic\n"
+          "drop " +
+          (chosen / "photo.png").string() +
+          "\nframes 2\ndump mymusic\n"
+          "dump prefs MyMusicDifficulty\ndump prefs MyMusicFolder\nquit\n",
+      dir, Seed(dir));
+  unsetenv("XDG_MUSIC_DIR");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto d = Dumps(run);
+  ASSERT_EQ(d.size(), 6u);
+  EXPECT_EQ(d[0]["open"], true);
+  EXPECT_EQ(d[0]["tab"], "music");
+  EXPECT_EQ(d[0]["files"], json::parse(R"(["two.flac","one.ogg"])"));  // songs only, by path
+  EXPECT_EQ(d[1]["selected"], 1);
+  EXPECT_EQ(d[1]["status"], "one.ogg");
+  // A folder dropped on the window becomes the chosen folder, its songs listed.
+  EXPECT_EQ(d[2]["tab"], "chosen");
+  EXPECT_EQ(d[2]["files"], json::parse(R"(["three.mp3"])"));
+  // A file the game cannot read is refused with the reason.
+  EXPECT_EQ(d[3]["status"], "photo.png is not an OGG, FLAC, WAV or MP3 file");
+  EXPECT_EQ(d[4]["value"], "hard");
+  EXPECT_EQ(d[5]["value"], chosen.string());
+}

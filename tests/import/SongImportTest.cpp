@@ -152,7 +152,7 @@ TEST(SongImport, FailuresSayWhyAndWriteNothing) {
   std::string error;
   EXPECT_EQ(SongImport::RunNow({SongFile(s), SongDifficulty::Normal, s.dir}, song, error, {}),
             SongImport::State::Failed);
-  EXPECT_EQ(error, "importing songs is not available in this build");
+  EXPECT_EQ(error, "Importing songs is not available in this build");
 }
 
 TEST(SongImport, CancelStopsAndLeavesNothing) {

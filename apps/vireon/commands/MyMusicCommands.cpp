@@ -7,6 +7,9 @@
 #include "apps/vireon/Driver.h"
 #include "engine/platform/Input.h"
 #include "game/mymusic/SongImports.h"
+#include "game/panels/MyMusicPanel.h"
+
+#include <nlohmann/json.hpp>
 
 namespace vireon {
 namespace {
@@ -75,6 +78,24 @@ VIREON_DRIVER_COMMANDS(RegisterMyMusicCommands) {
     eng::Input::Main().DropFile(path);
     return true;
   });
+
+  // {"open":..,"tab":"music"|"chosen","folder":..,"files":[names],"page":..,"selected":..,
+  //  "status":..}: the My music page as the player sees it.
+  Driver::AddDump(
+      "mymusic", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        MyMusicPanel* page = MyMusicPanel::Current();
+        nlohmann::json j = {{"open", page != nullptr}};
+        if (!page) return j.dump();
+        nlohmann::json files = nlohmann::json::array();
+        for (const auto& f : page->files()) files.push_back(f.filename().string());
+        j["tab"] = page->chosenTab() ? "chosen" : "music";
+        j["folder"] = page->folder().string();
+        j["files"] = files;
+        j["page"] = page->page();
+        j["selected"] = page->selected();
+        j["status"] = page->statusText();
+        return j.dump();
+      });
 
   // {"imports":[...],"status":{...},"difficulty":..,"folders":{"music":..,"chosen":..}}
   Driver::AddDump(

@@ -9,7 +9,9 @@ namespace vireon::levelgen {
 
 namespace {
 
-double Radians(double deg) { return deg * (M_PI / 180.0); }
+double Radians(double deg) {
+  return deg * (M_PI / 180.0);
+}
 
 void Angles(const Json& rot, double& pitch, double& yaw) {
   if (!rot.is_array() || rot.size() < 2) throw ScriptError("a rotation must be [pitch, yaw, roll]");
@@ -26,7 +28,8 @@ Vec3 CameraSeat::Forward(double pitch, double yaw) {
 
 CameraSeat::CameraSeat(const Json& camera, const Json& lenses, const WhenFn& when) {
   View first{-1.0, 0.0, 45, 45, Number(camera, "distance", 22)};
-  if (camera.is_object() && camera.contains("rotate")) Angles(camera["rotate"], first.pitch, first.yaw);
+  if (camera.is_object() && camera.contains("rotate"))
+    Angles(camera["rotate"], first.pitch, first.yaw);
   views_.push_back(first);
   std::vector<std::pair<double, const Json*>> cams;
   for (const auto& l : lenses)
@@ -57,8 +60,7 @@ CameraSeat::CameraSeat(const Json& camera, const Json& lenses, const WhenFn& whe
 std::vector<SeatView> CameraSeat::At(double t, bool sweepOnly) const {
   std::vector<SeatView> out;
   for (std::size_t i = 0; i < views_.size(); ++i) {
-    const double until =
-        i + 1 < views_.size() ? views_[i + 1].start + views_[i + 1].glide : 1e9;
+    const double until = i + 1 < views_.size() ? views_[i + 1].start + views_[i + 1].glide : 1e9;
     if (views_[i].start <= t && t <= until)
       out.push_back({Forward(views_[i].pitch, views_[i].yaw), views_[i].distance});
   }

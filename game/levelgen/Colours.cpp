@@ -45,7 +45,9 @@ std::array<double, 3> Lab(const std::string& text) {
   const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-  const auto f = [](double t) { return t > 0.008856 ? std::pow(t, 1.0 / 3) : 7.787 * t + 16.0 / 116; };
+  const auto f = [](double t) {
+    return t > 0.008856 ? std::pow(t, 1.0 / 3) : 7.787 * t + 16.0 / 116;
+  };
   return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
@@ -78,7 +80,9 @@ Rgba Colours::Shade(const Rgba& c, double f) {
           std::min(1.0, std::max(0.0, c[2] * f)), c[3]};
 }
 
-Json Colours::ToJson(const Rgba& c) { return Json::array({c[0], c[1], c[2], c[3]}); }
+Json Colours::ToJson(const Rgba& c) {
+  return Json::array({c[0], c[1], c[2], c[3]});
+}
 
 std::string Colours::HexOf(const Json& c, const char* what) {
   if (!c.is_string())

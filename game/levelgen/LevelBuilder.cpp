@@ -32,26 +32,37 @@ std::string G(double x) {
   return buf;
 }
 
-long Floor(double x) { return static_cast<long>(std::floor(x)); }
+long Floor(double x) {
+  return static_cast<long>(std::floor(x));
+}
 
 // Round half to even, to a whole number, as the first generator rounded frame counts.
-double RoundEven(double x) { return std::nearbyint(x); }
+double RoundEven(double x) {
+  return std::nearbyint(x);
+}
 
-Json Arr3(double a, double b, double c) { return Json::array({a, b, c}); }
+Json Arr3(double a, double b, double c) {
+  return Json::array({a, b, c});
+}
 
-std::vector<double> P3(double a, double b, double c) { return {a, b, c}; }
+std::vector<double> P3(double a, double b, double c) {
+  return {a, b, c};
+}
 
-Json Dumps(const Json& j) { return j.dump(); }
+Json Dumps(const Json& j) {
+  return j.dump();
+}
 
 }  // namespace
 
 LevelBuilder::LevelBuilder(const Json& script, const BeatClock& clock)
     : s_(script),
       clock_(clock),
-      rng_(static_cast<std::uint64_t>(
-          std::llabs(static_cast<long long>(Number(script, "seed", Number(script, "levelId", 0) + 1))))) {
+      rng_(static_cast<std::uint64_t>(std::llabs(
+          static_cast<long long>(Number(script, "seed", Number(script, "levelId", 0) + 1))))) {
   if (!s_.is_object()) throw ScriptError("a level script is a JSON object");
-  name_ = Need(s_, "name").is_string() ? Need(s_, "name").get<std::string>() : Need(s_, "name").dump();
+  name_ =
+      Need(s_, "name").is_string() ? Need(s_, "name").get<std::string>() : Need(s_, "name").dump();
   levelId_ = static_cast<int>(AsNumber(Need(s_, "levelId"), "levelId"));
   speed_ = Get(s_, "speed", 2);
   AsNumber(speed_, "speed");
@@ -96,7 +107,8 @@ std::vector<double> LevelBuilder::ExpandTurns(const Json& plan) {
     if (item.is_object() && item.contains("time")) {
       explicitBeats.insert(clock_.BeatAt(AsNumber(item["time"], "time")));
     } else if (item.is_object()) {
-      const double to = AsNumber(Need(item, "to"), "to"), every = AsNumber(Need(item, "every"), "every");
+      const double to = AsNumber(Need(item, "to"), "to"),
+                   every = AsNumber(Need(item, "every"), "every");
       if (!(every > 0)) throw ScriptError("a run of turns needs 'every' above 0");
       double b = AsNumber(Need(item, "from"), "from");
       while (b < to - 1e-9) {
@@ -117,7 +129,8 @@ std::vector<double> LevelBuilder::ExpandTurns(const Json& plan) {
       const double t = BeatTime(b);
       bool skip = false;
       for (const auto& ms : Need(s_, "checkpoints"))
-        if (std::fabs(t - AsNumber(ms, "checkpoints") / 1000.0) < clear * clock_.BeatLength(b)) skip = true;
+        if (std::fabs(t - AsNumber(ms, "checkpoints") / 1000.0) < clear * clock_.BeatLength(b))
+          skip = true;
       if (skip) continue;
       for (const auto& j : List("jumps")) {
         const double w = When(j), power = AsNumber(Need(j, "power"), "power");
@@ -228,8 +241,7 @@ void LevelBuilder::CheckLookAhead() {
     const double f = turnFrames_[i];
     const double t = f * kDt - SightModel::kLookAheadBefore;
     if (t <= 0) continue;
-    const std::size_t at =
-        std::min(rig.size() - 1, static_cast<std::size_t>(RoundEven(t / kDt)));
+    const std::size_t at = std::min(rig.size() - 1, static_cast<std::size_t>(RoundEven(t / kDt)));
     const auto [cx, cz] = rig[at];
     const double half = SightModel::FogHalfAt(s_, lenses, when, t);
     double worst = 1e300;
@@ -275,8 +287,10 @@ namespace {
 
 bool BoxHitsSegment(double cx, double cz, double hx, double hz, const std::array<double, 4>& seg,
                     double halfWidth) {
-  const double ax0 = std::min(seg[0], seg[2]) - halfWidth, ax1 = std::max(seg[0], seg[2]) + halfWidth;
-  const double az0 = std::min(seg[1], seg[3]) - halfWidth, az1 = std::max(seg[1], seg[3]) + halfWidth;
+  const double ax0 = std::min(seg[0], seg[2]) - halfWidth,
+               ax1 = std::max(seg[0], seg[2]) + halfWidth;
+  const double az0 = std::min(seg[1], seg[3]) - halfWidth,
+               az1 = std::max(seg[1], seg[3]) + halfWidth;
   return cx + hx > ax0 && cx - hx < ax1 && cz + hz > az0 && cz - hz < az1;
 }
 
@@ -358,7 +372,8 @@ void LevelBuilder::CheckPalette() {
   const std::vector<std::pair<std::string, std::string>> parts = {
       {"line", s_.contains("lineColor") ? Colours::HexOf(s_["lineColor"], "line") : "#FFB031"},
       {"wall", theme_.contains("wall") ? Colours::HexOf(theme_["wall"], "wall") : "#C0504D"},
-      {"corner", theme_.contains("corner") ? Colours::HexOf(theme_["corner"], "corner") : "#4DB6AC"}};
+      {"corner",
+       theme_.contains("corner") ? Colours::HexOf(theme_["corner"], "corner") : "#4DB6AC"}};
   for (std::size_t i = 0; i < parts.size(); ++i)
     for (std::size_t j = i + 1; j < parts.size(); ++j) {
       const double d = Colours::DeltaE(parts[i].second, parts[j].second);
@@ -532,14 +547,16 @@ void LevelBuilder::BuildKillVolume() {
   const PathPoint g = path_->AtTime(BeatTime(AsNumber(Need(s_, "goalBeat"), "goalBeat")) + 1.0);
   xs.push_back(g.x);
   zs.push_back(g.z);
-  const double x0 = *std::min_element(xs.begin(), xs.end()), x1 = *std::max_element(xs.begin(), xs.end());
-  const double z0 = *std::min_element(zs.begin(), zs.end()), z1 = *std::max_element(zs.begin(), zs.end());
+  const double x0 = *std::min_element(xs.begin(), xs.end()),
+               x1 = *std::max_element(xs.begin(), xs.end());
+  const double z0 = *std::min_element(zs.begin(), zs.end()),
+               z1 = *std::max_element(zs.begin(), zs.end());
   const double pad = 30;
-  scene_.Root(scene_.Obj("KillVolume",
-                         {.position = P3((x0 + x1) / 2, kKillY, (z0 + z1) / 2),
-                          .components = {Box(Arr3(x1 - x0 + 2 * pad, 2, z1 - z0 + 2 * pad))},
-                          .tag = "Wall",
-                          .isStatic = true}));
+  scene_.Root(
+      scene_.Obj("KillVolume", {.position = P3((x0 + x1) / 2, kKillY, (z0 + z1) / 2),
+                                .components = {Box(Arr3(x1 - x0 + 2 * pad, 2, z1 - z0 + 2 * pad))},
+                                .tag = "Wall",
+                                .isStatic = true}));
   // Walls past each corner: a missed turn strikes one as it falls.
   SceneNode* walls = scene_.Root(scene_.Obj("Walls", {.position = P3(0, 0, 0), .isStatic = true}));
   const Rgba wallC = ThemeColour("wall", "#C0504D");
@@ -580,7 +597,8 @@ void LevelBuilder::BuildTurnMarkers() {
     const Json& autoMarkers = s_["autoMarkers"];
     // taper_Auto1 then taper_Auto2 after the last turn: a run that arrives in auto-play leaves
     // it switched off only once nothing is left to turn.
-    const std::pair<const char*, const char*> names[] = {{"taper_Auto1", "on"}, {"taper_Auto2", "off"}};
+    const std::pair<const char*, const char*> names[] = {{"taper_Auto1", "on"},
+                                                         {"taper_Auto2", "off"}};
     for (const auto& [name, key] : names) {
       const double t = BeatTime(AsNumber(Need(autoMarkers, key), key));
       const Placed a = Place(t);
@@ -608,7 +626,8 @@ void LevelBuilder::BuildChart() {
   chart["times"] = times;
   chart["corners"] = corners;
   chart["windowMs"] = Round(TurnWindow() * 1000, 1);
-  scene_.Root(scene_.Obj("TurnChart", {.position = P3(0, 0, 0), .components = {chart}, .isStatic = true}));
+  scene_.Root(
+      scene_.Obj("TurnChart", {.position = P3(0, 0, 0), .components = {chart}, .isStatic = true}));
 }
 
 SceneNode* LevelBuilder::CheckpointBox(double t, const std::string& name, SceneNode* parent) {
@@ -638,7 +657,8 @@ void LevelBuilder::BuildCheckpoints() {
                         Fixed(gap, 3) + " s from a turn");
     for (const auto& [g0, g1] : gaps_)
       if (g0 - 0.3 < t && t < g1 + 0.3)
-        throw ScriptError("checkpoint " + std::to_string(n) + " at " + Repr(t) + " s is over a jump");
+        throw ScriptError("checkpoint " + std::to_string(n) + " at " + Repr(t) +
+                          " s is over a jump");
     const int h = path_->AtTime(t).heading;
     const std::string name = h == 1 ? "Respawn1" : "Respawn0";
     SceneNode* cp = CheckpointBox(t, name, cps);
@@ -678,15 +698,17 @@ SceneNode* LevelBuilder::GemModel(const Rgba& c) {
                                            .scale = Arr3(0.8, 0.55, 0.8),
                                            .rotation = Arr3(180, 0, 0),
                                            .components = {Mesh("Cone", "", Colours::ToJson(c))}});
-  SceneNode* girdle = S.Obj("Girdle", {.position = P3(0, 0.25, 0),
-                                       .scale = Arr3(0.82, 0.06, 0.82),
-                                       .components = {Mesh("Cylinder", "", Colours::ToJson(deep))}});
+  SceneNode* girdle =
+      S.Obj("Girdle", {.position = P3(0, 0.25, 0),
+                       .scale = Arr3(0.82, 0.06, 0.82),
+                       .components = {Mesh("Cylinder", "", Colours::ToJson(deep))}});
   SceneNode* top = S.Obj("Top", {.position = P3(0, 0.38, 0),
                                  .scale = Arr3(0.6, 0.12, 0.6),
                                  .components = {Mesh("Cylinder", "", Colours::ToJson(light))}});
-  SceneNode* table = S.Obj("Table", {.position = P3(0, 0.45, 0),
-                                     .scale = Arr3(0.34, 0.03, 0.34),
-                                     .components = {Mesh("Cylinder", "", Json::array({1, 1, 1, 1}))}});
+  SceneNode* table =
+      S.Obj("Table", {.position = P3(0, 0.45, 0),
+                      .scale = Arr3(0.34, 0.03, 0.34),
+                      .components = {Mesh("Cylinder", "", Json::array({1, 1, 1, 1}))}});
   return S.Obj("Model", {.position = P3(0, 0.5, 0),
                          .scale = Arr3(1.5, 1.5, 1.5),
                          .children = {pavilion, girdle, top, table}});
@@ -715,10 +737,12 @@ SceneNode* LevelBuilder::CrownModel(const Rgba& c) {
                            .scale = Arr3(0.13, 0.13, 0.13),
                            .components = {Mesh("Sphere", "", Json::array({1, 0.97, 0.9, 1}))}}));
   }
-  parts.push_back(S.Obj("Jewel", {.position = P3(0, 0, -0.46),
-                                  .scale = Arr3(0.2, 0.2, 0.1),
-                                  .components = {Mesh("Sphere", "", Json::array({0.9, 0.12, 0.2, 1}))}}));
-  return S.Obj("Model", {.position = P3(0, 0.6, 0), .scale = Arr3(1.4, 1.4, 1.4), .children = parts});
+  parts.push_back(
+      S.Obj("Jewel", {.position = P3(0, 0, -0.46),
+                      .scale = Arr3(0.2, 0.2, 0.1),
+                      .components = {Mesh("Sphere", "", Json::array({0.9, 0.12, 0.2, 1}))}}));
+  return S.Obj("Model",
+               {.position = P3(0, 0.6, 0), .scale = Arr3(1.4, 1.4, 1.4), .children = parts});
 }
 
 void LevelBuilder::Pickup(const std::string& name, double t, bool crown, const Rgba& c,
@@ -778,16 +802,17 @@ void LevelBuilder::BuildEnd() {
   SceneNode* end = endRoot_ = scene_.Root(scene_.Obj("End", {.position = P3(0, 0, 0)}));
   const Placed a = Place(tEnd);
   const Json size = a.h == 0 ? Arr3(3, 3, 0.5) : Arr3(0.5, 3, 3);
-  scene_.Obj("Endding", {.position = P3(a.x, 0.5, a.z), .components = {Box(size, true)}, .parent = end});
+  scene_.Obj("Endding",
+             {.position = P3(a.x, 0.5, a.z), .components = {Box(size, true)}, .parent = end});
   // The end marker a little later: straightens the line into its last heading.
   const Placed a2 = Place(tEnd + 0.3);
   Json endding = Json::object();
   endding["type"] = "Endding";
   endding["endAngle"] = kYaw[a.h];
   endding["stopMusic"] = false;
-  scene_.Obj("EndMarker", {.position = P3(a2.x, 0.5, a2.z),
-                           .components = {Box(size, true), endding},
-                           .parent = end});
+  scene_.Obj(
+      "EndMarker",
+      {.position = P3(a2.x, 0.5, a2.z), .components = {Box(size, true), endding}, .parent = end});
   const Placed g = Place(tGoal, 0.0, kHeadHalf + 0.5);
   const Json gsize = g.h == 0 ? Arr3(3, 2, 1) : Arr3(1, 2, 3);
   const Rgba goalC = ThemeColour("goal", "#66BB6A");
@@ -810,7 +835,8 @@ void LevelBuilder::BuildEnd() {
                           .components = {Mesh("Cube", "", Colours::ToJson(goalC))},
                           .isStatic = true,
                           .parent = end});
-  if (tGoal - tEnd < 0.8) throw ScriptError("the goal must be at least 0.8 s after the end trigger");
+  if (tGoal - tEnd < 0.8)
+    throw ScriptError("the goal must be at least 0.8 s after the end trigger");
   for (const double f : turnFrames_)
     if (f * kDt > tEnd - 0.3) throw ScriptError("no turn may follow the end trigger");
 }
@@ -850,14 +876,16 @@ void LevelBuilder::BuildLine() {
   lc["mainObjects.Tail"] = tail->id;
   lc["mainObjects.Tail2"] = tail2->id;
   lc["mainObjects.LandEffect"] = land->id;
-  lc["mainObjects.TailTexture"] = Json::array(
-      {"Skin/texture/tail_Cat", "Skin/texture/tail_Panda", "Skin/texture/tail_Pika", "Skin/texture/tail_Summer"});
+  lc["mainObjects.TailTexture"] =
+      Json::array({"Skin/texture/tail_Cat", "Skin/texture/tail_Panda", "Skin/texture/tail_Pika",
+                   "Skin/texture/tail_Summer"});
   lc["mainObjects.Speed"] = speed_;
   lc["mainObjects.audioClip"] = "Audios/Music/" + Text(s_, "song", "");
-  SceneNode* line = scene_.Obj("Line", {.position = P3(0, 0.5, 0),
-                                        .components = {Box(Arr3(1, 1, 1)), rb,
-                                                       Mesh("Cube", "LineHead", Colours::ToJson(lineC)), lc},
-                                        .tag = "Player"});
+  SceneNode* line = scene_.Obj(
+      "Line",
+      {.position = P3(0, 0.5, 0),
+       .components = {Box(Arr3(1, 1, 1)), rb, Mesh("Cube", "LineHead", Colours::ToJson(lineC)), lc},
+       .tag = "Player"});
   scene_.Root(line);
 }
 
@@ -869,11 +897,11 @@ void LevelBuilder::BuildCamera() {
   camera["fieldOfView"] = Get(cam, "fov", 50);
   camera["farClipPlane"] = 400;
   camera["backgroundColor"] = Colours::ToJson(sky);
-  SceneNode* cameraNode =
-      scene_.Obj("MainCamera", {.position = P3(0, 0, -Number(cam, "distance", 22)),
-                                .components = {camera, Json{{"type", "FogConfig"}},
-                                               Json{{"type", "FixMobileDepth"}}},
-                                .tag = "MainCamera"});
+  SceneNode* cameraNode = scene_.Obj(
+      "MainCamera",
+      {.position = P3(0, 0, -Number(cam, "distance", 22)),
+       .components = {camera, Json{{"type", "FogConfig"}}, Json{{"type", "FixMobileDepth"}}},
+       .tag = "MainCamera"});
   SceneNode* around = scene_.Obj("Around", {.position = P3(0, 0, 0)});
   Json ctl = Json::object();
   ctl["type"] = "CameraController";
@@ -884,10 +912,11 @@ void LevelBuilder::BuildCamera() {
   ctl["FollowSpeed"] = Get(cam, "followSpeed", 2.5);
   ctl["DisSpeed"] = 1.2;
   ctl["DistanceFromObject"] = Get(cam, "distance", 22);
-  SceneNode* rig = scene_.Obj("CameraRig", {.position = P3(0, 0, 0),
-                                            .rotation = Get(cam, "rotate", Json::array({45, 45, 0})),
-                                            .components = {ctl},
-                                            .children = {cameraNode, around}});
+  SceneNode* rig =
+      scene_.Obj("CameraRig", {.position = P3(0, 0, 0),
+                               .rotation = Get(cam, "rotate", Json::array({45, 45, 0})),
+                               .components = {ctl},
+                               .children = {cameraNode, around}});
   scene_.Root(rig);
 }
 
@@ -921,7 +950,8 @@ void LevelBuilder::BuildLens(const Json& item) {
     comp["FollowSpeed"] = Get(Section("camera"), "followSpeed", 2.5);
   for (auto it = item.begin(); it != item.end(); ++it) {
     if (it.key() == "type" || it.key() == "beat" || it.key() == "time") continue;
-    comp[it.key()] = it.key() == "newColor" ? Colours::ToJson(Colours::FromScript(it.value())) : it.value();
+    comp[it.key()] =
+        it.key() == "newColor" ? Colours::ToJson(Colours::FromScript(it.value())) : it.value();
   }
   // Low and thin: only the line (not the demonstration line above it) passes through.
   const Json box = Box(a.h == 0 ? Arr3(3, 1.5, 0.4) : Arr3(0.4, 1.5, 3), true);
@@ -992,8 +1022,9 @@ void LevelBuilder::BuildTrigger(const Json& item) {
     kids.push_back({i, px - x + d.dx * i * alongStep, pz - z + d.dz * i * alongStep});
   if (kind == "cubeGroup") {
     for (const Kid& k : kids)
-      S.Obj("cube" + std::to_string(k.i),
-            {.position = P3(k.cx, -2.5, k.cz), .components = {Mesh("Cube", "", cj)}, .parent = trig});
+      S.Obj(
+          "cube" + std::to_string(k.i),
+          {.position = P3(k.cx, -2.5, k.cz), .components = {Mesh("Cube", "", cj)}, .parent = trig});
   } else if (kind == "cubeGroup2") {
     for (const Kid& k : kids) {
       // Odd children slide +8 in local Z, even -8: start them 8 the other way.
@@ -1021,8 +1052,9 @@ void LevelBuilder::BuildTrigger(const Json& item) {
       SceneNode* slab = S.Obj("Slab", {.position = P3(0, -0.45, 0),
                                        .scale = Arr3(1.5, 0.9, 1.5),
                                        .components = {Mesh("Cube", "", cj)}});
-      SceneNode* holder = S.Obj("slab" + std::to_string(k.i),
-                                {.position = P3(k.cx, 0, k.cz), .children = {slab}, .parent = trig});
+      SceneNode* holder =
+          S.Obj("slab" + std::to_string(k.i),
+                {.position = P3(k.cx, 0, k.cz), .children = {slab}, .parent = trig});
       (*holder->position)[1] = 4.0 + k.i * 0.5;
     }
   } else if (kind.find("_zero") != std::string::npos) {
@@ -1079,15 +1111,17 @@ void LevelBuilder::BuildTrigger(const Json& item) {
            Json::array(
                {Json{{"name", "open"},
                      {"length", 0.6},
-                     {"curves", Json::array({Json{{"path", ""},
-                                                  {"property", "localScale"},
-                                                  {"keys", Json::array({Json::array({0, 0.2, 0.2, 0.2}),
-                                                                        Json::array({0.6, 1, 1, 1})})}}})}},
+                     {"curves",
+                      Json::array({Json{{"path", ""},
+                                        {"property", "localScale"},
+                                        {"keys", Json::array({Json::array({0, 0.2, 0.2, 0.2}),
+                                                              Json::array({0.6, 1, 1, 1})})}}})}},
                 Json{{"name", "closed"},
                      {"length", 0.1},
                      {"curves", Json::array({Json{{"path", ""},
                                                   {"property", "localScale"},
-                                                  {"keys", Json::array({Json::array({0, 0.2, 0.2, 0.2})})}}})}}})},
+                                                  {"keys", Json::array({Json::array(
+                                                               {0, 0.2, 0.2, 0.2})})}}})}}})},
           {"states", Json::array({Json{{"name", "Idle"}, {"clip", "closed"}},
                                   Json{{"name", state}, {"clip", "open"}}})}};
       Json anim = Json::object();
@@ -1106,15 +1140,17 @@ void LevelBuilder::BuildTrigger(const Json& item) {
          Json::array(
              {Json{{"name", name},
                    {"length", 1.0},
-                   {"curves", Json::array({Json{{"path", "Ring"},
-                                                {"property", "localEulerAngles"},
-                                                {"keys", Json::array({Json::array({0, 90, 0, 0}),
-                                                                      Json::array({1, 0, 0, 0})})}}})}},
+                   {"curves",
+                    Json::array({Json{{"path", "Ring"},
+                                      {"property", "localEulerAngles"},
+                                      {"keys", Json::array({Json::array({0, 90, 0, 0}),
+                                                            Json::array({1, 0, 0, 0})})}}})}},
               Json{{"name", "rest"},
                    {"length", 0.1},
-                   {"curves", Json::array({Json{{"path", "Ring"},
-                                                {"property", "localEulerAngles"},
-                                                {"keys", Json::array({Json::array({0, 90, 0, 0})})}}})}}})},
+                   {"curves",
+                    Json::array({Json{{"path", "Ring"},
+                                      {"property", "localEulerAngles"},
+                                      {"keys", Json::array({Json::array({0, 90, 0, 0})})}}})}}})},
         {"states", Json::array({Json{{"name", "Idle"}, {"clip", "rest"}},
                                 Json{{"name", name}, {"clip", name}}})}};
     Json anim = Json::object();
@@ -1171,8 +1207,10 @@ void LevelBuilder::BuildProp(const Json& item) {
     Json collider = Json::object();
     collider["type"] = "BoxCollider";
     collider["isTrigger"] = true;
-    collider["center"] = Arr3(-d.dx * (length / 2 - 0.2) / sx, 0.5 / 0.04, -d.dz * (length / 2 - 0.2) / sz);
-    collider["size"] = a.h == 0 ? Arr3(3 / sx, 1.2 / 0.04, 0.4 / sz) : Arr3(0.4 / sx, 1.2 / 0.04, 3 / sz);
+    collider["center"] =
+        Arr3(-d.dx * (length / 2 - 0.2) / sx, 0.5 / 0.04, -d.dz * (length / 2 - 0.2) / sz);
+    collider["size"] =
+        a.h == 0 ? Arr3(3 / sx, 1.2 / 0.04, 0.4 / sz) : Arr3(0.4 / sx, 1.2 / 0.04, 3 / sz);
     Json cc = Json::object();
     cc["type"] = "ChangColor";
     cc["newColor"] = Colours::ToJson(Colours::FromScript(Need(item, "newColor")));
@@ -1239,14 +1277,16 @@ void LevelBuilder::BuildProp(const Json& item) {
     std::vector<SceneNode*> kids;
     const int count = static_cast<int>(Number(item, "count", 8));
     for (int i = 0; i < count; ++i)
-      kids.push_back(S.Obj("hop" + std::to_string(i),
-                           {.position = P3(d.dx * i * 1.8, 0.5, d.dz * i * 1.8),
-                            .scale = Arr3(0.9, 0.9, 0.9),
-                            .components = {Mesh("Cube", "", Colours::ToJson(Colours::Shade(c, 0.8 + 0.05 * i)))}}));
+      kids.push_back(S.Obj(
+          "hop" + std::to_string(i),
+          {.position = P3(d.dx * i * 1.8, 0.5, d.dz * i * 1.8),
+           .scale = Arr3(0.9, 0.9, 0.9),
+           .components = {Mesh("Cube", "", Colours::ToJson(Colours::Shade(c, 0.8 + 0.05 * i)))}}));
     Json b = Json::object();
     b["type"] = "Bounce";
     b["jumpPower"] = Get(item, "jumpPower", 1.2);
-    S.Obj("Hoppers", {.position = P3(px, 0, pz), .components = {b}, .children = kids, .parent = propRoot_});
+    S.Obj("Hoppers",
+          {.position = P3(px, 0, pz), .components = {b}, .children = kids, .parent = propRoot_});
   } else if (kind == "TileCube") {
     // Builds its own floor of cubes at world y 0: set well away from the path.
     S.Obj("TilePlatform", {.position = P3(px, 0, pz),
@@ -1270,11 +1310,12 @@ void LevelBuilder::BuildDemoLine(const Json& item) {
   const double hover = 2.5;
   const Placed st = Place(t0 + lead, 0.0, 0.0, 0.5 + hover);
   SceneNode* tails = S.Root(S.Obj("Line2Tails", {.position = P3(0, 0, 0)}));
-  SceneNode* tmpl = S.Obj("Line2Tail", {.position = P3(0, 0, 0),
-                                        .scale = Arr3(0.6, 0.6, 0),
-                                        .components = {Mesh("Cube", "", Json::array({1, 1, 1, 0.55}))},
-                                        .active = false,
-                                        .parent = tails});
+  SceneNode* tmpl =
+      S.Obj("Line2Tail", {.position = P3(0, 0, 0),
+                          .scale = Arr3(0.6, 0.6, 0),
+                          .components = {Mesh("Cube", "", Json::array({1, 1, 1, 0.55}))},
+                          .active = false,
+                          .parent = tails});
   SceneNode* revive = S.Root(S.Obj("Line2Revive", {.position = P3(st.x, 0.5 + hover, st.z)}));
   Json rb = Json::object();
   rb["type"] = "Rigidbody";
@@ -1287,10 +1328,11 @@ void LevelBuilder::BuildDemoLine(const Json& item) {
   la["LineSpeed"] = 5;
   la["LineReviePoint"] = revive->id;
   la["Forward"] = Json::array({0, kYaw[st.h], 0});
-  SceneNode* demo = S.Root(S.Obj("Line2", {.position = P3(st.x, 0.5 + hover, st.z),
-                                           .rotation = Json::array({0, kYaw[st.h], 0}),
-                                           .components = {Box(Arr3(0.6, 0.6, 0.6)), rb,
-                                                          Mesh("Cube", "", Json::array({1, 1, 1, 0.7})), la}}));
+  SceneNode* demo =
+      S.Root(S.Obj("Line2", {.position = P3(st.x, 0.5 + hover, st.z),
+                             .rotation = Json::array({0, kYaw[st.h], 0}),
+                             .components = {Box(Arr3(0.6, 0.6, 0.6)), rb,
+                                            Mesh("Cube", "", Json::array({1, 1, 1, 0.7})), la}}));
   const Placed a = Place(t0);
   const Json vol = a.h == 0 ? Arr3(3, 1.2, 0.4) : Arr3(0.4, 1.2, 3);
   Json start = Json::object();
@@ -1298,9 +1340,9 @@ void LevelBuilder::BuildDemoLine(const Json& item) {
   start["LineAnimation"] = demo->id;
   start["LineDir"] = st.h == 0 ? Json::array({0, 0, 0}) : Json::array({0, 90, 0});
   start["HideLine"] = false;
-  S.Obj("LineAnimationTrigger", {.position = P3(a.x, 0.5, a.z),
-                                 .components = {Box(vol, true), start},
-                                 .parent = propRoot_});
+  S.Obj(
+      "LineAnimationTrigger",
+      {.position = P3(a.x, 0.5, a.z), .components = {Box(vol, true), start}, .parent = propRoot_});
   const Placed e = Place(t1);
   const Json evol = e.h == 0 ? Arr3(3, 0.8, 0.4) : Arr3(0.4, 0.8, 3);
   Json stop = Json::object();
@@ -1383,11 +1425,12 @@ void LevelBuilder::BuildScenery() {
         continue;
       }
       const double tone = rng_.Uniform(0.8, 1.1);
-      S.Obj("Pillar", {.position = P3(a.x, hgt / 2 - 2, a.z),
-                       .scale = Arr3(1.2, hgt + 4, 1.2),
-                       .components = {Mesh(pillarMesh, "", Colours::ToJson(Colours::Shade(pillarC, tone)))},
-                       .isStatic = true,
-                       .parent = root});
+      S.Obj("Pillar",
+            {.position = P3(a.x, hgt / 2 - 2, a.z),
+             .scale = Arr3(1.2, hgt + 4, 1.2),
+             .components = {Mesh(pillarMesh, "", Colours::ToJson(Colours::Shade(pillarC, tone)))},
+             .isStatic = true,
+             .parent = root});
     }
   }
   // Floating blocks far below: depth under the track.
@@ -1399,11 +1442,12 @@ void LevelBuilder::BuildScenery() {
     const double s = rng_.Uniform(2, 6);
     const double y = rng_.Uniform(-40, -18);
     const double tone = rng_.Uniform(0.5, 0.8);
-    S.Obj("DeepBlock", {.position = P3(a.x, y, a.z),
-                        .scale = Arr3(s, s, s),
-                        .components = {Mesh("Cube", "", Colours::ToJson(Colours::Shade(pillarC, tone)))},
-                        .isStatic = true,
-                        .parent = root});
+    S.Obj("DeepBlock",
+          {.position = P3(a.x, y, a.z),
+           .scale = Arr3(s, s, s),
+           .components = {Mesh("Cube", "", Colours::ToJson(Colours::Shade(pillarC, tone)))},
+           .isStatic = true,
+           .parent = root});
   }
 }
 
@@ -1444,19 +1488,22 @@ void LevelBuilder::BuildTrain(const Json& plan) {
     keys.push_back(Json::array({k[0], k[1], k[2], k[3]}));
   }
   const Json ctrl = {
-      {"clips", Json::array({Json{{"name", "train1"},
-                                  {"length", Round(endT, 4)},
-                                  {"curves", Json::array({Json{{"path", ""},
-                                                               {"property", "localPosition"},
-                                                               {"keys", keys}}})}}})},
-      {"states", Json::array({Json{{"name", "Idle"}}, Json{{"name", "train1"}, {"clip", "train1"}}})}};
+      {"clips",
+       Json::array({Json{
+           {"name", "train1"},
+           {"length", Round(endT, 4)},
+           {"curves",
+            Json::array({Json{{"path", ""}, {"property", "localPosition"}, {"keys", keys}}})}}})},
+      {"states",
+       Json::array({Json{{"name", "Idle"}}, Json{{"name", "train1"}, {"clip", "train1"}}})}};
   const Rgba c = Colours::FromScript(Get(plan, "color", "#C62828"));
   std::vector<SceneNode*> cars;
   for (int i = 0; i < carsN; ++i) {
-    cars.push_back(S.Obj("car" + std::to_string(i),
-                         {.position = P3(0, 0.9, -2.6 * i),
-                          .scale = Arr3(1.6, 1.6, 2.3),
-                          .components = {Mesh("Cube", "", Colours::ToJson(Colours::Shade(c, 1.0 - 0.08 * i)))}}));
+    cars.push_back(S.Obj(
+        "car" + std::to_string(i),
+        {.position = P3(0, 0.9, -2.6 * i),
+         .scale = Arr3(1.6, 1.6, 2.3),
+         .components = {Mesh("Cube", "", Colours::ToJson(Colours::Shade(c, 1.0 - 0.08 * i)))}}));
     run.cars.push_back({{0, 0.9, Round(-2.6 * i, 5)}, {1.6, 1.6, 2.3}});
   }
   const double yaw = Round(std::atan2(dx, dz) * (180.0 / M_PI), 3);
@@ -1505,9 +1552,13 @@ void LevelBuilder::BuildGuide() {
   for (const auto& [name, off] : cubes) {
     const double cx = c.x + d.dx * off, cz = c.z + d.dz * off;
     const Json size = old == 0 ? Arr3(2, 0.2, 1.5) : Arr3(1.5, 0.2, 2);
-    S.Obj(name, {.position = P3(cx, -0.1, cz), .components = {Box(size)}, .isStatic = true, .parent = tips});
+    S.Obj(name, {.position = P3(cx, -0.1, cz),
+                 .components = {Box(size)},
+                 .isStatic = true,
+                 .parent = tips});
   }
-  SceneNode* tip = S.Obj("scene_tips", {.position = P3(c.x, 2.0, c.z), .active = false, .parent = tips});
+  SceneNode* tip =
+      S.Obj("scene_tips", {.position = P3(c.x, 2.0, c.z), .active = false, .parent = tips});
   // The word itself, a sign standing over the corner and turned to the camera's heading (the
   // line pops the group to (1.93, 19.3, 1.93): the sign's scale undoes that, and a turn about
   // the vertical keeps it unsheared).
@@ -1519,12 +1570,13 @@ void LevelBuilder::BuildGuide() {
     m["color"] = Json::array({1, 1, 1, 1});
     m["texture"] = std::string("UI/word_") + name;
     m["transparent"] = true;
-    S.Obj(name, {.position = P3(0, 0, 0),
-                 .scale = Arr3(Round(4.5 / 1.9305, 4), Round(1.5 / 19.305, 5), Round(1 / 1.9305, 4)),
-                 .rotation = Json::array({0, yaw, 0}),
-                 .components = {m},
-                 .active = false,
-                 .parent = tip});
+    S.Obj(name,
+          {.position = P3(0, 0, 0),
+           .scale = Arr3(Round(4.5 / 1.9305, 4), Round(1.5 / 19.305, 5), Round(1 / 1.9305, 4)),
+           .rotation = Json::array({0, yaw, 0}),
+           .components = {m},
+           .active = false,
+           .parent = tip});
   }
 }
 

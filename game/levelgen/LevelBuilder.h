@@ -48,7 +48,7 @@ class LevelBuilder {
 
  private:
   struct TrainRun {
-    std::vector<std::array<double, 4>> keys;  // t, x, y, z
+    std::vector<std::array<double, 4>> keys;                                    // t, x, y, z
     std::vector<std::pair<std::array<double, 3>, std::array<double, 3>>> cars;  // position, scale
     double yaw = 0;
   };

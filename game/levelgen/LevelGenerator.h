@@ -9,8 +9,8 @@
 namespace vireon::levelgen {
 
 struct GeneratedScene {
-  std::string sceneJson;   ///< the scene file, one line
-  std::string reportJson;  ///< what the build measured (turns, look-ahead, warnings)
+  std::string sceneJson;               ///< the scene file, one line
+  std::string reportJson;              ///< what the build measured (turns, look-ahead, warnings)
   std::vector<unsigned char> tilePng;  ///< Textures/<song>/tile.png
   std::string texturePath;             ///< "Textures/<song>/tile", as the scene names it
   std::vector<double> turnTimes;       ///< song times (s) of the turns as laid out

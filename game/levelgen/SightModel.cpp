@@ -41,11 +41,12 @@ std::string Shown(const Json& o, const char* key) {
 std::vector<SkyColour> SightModel::Skies(const Json& script) {
   const Json& theme = Obj(script, "theme");
   const std::string sky = Hex(theme, "sky", "#9FD3E6");
-  std::vector<SkyColour> out = {{sky, "the sky"}, {Hex(Obj(script, "fog"), "color", sky), "the fog"}};
+  std::vector<SkyColour> out = {{sky, "the sky"},
+                                {Hex(Obj(script, "fog"), "color", sky), "the fog"}};
   for (const auto& lens : List(script, "lenses")) {
     const std::string kind = Need(lens, "type").get<std::string>();
-    const std::string where =
-        "the " + kind + " at beat " + (lens.contains("beat") ? Shown(lens, "beat") : Shown(lens, "time"));
+    const std::string where = "the " + kind + " at beat " +
+                              (lens.contains("beat") ? Shown(lens, "beat") : Shown(lens, "time"));
     if (kind == "FogLens" && lens.contains("newColor"))
       out.push_back({Colours::HexOf(lens["newColor"], "newColor"), where});
     // A flash that recovers is judged frame by frame in the running level; one that keeps its
@@ -60,7 +61,7 @@ std::vector<SkyColour> SightModel::Skies(const Json& script) {
 void SightModel::CheckContrast(const Json& script) {
   const Json& theme = Obj(script, "theme");
   const std::vector<std::pair<const char*, const char*>> keys = {{"tileA", "#E9E4D8"},
-                                                                  {"tileB", "#D8D0BE"}};
+                                                                 {"tileB", "#D8D0BE"}};
   const auto skies = Skies(script);
   for (const auto& [key, fallback] : keys) {
     const std::string tile = Hex(theme, key, fallback);
@@ -97,8 +98,8 @@ std::vector<ContrastEntry> SightModel::CheckLineAgainstSkies(const Json& script)
       report.push_back({line, s.colour, s.where, Round(d, 1)});
       if (d < kMinTrackContrast)
         throw ScriptError(lwhere + " (" + line + ") is too close to " + s.where + ", " + s.colour +
-                          " (difference " + Fixed(d, 1) + ", at least " +
-                          Short(kMinTrackContrast) + " needed)");
+                          " (difference " + Fixed(d, 1) + ", at least " + Short(kMinTrackContrast) +
+                          " needed)");
     }
   }
   return report;
@@ -151,7 +152,8 @@ void SightModel::CheckOrbits(const Json& lenses, const WhenFn& when) {
   for (std::size_t i = 0; i < cams.size(); ++i) {
     const auto& [t, lens] = cams[i];
     if (!lens->value("IsSurround", false)) continue;
-    const double angle = Number(*lens, "SurroundAngle", 360), speed = Number(*lens, "SurroundSpeed", 25);
+    const double angle = Number(*lens, "SurroundAngle", 360),
+                 speed = Number(*lens, "SurroundSpeed", 25);
     const double done = t + std::max(0.0, angle - 10) / std::max(speed, 1e-6) + kOrbitReturn;
     for (std::size_t k = i + 1; k < cams.size(); ++k)
       if (cams[k].first < done)

@@ -24,10 +24,10 @@ struct ContrastEntry {
 
 class SightModel {
  public:
-  static constexpr double kMinTrackContrast = 20;  ///< CIE76, each tile tone against each sky
-  static constexpr double kOrbitReturn = 1.0;  ///< s an orbit's camera takes to settle again
-  static constexpr double kMinLookAhead = 1.5;      ///< s of track a player must see coming
-  static constexpr double kLookAheadBefore = 0.3;   ///< s before a turn its look-ahead is taken
+  static constexpr double kMinTrackContrast = 20;    ///< CIE76, each tile tone against each sky
+  static constexpr double kOrbitReturn = 1.0;        ///< s an orbit's camera takes to settle again
+  static constexpr double kMinLookAhead = 1.5;       ///< s of track a player must see coming
+  static constexpr double kLookAheadBefore = 0.3;    ///< s before a turn its look-ahead is taken
   static constexpr double kAspect = 720.0 / 1280.0;  ///< the portrait frame, width over height
 
   /// Every sky colour the level holds for longer than a flash.

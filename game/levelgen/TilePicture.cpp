@@ -14,7 +14,8 @@ void Be32(std::vector<unsigned char>& out, std::uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<unsigned char>(v >> s));
 }
 
-void Chunk(std::vector<unsigned char>& png, const char* kind, const std::vector<unsigned char>& data) {
+void Chunk(std::vector<unsigned char>& png, const char* kind,
+           const std::vector<unsigned char>& data) {
   Be32(png, static_cast<std::uint32_t>(data.size()));
   std::vector<unsigned char> body(kind, kind + 4);
   body.insert(body.end(), data.begin(), data.end());

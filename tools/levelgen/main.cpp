@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
                  "the scene file to write; its picture goes to "
                  "<content>/Textures/<song>/tile.png beside the scene's folder")
       ->required();
-  app.add_option("--songgen", songgen, "songgen program that reads a .song")
-      ->capture_default_str();
+  app.add_option("--songgen", songgen, "songgen program that reads a .song")->capture_default_str();
   app.add_flag("--report", report, "print the layout report");
   try {
     app.parse(argc, argv);

@@ -253,10 +253,12 @@ void LevelBuilder::CheckLookAhead() {
     report_["turns"][i]["lookAhead"] = Round(worst, 2);
     shortest.push_back(worst);
     if (worst < SightModel::kMinLookAhead)
-      throw ScriptError("the turn at " + Fixed(f * kDt, 2) + " s shows " + Fixed(worst, 2) +
-                        " s of the track coming; at least " + Short(SightModel::kMinLookAhead) +
-                        " s needed (a nearer fog, a far or low camera, or an orbit looking across "
-                        "the track)");
+      throw ScriptError(
+          "the turn at " + Fixed(f * kDt, 2) + " s shows " + Fixed(worst, 2) +
+              " s of the track coming; at least " + Short(SightModel::kMinLookAhead) +
+              " s needed (a nearer fog, a far or low camera, or an orbit looking across "
+              "the track)",
+          Subject::Turn, f * kDt);
   }
   if (!shortest.empty()) {
     std::sort(shortest.begin(), shortest.end());
@@ -362,8 +364,9 @@ void LevelBuilder::CheckPlateOffCorners(double t, double length) {
     const double tc = path_->corners()[i].frame * kDt;
     if (t - margin < tc && tc < tEnd + margin)
       throw ScriptError("the colour plate at " + Fixed(t, 2) + " s (" + G(length) +
-                        " units) meets the corner at " + Fixed(tc, 2) +
-                        " s: it must lie on one straight, clear of the corner plates");
+                            " units) meets the corner at " + Fixed(tc, 2) +
+                            " s: it must lie on one straight, clear of the corner plates",
+                        Subject::Prop, t);
   }
 }
 
@@ -405,7 +408,8 @@ void LevelBuilder::CheckScript() {
   CheckWindow();
   const double endT = BeatTime(AsNumber(Need(s_, "endBeat"), "endBeat"));
   if (!turnFrames_.empty() && turnFrames_.back() * kDt >= endT - 0.5)
-    throw ScriptError("the last turn must come at least 0.5 s before the end trigger");
+    throw ScriptError("the last turn must come at least 0.5 s before the end trigger",
+                      Subject::Turn, turnFrames_.back() * kDt);
   for (std::size_t i = 0; i < turnBeats_.size(); ++i) {
     Json t = Json::object();
     t["beat"] = turnBeats_[i];
@@ -419,7 +423,8 @@ void LevelBuilder::CheckScript() {
     for (const double f : turnFrames_)
       if (t0 - 0.3 < f * kDt && f * kDt < t0 + flight + 0.5)
         throw ScriptError("a turn at " + Fixed(f * kDt, 2) + " s falls in the jump at " +
-                          Fixed(t0, 2) + " s: the line would be in the air");
+                              Fixed(t0, 2) + " s: the line would be in the air",
+                          Subject::Turn, f * kDt);
   }
 }
 
@@ -654,11 +659,13 @@ void LevelBuilder::BuildCheckpoints() {
     const double gap = path_->NearestCornerSeconds(t);
     if (gap < 0.25)
       throw ScriptError("checkpoint " + std::to_string(n) + " at " + Repr(t) + " s is " +
-                        Fixed(gap, 3) + " s from a turn");
+                            Fixed(gap, 3) + " s from a turn",
+                        Subject::Checkpoint, t);
     for (const auto& [g0, g1] : gaps_)
       if (g0 - 0.3 < t && t < g1 + 0.3)
-        throw ScriptError("checkpoint " + std::to_string(n) + " at " + Repr(t) +
-                          " s is over a jump");
+        throw ScriptError(
+            "checkpoint " + std::to_string(n) + " at " + Repr(t) + " s is over a jump",
+            Subject::Checkpoint, t);
     const int h = path_->AtTime(t).heading;
     const std::string name = h == 1 ? "Respawn1" : "Respawn0";
     SceneNode* cp = CheckpointBox(t, name, cps);
@@ -838,7 +845,8 @@ void LevelBuilder::BuildEnd() {
   if (tGoal - tEnd < 0.8)
     throw ScriptError("the goal must be at least 0.8 s after the end trigger");
   for (const double f : turnFrames_)
-    if (f * kDt > tEnd - 0.3) throw ScriptError("no turn may follow the end trigger");
+    if (f * kDt > tEnd - 0.3)
+      throw ScriptError("no turn may follow the end trigger", Subject::Turn, f * kDt);
 }
 
 void LevelBuilder::BuildLine() {
@@ -1354,7 +1362,7 @@ void LevelBuilder::BuildDemoLine(const Json& item) {
                               .parent = propRoot_});
   for (const double f : turnFrames_)
     if (t0 < f * kDt && f * kDt < t1 && std::fabs(f * kDt - t0 - lead) < 0.2)
-      throw ScriptError("the demonstration line must not start on a turn");
+      throw ScriptError("the demonstration line must not start on a turn", Subject::Prop, t0);
 }
 
 // --- scenery ----------------------------------------------------------------------------

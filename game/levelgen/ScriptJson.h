@@ -11,10 +11,21 @@ namespace vireon::levelgen {
 
 using Json = nlohmann::ordered_json;
 
+/// What a refusal is about, so a generated script can be mended (a turn dropped, a prop moved)
+/// instead of failing.
+enum class Subject { Script, Turn, Checkpoint, Prop, Lens };
+
 /// A script the generator refuses: one line a level author can act on.
 class ScriptError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ScriptError(const std::string& what, Subject subject = Subject::Script, double at = 0)
+      : std::runtime_error(what), subject_(subject), at_(at) {}
+  Subject subject() const { return subject_; }
+  double at() const { return at_; }  ///< song time (s) of what is refused
+
+ private:
+  Subject subject_;
+  double at_;
 };
 
 /// x rounded to `digits` decimals the way a decimal printout rounds it (half to even on the

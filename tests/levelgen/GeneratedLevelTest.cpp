@@ -21,15 +21,16 @@ namespace {
 SongAnalysis Known(const std::string& name, const TempoMap& tempo) {
   SongAnalysis a;
   std::string error;
-  EXPECT_TRUE(KnownBeatsAnalysis(std::string(VIREON_SOURCE_DIR) + "/tools/songgen/songs/" + name +
-                                     ".song",
-                                 tempo, a, error))
+  EXPECT_TRUE(KnownBeatsAnalysis(
+      std::string(VIREON_SOURCE_DIR) + "/tools/songgen/songs/" + name + ".song", tempo, a, error))
       << error;
   return a;
 }
 
 // A tempo that moves: slower, then faster, with a swing of 6 % over four bars.
-TempoMap Moving() { return {{{0, 1.0}, {24, 1.12}, {72, 0.9}}, 0.06, 16, true}; }
+TempoMap Moving() {
+  return {{{0, 1.0}, {24, 1.12}, {72, 0.9}}, 0.06, 16, true};
+}
 
 json Chart(const vireon::GeneratedLevel& level) {
   const json scene = json::parse(level.sceneJson);
@@ -63,7 +64,9 @@ TEST(GeneratedLevel, EveryTurnFallsOnADetectedOnsetAtEveryDifficulty) {
       // Easy keeps fewer turns than normal, normal fewer than hard.
       EXPECT_GT(times.size(), previous);
       previous = times.size();
-      const double minGap = d == SongDifficulty::Easy ? 0.8 : d == SongDifficulty::Normal ? 0.45 : 0.3;
+      const double minGap = d == SongDifficulty::Easy     ? 0.8
+                            : d == SongDifficulty::Normal ? 0.45
+                                                          : 0.3;
       for (std::size_t i = 1; i < times.size(); ++i)
         EXPECT_GE(times[i].get<double>() - times[i - 1].get<double>(), minGap - 1e-3);
       EXPECT_FALSE(level.songMetaJson.empty());
@@ -78,8 +81,8 @@ TEST(GeneratedLevel, EasyTurnsOnlyOnStrongBeats) {
   const SongAnalysis a = Known("SailorAdventures", Moving());
   vireon::GeneratedLevel level;
   std::string error;
-  ASSERT_TRUE(vireon::GenerateLevelFromAnalysis(a, SongDifficulty::Easy, "Mine", "MySong", level,
-                                                error))
+  ASSERT_TRUE(
+      vireon::GenerateLevelFromAnalysis(a, SongDifficulty::Easy, "Mine", "MySong", level, error))
       << error;
   std::vector<float> s;
   for (const auto& o : a.onsets) s.push_back(o.strength);
@@ -90,7 +93,8 @@ TEST(GeneratedLevel, EasyTurnsOnlyOnStrongBeats) {
       return std::fabs(x.time - t.get<double>()) < std::fabs(y.time - t.get<double>());
     });
     bool down = false;
-    for (const int d : a.downbeats) down = down || std::fabs(a.beats[std::size_t(d)] - o->time) < 0.07;
+    for (const int d : a.downbeats)
+      down = down || std::fabs(a.beats[std::size_t(d)] - o->time) < 0.07;
     EXPECT_TRUE(down || o->strength >= strong) << "turn at " << t;
   }
 }
@@ -101,8 +105,8 @@ TEST(GeneratedLevel, TheMetadataCarriesTheDetectedBeats) {
   const SongAnalysis a = Known("Spring", Moving());
   vireon::GeneratedLevel level;
   std::string error;
-  ASSERT_TRUE(vireon::GenerateLevelFromAnalysis(a, SongDifficulty::Normal, "Mine", "MySong",
-                                                level, error))
+  ASSERT_TRUE(
+      vireon::GenerateLevelFromAnalysis(a, SongDifficulty::Normal, "Mine", "MySong", level, error))
       << error;
   const json meta = json::parse(level.songMetaJson);
   ASSERT_EQ(meta["beats"].size(), a.beats.size());
@@ -113,13 +117,14 @@ TEST(GeneratedLevel, TheMetadataCarriesTheDetectedBeats) {
 
 TEST(GeneratedLevel, SongsThatGiveNoLevelAreRefusedWithOneLine) {
   const SongAnalysis good = Known("Minuet", {});
-  const std::vector<std::tuple<const char*, std::function<void(SongAnalysis&)>, std::string,
-                               const char*>>
+  const std::vector<
+      std::tuple<const char*, std::function<void(SongAnalysis&)>, std::string, const char*>>
       cases = {
           {"no beats", [](SongAnalysis& a) { a.beats.resize(3); }, "MySong", "too few to lay"},
           {"no onsets", [](SongAnalysis& a) { a.onsets.clear(); }, "MySong", "no onsets"},
-          {"beats out of order", [](SongAnalysis& a) { std::reverse(a.beats.begin(), a.beats.end()); },
-           "MySong", "too few to lay"},
+          {"beats out of order",
+           [](SongAnalysis& a) { std::reverse(a.beats.begin(), a.beats.end()); }, "MySong",
+           "too few to lay"},
           {"song name with a folder", [](SongAnalysis&) {}, "../MySong", "cannot name a file"},
           {"empty song name", [](SongAnalysis&) {}, "", "cannot name a file"},
       };
@@ -128,8 +133,8 @@ TEST(GeneratedLevel, SongsThatGiveNoLevelAreRefusedWithOneLine) {
     edit(a);
     vireon::GeneratedLevel level;
     std::string error;
-    EXPECT_FALSE(vireon::GenerateLevelFromAnalysis(a, SongDifficulty::Normal, "Mine", name, level,
-                                                   error))
+    EXPECT_FALSE(
+        vireon::GenerateLevelFromAnalysis(a, SongDifficulty::Normal, "Mine", name, level, error))
         << what;
     EXPECT_NE(error.find(line), std::string::npos) << what << ": " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << what;

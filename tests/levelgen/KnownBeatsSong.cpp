@@ -55,8 +55,7 @@ bool KnownBeatsAnalysis(const std::filesystem::path& file, const TempoMap& tempo
   for (const auto& n : song->notes) starts[n.tick] += n.velocity / 127.0;
   double strongest = 0;
   for (const auto& [tick, s] : starts) strongest = std::max(strongest, s);
-  for (const auto& [tick, s] : starts)
-    out.onsets.push_back({timeOf(tick), float(s / strongest)});
+  for (const auto& [tick, s] : starts) out.onsets.push_back({timeOf(tick), float(s / strongest)});
   out.duration = at[std::size_t(beats)] + song->tailSeconds;
   // Sections as the score names them, by how many notes start in each beat of them.
   double busiest = 0;

@@ -30,18 +30,78 @@ struct Palette {
 
 const std::vector<Palette>& Palettes() {
   static const std::vector<Palette> p = {
-      {"#FFB031", "#F3EBDD", "#E4D6BD", "#4DB6AC", "#C8574F", "#A8DCEB", "#C9B58F", "#E8A33D",
-       "#7CC576", "#4DD0E1", "#FFD54F", {"#A8DCEB", "#B9C8F0", "#E9B48A", "#7F8C99"}},
-      {"#5589C3", "#FFFBEB", "#F2EEDA", "#F48FB1", "#7B5EA7", "#A8D8AE", "#8DBF86", "#F48FB1",
-       "#F8BBD0", "#4FC3F7", "#FFD54F", {"#A8D8AE", "#A5D6E8", "#C5B3E0", "#7F8C99"}},
-      {"#5589C3", "#FFFFFF", "#FDEEF3", "#BA68C8", "#AD1457", "#E8B0C4", "#E1A3B8", "#BA68C8",
-       "#F06292", "#81D4FA", "#FFE082", {"#E8B0C4", "#D7C4F0", "#F0A890", "#8E7CA8"}},
-      {"#FF4C4E", "#4A4F78", "#5C6291", "#00E5FF", "#7C4DFF", "#1B1C2E", "#4B4E7A", "#00E5FF",
-       "#FFEB3B", "#00E5FF", "#FFEB3B", {"#1B1C2E", "#14202A", "#2A1B3D", "#0B0B14"}},
-      {"#FD781B", "#6D4C41", "#795548", "#FFC107", "#B71C1C", "#2B1710", "#5D4037", "#FF7043",
-       "#FFC107", "#80DEEA", "#FFC107", {"#2B1710", "#1C1A24", "#421B10", "#120A08"}},
-      {"#FF8A00", "#E0F7FA", "#C6F0F5", "#26A69A", "#0D47A1", "#81D4FA", "#8D6E63", "#FFB74D",
-       "#FFCA28", "#26C6DA", "#FFD54F", {"#81D4FA", "#4FC3F7", "#FFCC80", "#5C8DB8"}},
+      {"#FFB031",
+       "#F3EBDD",
+       "#E4D6BD",
+       "#4DB6AC",
+       "#C8574F",
+       "#A8DCEB",
+       "#C9B58F",
+       "#E8A33D",
+       "#7CC576",
+       "#4DD0E1",
+       "#FFD54F",
+       {"#A8DCEB", "#B9C8F0", "#E9B48A", "#7F8C99"}},
+      {"#5589C3",
+       "#FFFBEB",
+       "#F2EEDA",
+       "#F48FB1",
+       "#7B5EA7",
+       "#A8D8AE",
+       "#8DBF86",
+       "#F48FB1",
+       "#F8BBD0",
+       "#4FC3F7",
+       "#FFD54F",
+       {"#A8D8AE", "#A5D6E8", "#C5B3E0", "#7F8C99"}},
+      {"#5589C3",
+       "#FFFFFF",
+       "#FDEEF3",
+       "#BA68C8",
+       "#AD1457",
+       "#E8B0C4",
+       "#E1A3B8",
+       "#BA68C8",
+       "#F06292",
+       "#81D4FA",
+       "#FFE082",
+       {"#E8B0C4", "#D7C4F0", "#F0A890", "#8E7CA8"}},
+      {"#FF4C4E",
+       "#4A4F78",
+       "#5C6291",
+       "#00E5FF",
+       "#7C4DFF",
+       "#1B1C2E",
+       "#4B4E7A",
+       "#00E5FF",
+       "#FFEB3B",
+       "#00E5FF",
+       "#FFEB3B",
+       {"#1B1C2E", "#14202A", "#2A1B3D", "#0B0B14"}},
+      {"#FD781B",
+       "#6D4C41",
+       "#795548",
+       "#FFC107",
+       "#B71C1C",
+       "#2B1710",
+       "#5D4037",
+       "#FF7043",
+       "#FFC107",
+       "#80DEEA",
+       "#FFC107",
+       {"#2B1710", "#1C1A24", "#421B10", "#120A08"}},
+      {"#FF8A00",
+       "#E0F7FA",
+       "#C6F0F5",
+       "#26A69A",
+       "#0D47A1",
+       "#81D4FA",
+       "#8D6E63",
+       "#FFB74D",
+       "#FFCA28",
+       "#26C6DA",
+       "#FFD54F",
+       {"#81D4FA", "#4FC3F7", "#FFCC80", "#5C8DB8"}},
   };
   return p;
 }
@@ -152,9 +212,10 @@ void AnalysisScript::ChooseTurns() {
     if (rank >= 0) candidates.push_back({o.time, rank, o.strength});
   }
   // The strongest first, each kept where no kept turn lies nearer than the minimum gap.
-  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    return a.rank != b.rank ? a.rank > b.rank : a.strength > b.strength;
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) {
+                     return a.rank != b.rank ? a.rank > b.rank : a.strength > b.strength;
+                   });
   std::vector<double> kept;
   for (const Candidate& c : candidates) {
     if (kept.size() >= rules.maxTurns) break;
@@ -224,8 +285,8 @@ void AnalysisScript::PlaceCheckpoints() {
   const double span = endTime_ - firstTurnAt_;
   if (span < 20) return;  // a short song is played through from the start
   for (const double share : {0.25, 0.5, 0.75}) {
-    const double t = ClearTime(firstTurnAt_ + share * span, kCheckpointMargin, firstTurnAt_,
-                               endTime_ - 1.0);
+    const double t =
+        ClearTime(firstTurnAt_ + share * span, kCheckpointMargin, firstTurnAt_, endTime_ - 1.0);
     if (t > 0 && (checkpoints_.empty() || t - checkpoints_.back() > 5)) checkpoints_.push_back(t);
   }
 }
@@ -281,13 +342,13 @@ void AnalysisScript::DressSections() {
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const SongSection& s = sections[i];
     if (!(s.end > s.start) || s.start >= endTime_ - 1) continue;
-    const double rank =
-        energies.size() > 1
-            ? double(std::lower_bound(energies.begin(), energies.end(), s.energy) - energies.begin()) /
-                  double(energies.size() - 1)
-            : 0.0;
-    const std::size_t skyIndex =
-        std::min(skies.size() - 1, static_cast<std::size_t>(std::lround(rank * double(skies.size() - 1))));
+    const double rank = energies.size() > 1
+                            ? double(std::lower_bound(energies.begin(), energies.end(), s.energy) -
+                                     energies.begin()) /
+                                  double(energies.size() - 1)
+                            : 0.0;
+    const std::size_t skyIndex = std::min(
+        skies.size() - 1, static_cast<std::size_t>(std::lround(rank * double(skies.size() - 1))));
     const std::string sky = skies[skyIndex];
     const double lo = std::max(0.5, s.start - 0.5), hi = std::min(s.end, endTime_ - 1.0);
     if (sky != lastSky && i > 0) {
@@ -410,10 +471,8 @@ Json AnalysisScript::Write() const {
   s["crowns"] = crowns;
   s["theme"] = theme_;
   s["fog"] = Json{{"start", 28}, {"end", 90}, {"color", theme_["sky"]}};
-  s["camera"] = Json{{"rotate", Json::array({45, 45, 0})},
-                     {"distance", 26},
-                     {"fov", 50},
-                     {"followSpeed", 2.5}};
+  s["camera"] = Json{
+      {"rotate", Json::array({45, 45, 0})}, {"distance", 26}, {"fov", 50}, {"followSpeed", 2.5}};
   const auto timed = [](const std::vector<Item>& items) {
     Json out = Json::array();
     for (const Item& i : items) {
@@ -453,8 +512,8 @@ Json AnalysisScript::SongMeta() const {
   for (const auto& s : song_.sections)
     sections.push_back(Json{{"start", s.start}, {"end", s.end}, {"energy", s.energy}});
   m["sections"] = sections;
-  m["loudness"] = Json{{"song", Json{{"integratedLufs", song_.loudnessLufs},
-                                     {"truePeakDbtp", song_.truePeakDb}}}};
+  m["loudness"] = Json{
+      {"song", Json{{"integratedLufs", song_.loudnessLufs}, {"truePeakDbtp", song_.truePeakDb}}}};
   m["difficulty"] = Name(difficulty_);
   return m;
 }

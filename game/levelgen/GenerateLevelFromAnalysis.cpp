@@ -14,8 +14,8 @@ using levelgen::ScriptError;
 bool GenerateLevelFromAnalysis(const SongAnalysis& song, SongDifficulty difficulty,
                                const std::string& levelName, const std::string& songName,
                                GeneratedLevel& out, std::string& error) {
-  if (songName.empty() || songName.find_first_of("/\\") != std::string::npos ||
-      songName == "." || songName == "..") {
+  if (songName.empty() || songName.find_first_of("/\\") != std::string::npos || songName == "." ||
+      songName == "..") {
     error = "the song's name '" + songName + "' cannot name a file";
     return false;
   }

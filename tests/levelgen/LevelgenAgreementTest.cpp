@@ -75,8 +75,9 @@ TEST_P(Agreement, BothGeneratorsMakeTheSameScene) {
   fs::create_directories(dir / "Scenes");
   const fs::path scriptFile = src / "tools/levelgen/levels" / (script + ".json");
   const fs::path songFile = src / "tools/songgen/songs" / (script + ".song");
-  const std::string py = std::string(VIREON_PYTHON) + " '" + (src / "tools/levelgen/levelgen.py").string() +
-                         "' '" + scriptFile.string() + "' '" + songFile.string() + "' '" +
+  const std::string py = std::string(VIREON_PYTHON) + " '" +
+                         (src / "tools/levelgen/levelgen.py").string() + "' '" +
+                         scriptFile.string() + "' '" + songFile.string() + "' '" +
                          (dir / "Scenes/reference.json").string() + "' --songgen '" +
                          VIREON_SONGGEN + "' --report > '" + (dir / "report.json").string() + "'";
   ASSERT_EQ(std::system(py.c_str()), 0) << py;
@@ -87,11 +88,12 @@ TEST_P(Agreement, BothGeneratorsMakeTheSameScene) {
             0);
   vireon::levelgen::GeneratedScene scene;
   std::string error;
-  ASSERT_TRUE(vireon::levelgen::LevelGenerator::Generate(Slurp(scriptFile), Slurp(meta), scene, error))
+  ASSERT_TRUE(
+      vireon::levelgen::LevelGenerator::Generate(Slurp(scriptFile), Slurp(meta), scene, error))
       << error;
-  EXPECT_EQ(Differ(json::parse(Slurp(dir / "Scenes/reference.json")), json::parse(scene.sceneJson),
-                   ""),
-            "");
+  EXPECT_EQ(
+      Differ(json::parse(Slurp(dir / "Scenes/reference.json")), json::parse(scene.sceneJson), ""),
+      "");
   EXPECT_EQ(Differ(json::parse(Slurp(dir / "report.json")), json::parse(scene.reportJson), ""), "");
   const std::string png = Slurp(dir / (scene.texturePath + ".png"));
   EXPECT_EQ(png, std::string(scene.tilePng.begin(), scene.tilePng.end()));

@@ -39,7 +39,8 @@ TEST(MipChain, TexelsAverageTheTexelsTheyCover) {
   // 4x2 red ramp: 0, 40, 80, 120 on both rows; green marks the bottom row.
   std::vector<uint8_t> even;
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 4; ++x) even.insert(even.end(), {uint8_t(40 * x), uint8_t(y * 100), 0, 255});
+    for (int x = 0; x < 4; ++x)
+      even.insert(even.end(), {uint8_t(40 * x), uint8_t(y * 100), 0, 255});
   const std::vector<MipLevel> a = BuildMipChain(4, 2, even.data());
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(std::vector<uint8_t>(a[0].rgba.begin(), a[0].rgba.end()),

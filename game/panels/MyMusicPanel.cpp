@@ -117,8 +117,9 @@ void MyMusicPanel::Fields(eng::FieldList& f) {
 void MyMusicPanel::Awake() {
   (void)kHooked;
   gCurrent = this;
-  RegisterHandler("onRowClick",
-                  [this](std::string_view arg) { onRowClick(std::atoi(std::string(arg).c_str())); });
+  RegisterHandler("onRowClick", [this](std::string_view arg) {
+    onRowClick(std::atoi(std::string(arg).c_str()));
+  });
   RegisterHandler("onPageClick", [this](std::string_view arg) {
     onPageClick(std::atoi(std::string(arg).c_str()));
   });
@@ -228,8 +229,7 @@ void MyMusicPanel::onImportClick() {
     return;
   }
   std::string error;
-  if (!SongImports::Start(files_[static_cast<size_t>(selected_)], SongImports::difficulty(),
-                          error))
+  if (!SongImports::Start(files_[static_cast<size_t>(selected_)], SongImports::difficulty(), error))
     SetStatus(error);
   else
     SetStatus("");

@@ -20,7 +20,7 @@ TEST(MusicFolder, ReadFromUserDirsAsXdgUserDirDoes) {
       {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_MUSIC_DIR=\"$HOME/Audio/Mine\"\r\n",
        "/home/ana/Audio/Mine"},
       {"XDG_MUSIC_DIR=\"/srv/music\"", "/srv/music"},
-      {"XDG_MUSIC_DIR=\"$HOME/\"", ""},   // the home folder itself: none
+      {"XDG_MUSIC_DIR=\"$HOME/\"", ""},    // the home folder itself: none
       {"XDG_MUSIC_DIR=\"relative\"", ""},  // not absolute: ignored
       {"XDG_MUSIC_DIR=$HOME/Music", ""},   // not quoted: not the format
       {"XDG_VIDEOS_DIR=\"$HOME/Videos\"", ""},

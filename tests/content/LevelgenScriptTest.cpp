@@ -32,8 +32,7 @@ Result Generate(const std::function<void(json&)>& edit, const std::string& tag) 
   json script = json::parse(in);
   edit(script);
   std::ofstream(dir / "script.json") << script.dump();
-  const std::string cmd = std::string(VIREON_PYTHON) + " '" + VIREON_SOURCE_DIR +
-                          "/tools/levelgen/levelgen.py' '" + (dir / "script.json").string() +
+  const std::string cmd = std::string("'") + VIREON_LEVELGEN + "' '" + (dir / "script.json").string() +
                           "' '" + VIREON_SOURCE_DIR + "/tools/songgen/songs/Minuet.song' '" +
                           (dir / "Scenes" / "Minuet.json").string() + "' --songgen '" +
                           VIREON_SONGGEN + "' 2>'" + (dir / "err.txt").string() + "'";

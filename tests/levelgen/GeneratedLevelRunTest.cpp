@@ -4,8 +4,8 @@
 // played by eye with a normal error of sd 35 ms (at least half the runs finish, normal
 // difficulty). 10 seeded runs by default; VIREON_GENERATED_RUNS=100 plays the full set.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <zip.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,7 +62,8 @@ bool Mount(int id, const std::string& tag, Played& out, std::string& why) {
     return false;
   out.dataDir = FreshDataDir("generated-" + tag + "-" + eng::Ascii::Lower(song));
   fs::create_directories(fs::path(out.dataDir) / "SaveData");
-  const std::string file = (fs::path(out.dataDir) / "SaveData" / eng::Ascii::Lower(out.name)).string();
+  const std::string file =
+      (fs::path(out.dataDir) / "SaveData" / eng::Ascii::Lower(out.name)).string();
   int err = 0;
   zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!z) {
@@ -102,9 +103,10 @@ TEST_P(GeneratedLevelRun, AutoRunShowsEveryTurnAndFinishes) {
   Played p;
   std::string why;
   if (!Mount(GetParam(), "sight", p, why)) GTEST_SKIP() << why;
-  DriverRun run = RunDriver("level " + p.name +
-                                "\nsight on\nauto on\nstart\nbot wait 200\ndump sight\ndump session\nquit\n",
-                            p.dataDir, "--seed-prefs '" + p.dataDir + ".seed.json'");
+  DriverRun run =
+      RunDriver("level " + p.name +
+                    "\nsight on\nauto on\nstart\nbot wait 200\ndump sight\ndump session\nquit\n",
+                p.dataDir, "--seed-prefs '" + p.dataDir + ".seed.json'");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const auto dumps = Dumps(run);
   ASSERT_EQ(dumps.size(), 2u) << run.errors;
@@ -132,8 +134,8 @@ TEST_P(GeneratedLevelRun, HalfTheGaussianRunsByEyeFinish) {
   for (std::size_t i = 1; i < dumps.size(); i += 2)
     finished += dumps[i]["gamePercent"].get<double>() >= 1.0 ? 1 : 0;
   const std::size_t turns = dumps[0]["turns"].get<std::size_t>();
-  std::cout << p.name << " (generated, normal, " << turns << " turns): by eye, gaussian sd 35 ms: "
-            << finished << "/" << runs << " finished\n";
+  std::cout << p.name << " (generated, normal, " << turns
+            << " turns): by eye, gaussian sd 35 ms: " << finished << "/" << runs << " finished\n";
   RecordProperty("gaussianByEyeRate", std::to_string(double(finished) / runs));
   EXPECT_GE(double(finished) / runs, 0.5);
 }

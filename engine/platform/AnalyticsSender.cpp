@@ -70,7 +70,7 @@ bool AppendBytes(const fs::path& file, const std::string& bytes) {
 }
 
 bool Retryable(int status) {
-  return status == 408 || status == 429 || status >= 500;
+  return status == 408 || status == 429;
 }
 
 }  // namespace
@@ -191,6 +191,8 @@ bool AnalyticsSender::Reject(const std::string& lines, const char* why) {
 }
 
 void AnalyticsSender::Acknowledge(int64_t next) {
+  // Batches halved after 5xx go back to full size once the failing batch is behind us.
+  if (next >= splitEnd_) splitLimit_ = 0, splitEnd_ = 0;
   bool saved = false;
   {
     std::lock_guard lock(mutex_);
@@ -226,7 +228,8 @@ AnalyticsSender::Outcome AnalyticsSender::SendOnce() {
   // Bytes below written_ never change while this thread does not compact, so the read needs
   // no lock: Send() on the main thread never waits for it.
   const int64_t unsent = upTo - from;
-  const size_t maxLines = lineLimit_ ? lineLimit_ : std::max<size_t>(1, settings_.batchLines);
+  size_t maxLines = lineLimit_ ? lineLimit_ : std::max<size_t>(1, settings_.batchLines);
+  if (splitLimit_) maxLines = std::min(maxLines, splitLimit_);
   std::string piece;
   // Read in pieces until the batch is whole, so a batch reads little more than it sends.
   const size_t cap = std::max<size_t>(1, settings_.batchBytes);
@@ -312,6 +315,7 @@ AnalyticsSender::Outcome AnalyticsSender::SendOnce() {
     return Outcome::Sent;
   }
   if (Retryable(r.status)) {
+    // Overload and time-outs are about the moment, not the batch: no cap.
     log::Warn("analytics: the collector answered {}; retrying later", r.status);
     return Outcome::Retry;
   }
@@ -326,17 +330,37 @@ AnalyticsSender::Outcome AnalyticsSender::SendOnce() {
     Acknowledge(next);
     return Outcome::Sent;
   }
+  // A 5xx may be the batch itself (a store that cannot parse one line answers 500 to the whole
+  // batch, as often as it is sent), so it counts toward the cap like a refusal. At the cap a
+  // batch of several lines is halved instead of rejected: the lines the store can take still
+  // arrive, and only the line it keeps failing reaches the rejected file.
+  const bool serverError = r.status >= 500;
   int refusals = 0;
   {
     std::lock_guard lock(mutex_);
     refusals = ++refusals_;
   }
   const std::string location = r.header("location");
-  log::Warn("analytics: the collector answered {}{}; batch of {} lines kept (refusal {} of {})",
+  log::Warn("analytics: the collector answered {}{}; batch of {} lines kept ({} {} of {})",
             r.status, location.empty() ? "" : " (moved to " + location + ", not followed)", lines,
-            refusals, settings_.refusedAttempts);
+            serverError ? "failure" : "refusal", refusals, settings_.refusedAttempts);
   if (refusals >= settings_.refusedAttempts) {
-    if (!Reject(piece, "refused too often")) return Outcome::Refused;
+    if (serverError && lines > 1) {
+      splitLimit_ = std::max<size_t>(1, lines / 2);
+      splitEnd_ = std::max(splitEnd_, next);
+      {
+        std::lock_guard lock(mutex_);
+        refusals_ = 0;
+      }
+      SaveState(from, 0);
+      log::Info(
+          "analytics: the collector failed a batch of {} lines {} times; sending {} at a "
+          "time",
+          lines, refusals, splitLimit_);
+      return Outcome::Split;
+    }
+    if (!Reject(piece, serverError ? "failed by the collector too often" : "refused too often"))
+      return Outcome::Refused;
     Acknowledge(next);
     return Outcome::Sent;
   }

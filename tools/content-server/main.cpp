@@ -4,7 +4,7 @@
 //   vireon-content-server --root DIR --port N [--drop-after BYTES] [--ignore-range]
 //                         [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S] [--drip MS]
 //                         [--collector FILE] [--collect-faults LIST] [--collect-delay MS]
-//                         [--collect-limit BYTES] (--help)
+//                         [--collect-limit BYTES] [--collect-poison TEXT] (--help)
 //
 // With --collector, POST /collect takes analytics events as JSON lines and appends each new
 // one to FILE; an event whose "id" the file already holds is dropped (a client resending a
@@ -13,7 +13,9 @@
 // "rejected":["id",...]}. A body over --collect-limit bytes (1 MiB) answers 413.
 // --collect-faults "404x3,302,500" answers the first POSTs with these statuses instead, in
 // order (a 302 points at /moved, which takes anything with a 200 and keeps nothing);
-// --collect-delay keeps a batch, then waits before answering (a client killed meanwhile).
+// --collect-delay keeps a batch, then waits before answering (a client killed meanwhile);
+// --collect-poison answers 500 to every batch that holds TEXT and keeps none of it, as a store
+// that cannot parse one line of a batch does.
 //
 // Prints "port N" once listening (useful with --port 0), then one line per request:
 //   "GET /path range=bytes=N- status=206"
@@ -56,6 +58,7 @@ struct Options {
   std::string collectFaults;  // statuses for the first POSTs: "404x3,302,500"
   long long collectDelayMs = 0;
   long long collectLimit = 1 << 20;
+  std::string collectPoison;  // a batch holding this is answered 500, none of it kept
 };
 
 // "404x3,302" as {404, 404, 404, 302}; nullopt when malformed.
@@ -198,6 +201,9 @@ static int Run(int argc, char** argv) {
   app.add_option("--collect-limit", o.collectLimit, "Largest batch taken; larger ones get 413")
       ->type_name("BYTES")
       ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()));
+  app.add_option("--collect-poison", o.collectPoison,
+                 "Answer 500 to every batch that holds this text, keeping none of it")
+      ->type_name("TEXT");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -318,6 +324,9 @@ static int Run(int argc, char** argv) {
     } else if (!collector) {
       status = 404;
       res.set_content("no collector\n", "text/plain");
+    } else if (!o.collectPoison.empty() && req.body.find(o.collectPoison) != std::string::npos) {
+      status = 500;
+      res.set_content("cannot parse the batch\n", "text/plain");
     } else if (static_cast<long long>(req.body.size()) > o.collectLimit) {
       status = 413;
       res.set_content("batch too large\n", "text/plain");

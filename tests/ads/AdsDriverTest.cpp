@@ -4,6 +4,8 @@
 // driver arms.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -236,6 +238,84 @@ TEST(AdsDriver, HouseVideoClosedEarlyDoesNotCountAnInterstitialAlwaysDoes) {
   EXPECT_EQ(ads["requests"][1]["ok"], true);
   EXPECT_EQ(ads["house"]["DailyWatchOurAdsCount"], 0);
   EXPECT_EQ(ads["house"]["DailyInterstitialOurAdsCount"], 1);
+}
+
+// The game installed at `dir` without the content files named in `missing`: the executable
+// (a hard link, or a copy) beside a content-roots.txt whose roots mirror the build's, each file
+// a link to the build's, those named left out.
+std::string InstallWithout(const std::string& dir, const std::set<std::string>& missing) {
+  namespace fs = std::filesystem;
+  const fs::path built = fs::path(VIREON_BINARY_DIR) / "apps/vireon";
+  const fs::path bin = fs::path(dir) / "bin";
+  fs::create_directories(bin);
+  std::error_code ec;
+  fs::create_hard_link(built / "vireon", bin / "vireon", ec);
+  if (ec) fs::copy_file(built / "vireon", bin / "vireon");
+  std::ofstream roots(bin / "content-roots.txt");
+  std::ifstream list(built / "content-roots.txt");
+  int n = 0;
+  for (std::string line; std::getline(list, line);) {
+    const fs::path from = fs::weakly_canonical(built / line);
+    const fs::path to = fs::path(dir) / ("content" + std::to_string(n++));
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator();
+         ++it) {
+      if (!it->is_regular_file()) continue;
+      const fs::path rel = fs::relative(it->path(), from);
+      if (missing.count(rel.generic_string())) continue;
+      fs::create_directories((to / rel).parent_path());
+      fs::create_symlink(it->path(), to / rel);
+    }
+    roots << to.string() << "\n";
+  }
+  std::ifstream packages(built / "packages-root.txt");
+  std::string line;
+  std::getline(packages, line);
+  std::ofstream(bin / "packages-root.txt") << fs::weakly_canonical(built / line).string() << "\n";
+  return (bin / "vireon").string();
+}
+
+// The house ad needs something to show: without the clip the end picture stands in; with
+// neither, a request is refused at once (false) instead of an empty page with an Install
+// button, and nothing is counted.
+TEST(AdsDriver, HouseAdWithNothingToShowIsNotShown) {
+  struct Case {
+    const char* name;
+    std::set<std::string> missing;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"no clip: the end picture stands in", {"Ads/HouseVideo.gif"}, true},
+      {"neither clip nor end picture",
+       {"Ads/HouseVideo.gif", "Ads/HouseVideo.json", "Ads/HouseEnd.png"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string install = FreshDataDir("ads_house_empty_install");
+    const std::string exe = InstallWithout(install, c.missing);
+    const std::string dir = FreshDataDir("ads_house_empty");
+    const std::string script =
+        "ad await idle\n"
+        "ad request interstitial\n"
+        "frames 3\n"
+        "dump ads\n";
+    auto run = RunDriverAt(exe, script, dir, Offline(dir));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const json ads = Dumps(run, "requests").back();
+    const json& player = ads["house"]["player"];
+    EXPECT_EQ(player["showing"], c.shown) << ads["house"].dump();
+    EXPECT_EQ(player["clipFrames"], 0);
+    if (c.shown) {
+      EXPECT_EQ(player["endPic"], true);
+      EXPECT_EQ(ads["requests"][0]["done"], false);  // playing
+      continue;
+    }
+    EXPECT_EQ(ads["requests"][0]["done"], true);
+    EXPECT_EQ(ads["requests"][0]["ok"], false);
+    EXPECT_EQ(ads["requests"][0]["calls"], 1);
+    EXPECT_EQ(ads["house"]["DailyInterstitialOurAdsCount"], 0);
+    EXPECT_NE(run.errors.find("house ad: nothing to show"), std::string::npos);
+  }
 }
 
 TEST(AdsDriver, AppOpenExpiresAfterFourHoursAndNeverCoversAShowing) {

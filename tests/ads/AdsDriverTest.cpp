@@ -89,12 +89,20 @@ TEST(AdsDriver, ProviderOrder) {
     std::vector<std::string> events;  // each sent exactly once
   };
   const std::vector<Case> cases = {
-      {"a loaded interstitial stands in for the video and pays on close",
-       "ad interstitial ok\nad request rewarded video_get_guide_mainPanel\nframes 3\n",
+      {"a loaded interstitial never stands in for the video: the rewarded video serves",
+       "ad interstitial ok\nad rewarded ok\nad request rewarded video_get_guide_mainPanel\nframes "
+       "3\n",
        true,
        "Admob",
-       "AdmobInterstitial",
-       {"AdMobInterRewardAdShowComplete"}},
+       "AdmobRewarded",
+       {"AdMobRewardAdShowComplete"}},
+      {"an interstitial alone does not serve a rewarded request: the house video does",
+       "ad await idle\nad interstitial ok\nad request rewarded video_get_guide_mainPanel\ndump "
+       "ads\nframes 1\nad watch\nframes 2\n",
+       true,
+       "OurAd",
+       "OurAd+VideoNetLoad",
+       {"AdMobRewardAdShowFail", "VideoNetRewardAdShowFail", "OurAdsRewardAdShowComplete"}},
       {"nothing loaded, video network idle: the house ad serves, the video network loads",
        "ad await idle\nad request rewarded video_get_guide_mainPanel\ndump ads\nframes 1\nad "
        "watch\nframes 2\n",
@@ -127,6 +135,7 @@ TEST(AdsDriver, ProviderOrder) {
     const json analytics = Dumps(run, "events").back();
     for (const auto& e : c.events)
       EXPECT_EQ(Count(analytics, e), 1) << e << " " << analytics.dump();
+    EXPECT_EQ(Count(analytics, "AdMobInterRewardAdShowComplete"), 0);
   }
 }
 

@@ -464,11 +464,16 @@ TEST(AdsDriver, TheMainPanelSwitchesTheBannerForm) {
   auto run = RunDriver(
       "prefs isAcceptProctol 1\nboot fill 0\nawait panel MainPanel 20\nad await idle 5\n"
       "dump ads\nclick UIManager/MainPanel/MainNode/StartBtn/btn\nframes 30\n"
+      "click UIManager/MainPanel/HandNode\nframes 2\nad await idle 5\ndump ads\n"
+      // the line runs off the floor; a retry brings the panel back with the hand up, and the
+      // tap starts the next run
+      "await panel SuccedPanel 60\nwait 3\nclick UIManager/SuccedPanel/root/RetryBtn\n"
+      "await panel MainPanel 20\nframes 5\nad await idle 5\ndump ads\ndump menu\n"
       "click UIManager/MainPanel/HandNode\nframes 2\nad await idle 5\ndump ads\n",
       dir, MenuFlags(dir, server->base()));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const auto ads = Dumps(run, "requests");
-  ASSERT_EQ(ads.size(), 2u);
+  ASSERT_EQ(ads.size(), 4u);
   const auto banner = [&](size_t i) { return ads[i]["primary"]["banner"]; };
   const auto backend = [&](size_t i) { return ads[i]["primary"]["backend"]["banner"]; };
   EXPECT_EQ(banner(0)["isBannerOrigin"], false);
@@ -476,6 +481,14 @@ TEST(AdsDriver, TheMainPanelSwitchesTheBannerForm) {
   EXPECT_EQ(banner(1)["isBannerOrigin"], true);
   EXPECT_EQ(backend(1)["collapsible"], false);
   EXPECT_EQ(banner(1)["loads"].get<int>(), banner(0)["loads"].get<int>() + 1);
+  // Back with the hand up: the run ended, the menu's banner until the next run starts.
+  const auto menu = Dumps(run, "panel");
+  ASSERT_FALSE(menu.empty());
+  EXPECT_EQ(menu.back()["panel"]["state"], "waiting") << menu.back().dump();
+  EXPECT_EQ(banner(2)["isBannerOrigin"], false);
+  EXPECT_EQ(backend(2)["collapsible"], true);
+  EXPECT_EQ(banner(3)["isBannerOrigin"], true);
+  EXPECT_EQ(backend(3)["collapsible"], false);
 }
 
 // The opening of the game shows the app-open ad when one loaded during the loading screen.

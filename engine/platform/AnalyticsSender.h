@@ -12,12 +12,11 @@
 //                            ignored, a body that is not JSON is a plain acknowledgement)
 //   no answer, 408, 429      retried with a doubling wait, as often as it takes
 //   413                      the batch is split in halves; a single line too large is rejected
-//   5xx                      retried with the same wait; after `refusedAttempts` such answers
-//                            a batch of several lines is halved (until the halves are past,
-//                            batches stay that size), a single line moves to the rejected file
 //   any other status         kept and retried with the same wait (3xx included: a POST never
-//                            follows a redirect); after `refusedAttempts` such answers the
-//                            batch moves to the rejected file
+//                            follows a redirect), counted; 5xx count the same way
+// After `refusedAttempts` counted answers the batch moves to the rejected file, unless a 5xx
+// was among them and it has several lines: then it is halved (until the halves are past,
+// batches stay that size), so a line the store cannot parse goes alone.
 // Nothing is deleted: a rejected line is appended to `rejectedFile` before it is
 // acknowledged. Once every line is acknowledged the file is emptied (compacted).
 #include <atomic>
@@ -77,15 +76,16 @@ class AnalyticsSender : public AnalyticsService {
   void Loop();
   Outcome SendOnce();  // worker: one batch
   bool Reject(const std::string& lines, const char* why);
-  void Acknowledge(int64_t next);                     // worker only
-  void SaveState(int64_t acked, int refusals) const;  // worker only
+  void Acknowledge(int64_t next);                                       // worker only
+  void SaveState(int64_t acked, int refusals, int serverErrors) const;  // worker only
 
   AnalyticsSenderSettings settings_;
   mutable std::mutex mutex_;
   std::condition_variable cv_;
-  int64_t acked_ = 0;    // guarded by mutex_
-  int64_t written_ = 0;  // size of the file after our last append; guarded by mutex_
-  int refusals_ = 0;     // refusals of the batch at acked_; guarded by mutex_
+  int64_t acked_ = 0;     // guarded by mutex_
+  int64_t written_ = 0;   // size of the file after our last append; guarded by mutex_
+  int refusals_ = 0;      // refusals and 5xx of the batch at acked_; guarded by mutex_
+  int serverErrors_ = 0;  // the 5xx among them; guarded by mutex_
   bool flushNow_ = false;
   size_t lineLimit_ = 0;   // worker: batch lines after a 413
   size_t splitLimit_ = 0;  // worker: batch lines while a batch that got 5xx is halved

@@ -137,6 +137,8 @@ TEST(AnalyticsSender, FaultsBeforeSuccessLoseAndRepeatNothing) {
       // 5xx count toward the cap, but a batch at the cap is halved, not rejected: these lines
       // arrive; 408 and 429 never count
       {"server errors and overload", "500x3,503,408,429", 2},
+      // the cap reached on a 404 after a 5xx halves the batch too
+      {"a server error, then the collector missing", "500,404x2", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

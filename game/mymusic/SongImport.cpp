@@ -26,8 +26,9 @@ struct SongImport::Work {
   void stage(const char* name) {
     const auto now = std::chrono::steady_clock::now();
     if (current)
-      times += fmt::format("{}{} {} ms", times.empty() ? "" : ", ", current,
-                           std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count());
+      times +=
+          fmt::format("{}{} {} ms", times.empty() ? "" : ", ", current,
+                      std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count());
     current = name;
     since = now;
     if (name) stageShown(name);

@@ -97,8 +97,7 @@ DeviceAudioBackend::DeviceAudioBackend(Opener open, double retrySeconds)
     ++opens_;
   } else {
     // CI machines and servers often have no sound at all: the game runs on without it.
-    log::Warn("Audio: no audio device ({}), using the simulated backend until one appears",
-              error);
+    log::Warn("Audio: no audio device ({}), using the simulated backend until one appears", error);
     warnedSilent_ = true;
     inner_ = std::make_shared<SimulatedAudioBackend>();
   }
@@ -199,10 +198,10 @@ void DeviceAudioBackend::SwitchTo(std::shared_ptr<AudioBackend> device, bool try
     voices_[i]->Rebuild(*inner_, at[i]);
     carried += at[i] >= 0;
   }
-  log::Info("Audio: now on the {} output, {} sounding voices carried over in {:.1f} ms",
-            inner_->name(), carried,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
-                .count());
+  log::Info(
+      "Audio: now on the {} output, {} sounding voices carried over in {:.1f} ms", inner_->name(),
+      carried,
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
 }
 
 }  // namespace eng

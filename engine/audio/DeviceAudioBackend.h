@@ -59,8 +59,8 @@ class DeviceAudioBackend final : public AudioBackend {
   std::shared_ptr<AudioBackend> device_;  // inner_ when it is a device, else null
   std::vector<Voice*> voices_;
   double clockOffset_ = 0;
-  double openedAt_ = 0;      // clock() when the output last changed
-  double silentFor_ = 0;     // seconds of Update since the last try while silent
+  double openedAt_ = 0;   // clock() when the output last changed
+  double silentFor_ = 0;  // seconds of Update since the last try while silent
   bool warnedSilent_ = false;
   int opens_ = 0, losses_ = 0;
 };

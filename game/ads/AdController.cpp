@@ -106,14 +106,14 @@ void AdController::_ShowRewardAd(AdCallback action, std::string msg, std::string
 
 void AdController::ChooseRewardAd(AdCallback action, std::string msg, std::string msg2) {
   RequestScope scope(inRequest_);
-  actionRewardFun = action;
+  actionRewardFun = std::move(action);
   EventKey1 = std::move(msg);
   EventKey2 = std::move(msg2);
   ++rewardRequests_;
   AdmobManager* admob = AdmobManager::GetInstance();
   if (admob && admob->IsLoadInterstitial()) {
     lastRewardPath_ = "AdmobInterstitial";
-    admob->ShowRewardedAdWithInterstitial([this, action](bool success) {
+    admob->ShowRewardedAdWithInterstitial([this, action = actionRewardFun](bool success) {
       if (success) SendRewardEvent("AdMobInterRewardAdShowComplete");
       Finish(action, success, AdType::Admob);
     });
@@ -121,7 +121,7 @@ void AdController::ChooseRewardAd(AdCallback action, std::string msg, std::strin
   }
   if (admob && admob->IsAdRewardReceive()) {
     lastRewardPath_ = "AdmobRewarded";
-    admob->ShowRewardedAd([this, action](bool success) {
+    admob->ShowRewardedAd([this, action = actionRewardFun](bool success) {
       if (success) SendRewardEvent("AdMobRewardAdShowComplete");
       Finish(action, success, AdType::Admob);
     });

@@ -76,11 +76,11 @@ void AudioSystem::SetBackend(std::shared_ptr<AudioBackend> backend) {
 
 void AudioSystem::Update(double dt) {
   if (!Running()) return;
+  Running()->Update(dt);  // first: a change of output starts from this frame's positions
   if (auto* device = dynamic_cast<DeviceAudioBackend*>(Running().get())) {
     if (g_deviceRemoved.exchange(false)) device->DeviceRemoved();
     if (g_deviceAdded.exchange(false)) device->DeviceAdded();
   }
-  Running()->Update(dt);
 }
 
 int AudioSystem::AttachTo(FrameLoop& loop) {

@@ -64,8 +64,9 @@ class DeviceAudioBackend::Voice final : public AudioVoice {
   }
   void Drop() { inner_.reset(); }
   /// On the new output: the same clip (when it was sounding), paused if it was, started
-  /// so far on that what is heard goes on from `heard` once the new output sounds.
-  void Rebuild(AudioBackend& output, double heard) {
+  /// so far on that what is heard goes on from `heard` once the new output sounds; `lag`: the
+  /// seconds the change took, which a real-time output must make up.
+  void Rebuild(AudioBackend& output, double heard, double lag) {
     inner_ = output.CreateVoice(kind_);
     inner_->SetGain(gain_);
     if (heard < 0) {
@@ -73,7 +74,7 @@ class DeviceAudioBackend::Voice final : public AudioVoice {
       return;
     }
     const double length = clip_->length();
-    double from = heard + (paused_ ? 0.0 : output.startDelay());
+    double from = heard + (paused_ ? 0.0 : lag + output.startDelay());
     if (loop_ && length > 0) from = std::fmod(from, length);
     inner_->Start(clip_, std::clamp(from, 0.0, std::max(0.0, length - 1e-3)), loop_);
     if (paused_) inner_->Pause();
@@ -123,6 +124,8 @@ void DeviceAudioBackend::SetMuted(bool muted) {
 }
 
 void DeviceAudioBackend::Update(double dt) {
+  // The frame's step first: a change of output below then starts from this frame's positions.
+  inner_->Update(dt);
   if (device_ && device_->deviceLost()) {
     ++losses_;
     const bool shortLived = clock() - openedAt_ < kShortLived;
@@ -138,7 +141,6 @@ void DeviceAudioBackend::Update(double dt) {
     silentFor_ += std::max(0.0, dt);
     if (silentFor_ >= retrySeconds_) TryOpen();
   }
-  inner_->Update(dt);
 }
 
 void DeviceAudioBackend::DeviceAdded() {
@@ -153,6 +155,7 @@ void DeviceAudioBackend::DeviceRemoved() {
 }
 
 void DeviceAudioBackend::TryOpen() {
+  const auto began = std::chrono::steady_clock::now();
   silentFor_ = 0;
   std::string error;
   auto device = open_(&error);
@@ -161,16 +164,16 @@ void DeviceAudioBackend::TryOpen() {
     return;
   }
   log::Info("Audio: an audio device is here, sound is back");
-  SwitchTo(std::move(device), true);
+  SwitchTo(std::move(device), true, began);
 }
 
 void DeviceAudioBackend::Reopen(bool tryDevice) {
   // The old device closes before another opens: SDL_mixer has one mixer per process.
-  SwitchTo(nullptr, tryDevice);
+  SwitchTo(nullptr, tryDevice, std::chrono::steady_clock::now());
 }
 
-void DeviceAudioBackend::SwitchTo(std::shared_ptr<AudioBackend> device, bool tryDevice) {
-  const auto began = std::chrono::steady_clock::now();
+void DeviceAudioBackend::SwitchTo(std::shared_ptr<AudioBackend> device, bool tryDevice,
+                                  std::chrono::steady_clock::time_point began) {
   const double now = clock();
   std::vector<double> at;
   at.reserve(voices_.size());
@@ -190,18 +193,21 @@ void DeviceAudioBackend::SwitchTo(std::shared_ptr<AudioBackend> device, bool try
     inner_ = std::make_shared<SimulatedAudioBackend>();
   }
   silentFor_ = 0;
-  clockOffset_ = now - inner_->clock();
-  openedAt_ = now;
+  // Opening a device can take a while (tens of ms on a busy machine). A real-time output has to
+  // make that time up; a silent one counts it with the next frame's step, as the line does.
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double lag = inner_->simulated() ? 0.0 : took;
+  clockOffset_ = now + lag - inner_->clock();
+  openedAt_ = now + lag;
   inner_->SetMuted(muted_);
   int carried = 0;
   for (size_t i = 0; i < voices_.size(); ++i) {
-    voices_[i]->Rebuild(*inner_, at[i]);
+    voices_[i]->Rebuild(*inner_, at[i], lag);
     carried += at[i] >= 0;
   }
-  log::Info(
-      "Audio: now on the {} output, {} sounding voices carried over in {:.1f} ms", inner_->name(),
-      carried,
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+  log::Info("Audio: now on the {} output, {} sounding voices carried over in {:.1f} ms",
+            inner_->name(), carried, took * 1000);
 }
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 // backend while one is open and through a silent simulated one while none is, so the game
 // starts without a device and the song never stops when the device is unplugged. On every
 // change each active voice starts again on the new output at the position it had reached.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,8 +23,8 @@ class DeviceAudioBackend final : public AudioBackend {
   ~DeviceAudioBackend() override;
 
   std::unique_ptr<AudioVoice> CreateVoice(VoiceKind kind) override;
-  /// Notices a device lost under the voices (and reopens), retries a silent output, then
-  /// passes the frame on to the backend in use.
+  /// Passes the frame on to the backend in use, then notices a device lost under the voices
+  /// (and reopens) or retries a silent output.
   void Update(double dt) override;
   /// True while no device is open.
   bool simulated() const override { return !device_; }
@@ -51,7 +52,8 @@ class DeviceAudioBackend final : public AudioBackend {
   void Reopen(bool tryDevice);
   /// Moves every voice onto `device`, else onto a device opened now (`tryDevice`), else onto a
   /// silent output.
-  void SwitchTo(std::shared_ptr<AudioBackend> device, bool tryDevice);
+  void SwitchTo(std::shared_ptr<AudioBackend> device, bool tryDevice,
+                std::chrono::steady_clock::time_point began);
 
   Opener open_;
   double retrySeconds_;

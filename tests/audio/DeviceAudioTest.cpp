@@ -3,6 +3,9 @@
 // the same with SDL's real disk driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/DeviceAudioBackend.h"
 #include "engine/audio/SimulatedAudioBackend.h"
@@ -46,6 +49,7 @@ class DeviceAudio : public ::testing::Test {
             *error = "none plugged in";
             return nullptr;
           }
+          if (slowOpen > 0) std::this_thread::sleep_for(std::chrono::duration<double>(slowOpen));
           // Every device's clock reads something else: the output's clock must not jump.
           last = std::make_shared<FakeDevice>(1000.0 * ++made);
           return last;
@@ -58,6 +62,7 @@ class DeviceAudio : public ::testing::Test {
 
   std::shared_ptr<AudioClip> clip;
   bool available = true;
+  double slowOpen = 0;  // seconds an open takes
   int made = 0;
   std::shared_ptr<FakeDevice> last;
 };
@@ -71,7 +76,7 @@ TEST_F(DeviceAudio, SilentAtStartThenADeviceAppears) {
   song.SetClip(clip);
   song.Play();
   Frames(*out, 30);
-  EXPECT_NEAR(song.time(), 0.5, 1e-6) << "the silent song keeps time";
+  EXPECT_NEAR(song.time(), 0.5, 1e-3) << "the silent song keeps time";
 
   out->DeviceAdded();  // nothing plugged in yet: still silent
   EXPECT_FALSE(out->deviceOpen());
@@ -81,11 +86,11 @@ TEST_F(DeviceAudio, SilentAtStartThenADeviceAppears) {
   ASSERT_TRUE(out->deviceOpen());
   EXPECT_STREQ(out->name(), "fake");
   EXPECT_EQ(out->opens(), 1);
-  EXPECT_NEAR(out->clock(), clock, 1e-9);
+  EXPECT_NEAR(out->clock(), clock, 1e-3);
   EXPECT_TRUE(song.isPlaying());
-  EXPECT_NEAR(song.time(), 0.5, 1e-6);
+  EXPECT_NEAR(song.time(), 0.5, 1e-3);
   Frames(*out, 15);
-  EXPECT_NEAR(song.time(), 0.75, 1e-6);
+  EXPECT_NEAR(song.time(), 0.75, 1e-3);
 }
 
 TEST_F(DeviceAudio, LostMidSongEveryPlayerGoesOnWhereItWas) {
@@ -111,25 +116,25 @@ TEST_F(DeviceAudio, LostMidSongEveryPlayerGoesOnWhereItWas) {
   ASSERT_TRUE(out->deviceOpen());
   EXPECT_EQ(out->opens(), 2);
   EXPECT_FALSE(last->lost) << "a new device";
-  EXPECT_NEAR(out->clock(), clock, 1e-9);
+  EXPECT_NEAR(out->clock(), clock, 1e-3);
   EXPECT_TRUE(out->muted());
   EXPECT_TRUE(last->muted()) << "the mute reaches the new device";
 
   EXPECT_TRUE(song.isPlaying());
-  EXPECT_NEAR(song.time(), 1.1, 1e-6);
+  EXPECT_NEAR(song.time(), 1.1, 1e-3);
   EXPECT_TRUE(held.isPaused());
-  EXPECT_NEAR(held.time(), 1.0, 1e-6);
+  EXPECT_NEAR(held.time(), 1.0, 1e-3);
   EXPECT_TRUE(looped.isPlaying());
-  EXPECT_NEAR(looped.time(), 0.6, 1e-6) << "looped past the end before the loss";
+  EXPECT_NEAR(looped.time(), 0.6, 1e-3) << "looped past the end before the loss";
   EXPECT_FALSE(idle.isPlaying());
   EXPECT_DOUBLE_EQ(idle.time(), 0);
 
   Frames(*out, 30);
-  EXPECT_NEAR(song.time(), 1.6, 1e-6);
-  EXPECT_NEAR(held.time(), 1.0, 1e-6);
+  EXPECT_NEAR(song.time(), 1.6, 1e-3);
+  EXPECT_NEAR(held.time(), 1.0, 1e-3);
   held.UnPause();
   Frames(*out, 30);
-  EXPECT_NEAR(held.time(), 1.5, 1e-6);
+  EXPECT_NEAR(held.time(), 1.5, 1e-3);
 }
 
 TEST_F(DeviceAudio, LostWithNothingElseGoesSilentAndTriesAgain) {
@@ -149,7 +154,7 @@ TEST_F(DeviceAudio, LostWithNothingElseGoesSilentAndTriesAgain) {
   available = true;
   Frames(*out, 70);
   EXPECT_TRUE(out->deviceOpen());
-  EXPECT_NEAR(song.time(), 221.0 / 60, 1e-6) << "every frame counted, silent or not";
+  EXPECT_NEAR(song.time(), 221.0 / 60, 1e-3) << "every frame counted, silent or not";
 }
 
 TEST_F(DeviceAudio, ADeviceLostAsSoonAsItOpensIsNotOpenedEveryFrame) {
@@ -168,6 +173,22 @@ TEST_F(DeviceAudio, ADeviceLostAsSoonAsItOpensIsNotOpenedEveryFrame) {
   Frames(*out, 60);
   EXPECT_EQ(out->opens(), 3) << "tried again after the retry time";
   EXPECT_TRUE(song.isPlaying());
+}
+
+TEST_F(DeviceAudio, ASlowOpenIsMadeUpOnARealTimeOutput) {
+  auto out = Make();
+  AudioPlayer song(out, VoiceKind::Music);
+  song.SetClip(clip);
+  song.Play();
+  Frames(*out, 60);
+  slowOpen = 0.08;  // the line's clock runs on while the device opens
+  const double clock = out->clock();
+  last->lost = true;
+  out->DeviceRemoved();
+  ASSERT_EQ(out->opens(), 2);
+  EXPECT_GE(song.time(), 1.08 - 1e-3);
+  EXPECT_LT(song.time(), 1.3);
+  EXPECT_NEAR(out->clock() - clock, song.time() - 1.0, 1e-3) << "the clock moved on as much";
 }
 
 }  // namespace

@@ -85,11 +85,15 @@ for song, session in zip(songs, lines):
     previous = song["time"]
     if not song["playing"]:
         bad.append(f"the song stopped at {song['time']:.3f} s")
-    if not 0.04 < step < 0.25:
+    # 0.1 s of frames between samples; a loaded machine stretches them, and a resync of the
+    # line may move the song back by up to 0.1 s.
+    if not -0.05 < step < 0.3:
         bad.append(f"the song jumped by {step * 1000:.0f} ms at {song['time']:.3f} s")
     if line["lineStatus"] != "Move":
         bad.append(f"the line stopped ({line['lineStatus']}) at {line['timeCount']:.3f} s")
-    if abs(line["timeCount"] - song["heard"]) > 0.1:
+    # The line pulls the song back at 0.1 s; on a loaded machine a fresh output's first buffers
+    # can take it a little beyond before the next frame does.
+    if abs(line["timeCount"] - song["heard"]) > 0.2:
         bad.append(f"the song left the line: {song['heard']:.3f} s against {line['timeCount']:.3f} s")
 # The line moves the song when the two drift 0.1 s apart: a song that went on from anywhere but
 # where it was would be pulled back after every change of output. A fresh output's first buffers

@@ -170,8 +170,7 @@ TEST(PromoDriver, PanelsShowFetchedIconsInTheirEntries) {
     script += c.open;
     script += "frames 3\nad promo await 10\nframes 3\ndump promo\n";
     script += c.tap;
-    auto run = RunDriver(script,
-                         dir, "--seed-prefs '" + seed + "' --config '" + config + "'");
+    auto run = RunDriver(script, dir, "--seed-prefs '" + seed + "' --config '" + config + "'");
     std::vector<json> dumps;
     for (const auto& l : run.lines)
       if (json j = json::parse(l, nullptr, false); j.is_object() && j.contains("widgets"))

@@ -73,8 +73,8 @@ TEST(ImportLoudness, QuietAndLoudSongsArePackagedAtTheShippedLoudness) {
     const auto ogg = zip->FilePath("Audios/Music/" + imported.songName + ".ogg");
     ASSERT_TRUE(ogg);
     const Pcm packaged = DecodeOgg(*ogg);
-    const auto figures = songgen::Loudness::Measure(packaged.samples, packaged.channels,
-                                                    packaged.rate);
+    const auto figures =
+        songgen::Loudness::Measure(packaged.samples, packaged.channels, packaged.rate);
     ASSERT_TRUE(figures);
     // The shipped songs' level, unless the peak would pass -1 dBTP (then quieter, never louder).
     EXPECT_LE(figures->truePeakDbtp, -0.5);

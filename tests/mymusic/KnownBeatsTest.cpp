@@ -38,11 +38,11 @@ TEST_P(KnownBeats, DetectedWithin20Ms) {
 #else
   const KnownSong& c = GetParam();
   const fs::path dir = c.level ? fs::path(VIREON_BINARY_DIR) / "content/Audios/Music"
-                              : fs::path(VIREON_MYMUSIC_SONGS);
+                               : fs::path(VIREON_MYMUSIC_SONGS);
   std::ifstream in(dir / (std::string(c.name) + ".json"));
   const auto meta = nlohmann::json::parse(in, nullptr, false);
   ASSERT_FALSE(meta.is_discarded());
-  const std::vector<double> known = meta.at("beats").get<std::vector<double>>();
+  const std::vector<double> known = meta.at("beats").get<std::vector<double> >();
   const int perBar = meta.at("beatsPerBar").get<int>();
 
   DecodedSong song;

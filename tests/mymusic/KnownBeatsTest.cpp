@@ -42,7 +42,14 @@ TEST_P(KnownBeats, DetectedWithin20Ms) {
   std::ifstream in(dir / (std::string(c.name) + ".json"));
   const auto meta = nlohmann::json::parse(in, nullptr, false);
   ASSERT_FALSE(meta.is_discarded());
-  const std::vector<double> known = meta.at("beats").get<std::vector<double> >();
+  std::vector<double> known;
+  if (meta.contains("beats")) {
+    known = meta["beats"].get<std::vector<double> >();
+  } else {  // a steady song
+    for (int k = 0; k < meta.at("beatCount").get<int>(); ++k)
+      known.push_back(meta.at("firstBeatSeconds").get<double>() +
+                      k * meta.at("secondsPerBeat").get<double>());
+  }
   const int perBar = meta.at("beatsPerBar").get<int>();
 
   DecodedSong song;

@@ -125,12 +125,15 @@ std::string SongRenderer::MetaJson(const Song& song, int sampleRate) {
                     {"firstBar", song.previewFirstBar},
                     {"bars", song.previewBars}};
   }
-  // Every beat's time, as the MIDI tempo map places it (the tempo may move).
-  nlohmann::ordered_json beats = nlohmann::ordered_json::array();
-  for (int64_t b = 0; b < song.beatCount; ++b)
-    beats.push_back(std::round(song.BeatSeconds(double(b)) * 1e6) / 1e6);
+  // A moving tempo: every beat's time, as the MIDI tempo map places it. A steady song leaves
+  // it out (its beats are firstBeatSeconds + k * secondsPerBeat, which the level generator
+  // takes as one tempo).
   j["steadyTempo"] = song.beatUs.empty();
-  j["beats"] = beats;
+  if (!song.beatUs.empty()) {
+    nlohmann::ordered_json beats = nlohmann::ordered_json::array();
+    for (int64_t b = 0; b < song.beatCount; ++b) beats.push_back(song.BeatSeconds(double(b)));
+    j["beats"] = beats;
+  }
   nlohmann::ordered_json sections = nlohmann::ordered_json::array();
   for (const Section& s : song.sections)
     sections.push_back({{"name", s.name}, {"firstBeat", s.firstBeat}, {"beats", s.beats}});

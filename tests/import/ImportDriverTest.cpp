@@ -207,12 +207,13 @@ TEST(ImportDriver, TheMyMusicPageListsTheMusicFolderTakesADroppedFolderAndSaysWh
           "drop " +
           (chosen / "photo.png").string() +
           "\nframes 2\ndump mymusic\n"
-          "dump prefs MyMusicDifficulty\ndump prefs MyMusicFolder\nquit\n",
+          "dump prefs MyMusicDifficulty\ndump prefs MyMusicFolder\n"
+          "key Escape\nframes 2\ndump mymusic\ndump panels\nquit\n",
       dir, Seed(dir));
   unsetenv("XDG_MUSIC_DIR");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const auto d = Dumps(run);
-  ASSERT_EQ(d.size(), 6u);
+  ASSERT_EQ(d.size(), 8u);
   EXPECT_EQ(d[0]["open"], true);
   EXPECT_EQ(d[0]["tab"], "music");
   EXPECT_EQ(d[0]["files"], json::parse(R"(["two.flac","one.ogg"])"));  // songs only, by path
@@ -225,6 +226,9 @@ TEST(ImportDriver, TheMyMusicPageListsTheMusicFolderTakesADroppedFolderAndSaysWh
   EXPECT_EQ(d[3]["status"], "photo.png is not an OGG, FLAC, WAV or MP3 file");
   EXPECT_EQ(d[4]["value"], "hard");
   EXPECT_EQ(d[5]["value"], chosen.string());
+  // The back key closes the page, and only the page.
+  EXPECT_EQ(d[6]["open"], false);
+  EXPECT_EQ(d[7]["curType"], "MainPanel");  // no exit question behind it
 }
 
 TEST(ImportDriver, TheImportCommandLine) {

@@ -181,6 +181,28 @@ TEST(ImportDriver, ASongImportedAndPlayedWithAutoKeepsItsResultAndCrownsAfterARe
   EXPECT_EQ(d[0]["SongBests"][digest]["rate"], json::parse("[0,100,0]"));
   EXPECT_EQ(d[0]["SongBests"][digest]["crown"][1], crowns);
   EXPECT_EQ(d[1]["imports"].size(), 1u);
+
+  // A death after the first checkpoint and a revive: the run resumes at the song time the line
+  // had at the checkpoint (a generated level has no table of checkpoint times).
+  const std::string seed = dir + ".hearts.json";
+  std::ofstream(seed) << json{
+      {"Vireon2_0530",
+       json{{"newPlayer", false}, {"IsProtocol", true}, {"IsProtocolNew", true}, {"Heart", 2}}
+           .dump()}}.dump();
+  DriverRun revived = RunDriver("level " + entry["levelName"].get<std::string>() +
+                                    "\nauto on\nstart\nwait 25\nauto off\nbot wait 60\n"
+                                    "frames 90\ndump session\nrevive life\nauto on\nstart\n"
+                                    "frames 30\ndump session\ndump song\nquit\n",
+                                dir, "--seed-prefs '" + seed + "'");
+  ASSERT_EQ(revived.exitCode, 0) << revived.errors;
+  d = Dumps(revived);
+  ASSERT_EQ(d.size(), 3u);
+  const double checkpoint = d[0]["line"]["respawnTime"];
+  EXPECT_GT(d[0]["line"]["respawnCount"].get<int>(), 0);
+  EXPECT_GT(checkpoint, 1.0);
+  EXPECT_LT(checkpoint, 25.0);
+  EXPECT_NEAR(d[1]["line"]["timeCount"].get<double>(), checkpoint + 0.5, 0.25);
+  EXPECT_NEAR(d[2]["time"].get<double>(), checkpoint + 0.5, 0.25);
 }
 
 TEST(ImportDriver, TheMyMusicPageListsTheMusicFolderTakesADroppedFolderAndSaysWhy) {

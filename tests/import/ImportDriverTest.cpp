@@ -275,3 +275,25 @@ TEST(ImportDriver, TheImportCommandLine) {
       << out;
   EXPECT_FALSE(fs::exists(fs::path(dir) / "MyMusic"));
 }
+
+TEST(ImportDriver, ASongDroppedOnTheWindowCanBeCancelledAndLeavesNothing) {
+  const std::string dir = FreshDataDir("import-cancel");
+  const fs::path file = kContent / "Audios" / "Music" / "Spring.ogg";
+  DriverRun run =
+      RunDriver("boot fill 0.5\nawait panel MainPanel 20\nframes 2\ndrop " + file.string() +
+                    "\nframes 1\ndump mymusic\nimport cancel\n"
+                    "import await 60\ndump imports\ndump mymusic\nquit\n",
+                dir, Seed(dir));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto d = Dumps(run);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0]["open"], true);  // the drop opened the page
+  const json& status = d[1]["status"];
+  if (status["error"] == "Importing songs is not available in this build") GTEST_SKIP();
+  EXPECT_EQ(status["state"], "cancelled");
+  EXPECT_EQ(status["file"], "Spring.ogg");
+  EXPECT_TRUE(d[1]["imports"].empty());
+  EXPECT_EQ(d[2]["status"], "Import cancelled");
+  // Nothing of it in the data folder.
+  EXPECT_TRUE(!fs::exists(fs::path(dir) / "MyMusic") || fs::is_empty(fs::path(dir) / "MyMusic"));
+}

@@ -35,6 +35,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/boot/Loading.h"
 #include "game/core/CentringSetting.h"
+#include "game/core/ComfortSettings.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
 #include "game/core/TimingSettings.h"
@@ -145,6 +146,7 @@ App::~App() {
   FocusPause::Reset();
   TimingSettings::Attach(nullptr);
   CentringSetting::Attach(nullptr);
+  ComfortSettings::Attach(nullptr);
   SDKManager::OnApplicationQuit();
   AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
@@ -200,6 +202,7 @@ bool App::Boot() {
   ApplyRenderScale();
   TimingSettings::Attach(&prefs_);
   CentringSetting::Attach(&prefs_);
+  ComfortSettings::Attach(&prefs_);
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl,
                      eng::Paths::ShippedPackages()});
   eng::log::Info("{}", GameConfig::contentSourceLine());

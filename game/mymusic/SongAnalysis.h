@@ -24,11 +24,11 @@ struct SongAnalysis {
   std::string digest;  ///< hex MD5 of the file's bytes: the song's key for records
   double duration = 0;
   int sampleRate = 0;
-  std::vector<double> beats;      ///< beat times as detected (the tempo may move)
-  std::vector<int> downbeats;     ///< indices into `beats` that start a bar
-  std::vector<SongOnset> onsets;  ///< detected onsets, in time order
+  std::vector<double> beats;          ///< beat times as detected (the tempo may move)
+  std::vector<int> downbeats;         ///< indices into `beats` that start a bar
+  std::vector<SongOnset> onsets;      ///< detected onsets, in time order
   std::vector<SongSection> sections;  ///< back to back, covering the song, by energy
-  double loudnessLufs = 0;  ///< integrated loudness (EBU R128)
+  double loudnessLufs = 0;            ///< integrated loudness (EBU R128)
   double truePeakDb = 0;
 };
 

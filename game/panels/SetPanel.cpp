@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/CentringSetting.h"
+#include "game/core/ComfortSettings.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
 #include "game/panels/PanelKit.h"
@@ -42,6 +43,16 @@ void SetPanel::Awake() {
   RegisterHandler("onSoundBtnClick", [this] { onSoundBtnClick(); });
   RegisterHandler("onBGMBtnClick", [this] { onBGMBtnClick(); });
   RegisterHandler("onCentringClick", [this] { onCentringClick(); });
+  RegisterHandler("onFlashesClick", [this] {
+    PanelKit::Tap();
+    ComfortSettings::SetReduceFlashes(!ComfortSettings::reduceFlashes());
+    ShowSwitches();
+  });
+  RegisterHandler("onMotionClick", [this] {
+    PanelKit::Tap();
+    ComfortSettings::SetReduceMotion(!ComfortSettings::reduceMotion());
+    ShowSwitches();
+  });
   RegisterHandler("onMoreBtnClick", [this] { onMoreBtnClick(); });
   RegisterHandler("onToGoolPlay",
                   [this](std::string_view arg) { onToGoolPlay(arg != "false" && arg != "0"); });
@@ -94,9 +105,9 @@ void SetPanel::ShowSwitches() {
     if (looks.size() > 0) PanelKit::Show(looks[0], sound);
     if (looks.size() > 1) PanelKit::Show(looks[1], !sound);
   }
-  if (eng::Transform* status = root ? root->Find("CentringBtn/Status") : nullptr)
-    if (auto* t = status->gameObject().GetComponent<eng::Text>())
-      t->text = CentringSetting::on() ? "ON" : "OFF";
+  SetText(root.get(), "CentringBtn/Status", CentringSetting::on() ? "ON" : "OFF");
+  SetText(root.get(), "FlashesBtn/Status", ComfortSettings::reduceFlashes() ? "ON" : "OFF");
+  SetText(root.get(), "MotionBtn/Status", ComfortSettings::reduceMotion() ? "ON" : "OFF");
   if (eng::Text* t = BgmStatus.get()) {
     t->text = music ? "ON" : "OFF";
     if (!t->transform()->children().empty()) PanelKit::Show(t->transform()->children()[0], !music);

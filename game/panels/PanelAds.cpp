@@ -47,6 +47,22 @@ void PanelAds::ShowInterstitialAd() {
   if (AdController* ads = AdController::Instance()) ads->_ShowInterstitialAd([](bool, AdType) {});
 }
 
+void PanelAds::ShowInterstitialAd(std::function<void()> answered) {
+  AdController* ads = AdController::Instance();
+  if (!ads) {
+    if (answered) answered();
+    return;
+  }
+  ads->_ShowInterstitialAd([answered = std::move(answered)](bool, AdType) {
+    if (answered) answered();
+  });
+}
+
+bool PanelAds::AdOnScreen() {
+  const AdController* ads = AdController::Instance();
+  return ads && ads->IsShowing();
+}
+
 void PanelAds::Event(const std::string& name, const std::string& label) {
   S().events.push_back(name + " " + label);
   OurGameAnalysis::Event(name, label);

@@ -25,6 +25,12 @@ class PanelAds {
   static void ShowRewardAd(Result done, const std::string& placement);
   /// An interstitial whose result nobody waits for.
   static void ShowInterstitialAd();
+  /// An interstitial; `answered` runs once on the main thread when the facade has decided
+  /// (shown, spaced out or none to show). The showing may still be on screen then: see
+  /// AdOnScreen.
+  static void ShowInterstitialAd(std::function<void()> answered);
+  /// An advertisement (a network's or a house ad) covers the game now.
+  static bool AdOnScreen();
   /// An analytics event with a label.
   static void Event(const std::string& name, const std::string& label);
   /// An analytics event about the run that just ended or died: its value and where it stood.

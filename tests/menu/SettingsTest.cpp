@@ -18,17 +18,17 @@ std::string Keys(const std::string& key, int times) {
 
 }  // namespace
 
-// The first key puts the ring on the close button, the arrows walk down the rows; Enter turns "Reduce flashes" and
-// "Reduce camera motion" on, the rows say so, and the next start keeps both.
+// The first key puts the ring on the close button, the arrows walk down the rows; Enter turns
+// "Reduce flashes" and "Reduce camera motion" on, the rows say so, and the next start keeps both.
 TEST(ComfortSettings, TurnedOnByKeysShownAndKept) {
   Game g = MakeGame("comfort", Returning(), kClosed);
   const std::string rows = "UIManager/SetPanel/root/";
-  const DriverRun first = RunDriver(
-      BootToMenu() + "dump comfort\npanel show SETPANEL\nframes 60\n" + Keys("Down", 5) +
-          "dump focus\nkey Enter\nframes 2\n" + Keys("Down", 1) + "key Enter\nframes 2\n" +
-          "dump comfort\ndump object " + rows + "FlashesBtn/Status\ndump object " + rows +
-          "MotionBtn/Status\n",
-      g.dir, g.flags);
+  const DriverRun first =
+      RunDriver(BootToMenu() + "dump comfort\npanel show SETPANEL\nframes 60\n" + Keys("Down", 5) +
+                    "dump focus\nkey Enter\nframes 2\n" + Keys("Down", 1) +
+                    "key Enter\nframes 2\n" + "dump comfort\ndump object " + rows +
+                    "FlashesBtn/Status\ndump object " + rows + "MotionBtn/Status\n",
+                g.dir, g.flags);
   ASSERT_EQ(first.exitCode, 0) << first.errors;
   const auto comfort = Dumps(first, "reduceFlashes");
   ASSERT_EQ(comfort.size(), 2u);

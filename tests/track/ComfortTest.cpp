@@ -42,10 +42,10 @@ float Luma(const eng::Color& c) {
 // with as the fog closes), its largest change between two frames, how far it rose, and how
 // close the fog came.
 struct Swing {
-  float maxRate = 0;      ///< fastest change of the sky's luma between two frames, per second
-  float rise = 0;         ///< highest luma above the luma before the flash
+  float maxRate = 0;       ///< fastest change of the sky's luma between two frames, per second
+  float rise = 0;          ///< highest luma above the luma before the flash
   float nearestEnd = 1e9;  ///< smallest fog end distance, world units
-  eng::Color last{};      ///< the sky when it is over
+  eng::Color last{};       ///< the sky when it is over
 };
 
 Swing Flash(bool reduce, const json& lens) {
@@ -105,21 +105,20 @@ TEST_P(ReduceFlashes, TheSkySwingsLessPerFrameAndTheFogStaysOpen) {
     EXPECT_NEAR(calm.last[i], normal.last[i], 1e-4) << "the same colour afterwards, channel " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lenses, ReduceFlashes,
-    ::testing::Values(FlashCase{"WhiteFlashThatTurnsBack",
-                                {{"StartDuration", 0.2},
-                                 {"MidDuration", 0.3},
-                                 {"EndDuration", 0.3},
-                                 {"newColor", {1, 1, 1, 1}},
-                                 {"RecoverColot", true}},
-                                true},
-                      FlashCase{"QuickChangeOfColour",
-                                {{"StartDuration", 0},
-                                 {"EndDuration", 0.1},
-                                 {"newColor", {1, 0.32, 0.32, 1}}},
-                                false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lenses, ReduceFlashes,
+                         ::testing::Values(FlashCase{"WhiteFlashThatTurnsBack",
+                                                     {{"StartDuration", 0.2},
+                                                      {"MidDuration", 0.3},
+                                                      {"EndDuration", 0.3},
+                                                      {"newColor", {1, 1, 1, 1}},
+                                                      {"RecoverColot", true}},
+                                                     true},
+                                           FlashCase{"QuickChangeOfColour",
+                                                     {{"StartDuration", 0},
+                                                      {"EndDuration", 0.1},
+                                                      {"newColor", {1, 0.32, 0.32, 1}}},
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The camera's path while a shake or an orbit plays, the line standing still: how far the
 // camera strays from where it rests and how fast it moves at most.

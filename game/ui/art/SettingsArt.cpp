@@ -10,9 +10,11 @@ namespace {
 Picture SoftFlash() {
   const int S = 128;
   Picture pic(S, S);
-  pic.Fill([&](P p) { return Polygon(p, {{74, 6}, {28, 72}, {60, 72}, {48, 122}, {100, 52},
-                                         {66, 52}, {84, 6}}); },
-           Hex(0xFFE14A));
+  pic.Fill(
+      [&](P p) {
+        return Polygon(p, {{74, 6}, {28, 72}, {60, 72}, {48, 122}, {100, 52}, {66, 52}, {84, 6}});
+      },
+      Hex(0xFFE14A));
   pic.Fill([&](P p) { return RoundRect(p, 10, 60, 118, 120, 14); }, Hex(0xFFFFFF, 0.45f));
   return pic;
 }
@@ -22,8 +24,11 @@ Picture CalmCamera() {
   const int S = 128;
   Picture pic(S, S);
   pic.Fill([&](P p) { return RoundRect(p, 12, 34, 104, 96, 12); }, Hex(0xFFFFFF));
-  pic.Fill([&](P p) { return Polygon(p, {{104, 52}, {124, 40}, {124, 90}, {104, 78}}); },
-           Hex(0xFFFFFF));
+  pic.Fill(
+      [&](P p) {
+        return Polygon(p, {{104, 52}, {124, 40}, {124, 90}, {104, 78}});
+      },
+      Hex(0xFFFFFF));
   pic.Fill([&](P p) { return Circle(p, 48, 65, 18); }, Hex(0x3C6FB5));
   pic.Fill([&](P p) { return Circle(p, 48, 65, 8); }, Hex(0xBFD8F5));
   pic.Fill([&](P p) { return RoundRect(p, 8, 108, 120, 116, 4); }, Hex(0xFFFFFF, 0.8f));

@@ -170,6 +170,7 @@ void DialPanel::RefreshView() {
   }
   Kit::SetInteractable(closeBtn.get(), true);
   SetLights(-1);
+  spent_ = false;
   videoSpinCount = PlayerLocalData::ModifVideoSpinCount(0);
   freeTime = PlayerLocalData::ModifFreeDialTime(0);
   eng::GameObject* btn = spinBtn.get() ? spinBtn->gameObject() : nullptr;
@@ -190,7 +191,10 @@ void DialPanel::RefreshView() {
     Kit::SetActive(adLabel, true);
     IsVideoSpin = true;
   } else {
+    // Greyed, still pressable: the press says why the wheel does not turn.
     SetSpinInteractable(false);
+    if (eng::Button* b = spinBtn.get()) b->interactable = true;
+    spent_ = true;
     Kit::SetActive(freeLabel, true);
     Kit::SetActive(adLabel, false);
     IsVideoSpin = false;
@@ -216,6 +220,7 @@ void DialPanel::SetDialing(bool on) {
 
 void DialPanel::onSpinBtnClic() {
   if (spinning_) return;
+  if (spent_) return Kit::Tip(kNoSpins);
   Kit::PlaySound("tap");
   Kit::SetInteractable(closeBtn.get(), false);
   SetSpinInteractable(false);

@@ -11,6 +11,7 @@
 #include "game/panels/DailyVideos.h"
 #include "game/panels/PanelAds.h"
 #include "game/panels/PowerPanel.h"
+#include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/RecordTransaction.h"
 #include "game/ui/CollectCoinsEff.h"
@@ -55,12 +56,16 @@ void DiamondPanel::OnEnable() {
   counters_.Write();
   if (!PlayerLocalData::Loaded()) return;
   DailyGemsCount = kVideos.Today();
-  PowerPanel::ButtonInteractable(WatchBtn.get(), kVideos.Available(DailyGemsCount));
+  PowerPanel::ShowAllowance(WatchBtn.get(), kVideos.Available(DailyGemsCount));
   if (eng::Text* t = WatchCount.get()) t->text = std::to_string(kVideos.Left(DailyGemsCount));
 }
 
 void DiamondPanel::onAdBtnClick() {
-  if (!PlayerLocalData::Loaded() || !kVideos.Available(kVideos.Today())) return;
+  if (!PlayerLocalData::Loaded()) return;
+  if (!kVideos.Available(kVideos.Today())) {
+    RewardPanelKit::Tip(PanelAds::kDailyLimit);
+    return;
+  }
   // One press, one video: the button waits for the outcome.
   PowerPanel::ButtonInteractable(WatchBtn.get(), false);
   eng::Handle<DiamondPanel> self(this);
@@ -69,7 +74,7 @@ void DiamondPanel::onAdBtnClick() {
         DiamondPanel* s = self.get();
         if (!s) return;
         if (!ok) {
-          PowerPanel::ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
+          PowerPanel::ShowAllowance(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
           return;
         }
         {
@@ -89,7 +94,7 @@ void DiamondPanel::onAdBtnClick() {
         s->darwNum = kVideoGems;
         if (eng::Text* t = s->WatchCount.get())
           t->text = std::to_string(kVideos.Left(s->DailyGemsCount));
-        PowerPanel::ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
+        PowerPanel::ShowAllowance(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
       },
       "video_get_diamond_gemsPanel");
 }

@@ -15,8 +15,12 @@ class PanelAds {
  public:
   /// The outcome of a rewarded video: whether the reward was earned.
   using Result = std::function<void(bool)>;
-  /// The tip when a video gave no reward (none to show, it failed, or it was closed early).
+  /// The tip when a video was shown but gave no reward (closed early).
   static constexpr const char* kNoReward = "No reward: the video did not play to the end";
+  /// The tip when no video could be shown at all (none loaded, or it failed to open).
+  static constexpr const char* kNoVideo = "No video to show right now: try again later";
+  /// The tip of a video button whose allowance for today is spent.
+  static constexpr const char* kDailyLimit = "No more videos today: come back tomorrow";
   /// Who serves the videos: the ad facade (AdController) by default; unit tests put their own
   /// player here.
   using RewardBackend = std::function<void(Result, const std::string& placement)>;

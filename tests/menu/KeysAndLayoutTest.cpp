@@ -361,3 +361,19 @@ TEST(ResultLook, TheBonusCardsWaitForTheInterstitialToLeave) {
   EXPECT_FALSE(ads[2]["house"]["player"]["showing"]);
   EXPECT_EQ(cards[2]["localPosition"][0].get<double>(), 0) << "slid in after the ad";
 }
+
+// A gem video that never appears and one closed early give nothing, and each says which.
+TEST(RefusalTips, AVideoThatNeverAppearedAndOneClosedEarlySayWhich) {
+  Game g = MakeGame("video-tips", Returning(), kClosed);
+  const std::string watch = "click UIManager/DiamondPanel/root/WatchBtn\nframes 30\ndump tip\n";
+  const DriverRun run = RunDriver(BootToMenu() +
+                                      "net on\npanel show DIAMONDPANEL\nframes 60\n"
+                                      "ad rewarded fail\n" +
+                                      watch + "frames 200\nad rewarded skip\n" + watch,
+                                  g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto tips = Dumps(run, "tip");
+  ASSERT_EQ(tips.size(), 2u);
+  EXPECT_EQ(tips[0]["tip"], "No video to show right now: try again later");
+  EXPECT_EQ(tips[1]["tip"], "No reward: the video did not play to the end");
+}

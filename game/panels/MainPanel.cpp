@@ -22,6 +22,7 @@
 #include "game/net/NetworkTool.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/MenuServices.h"
+#include "game/panels/UserDataPanel.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/RecordTransaction.h"
@@ -260,16 +261,17 @@ std::string MainPanel::LevelUrl(const std::string& taskName) {
 
 void MainPanel::WriteCounters() {
   if (!PlayerLocalData::Loaded()) return;
-  auto write = [](const eng::Handle<eng::Transform>& counter, int value) {
+  auto write = [](const eng::Handle<eng::Transform>& counter, const std::string& value) {
     eng::Transform* t = counter.get();
     if (!t || t->childCount() < 2) return;
-    if (auto* text = t->GetChild(1)->gameObject().GetComponent<eng::Text>())
-      text->text = std::to_string(value);
+    if (auto* text = t->GetChild(1)->gameObject().GetComponent<eng::Text>()) text->text = value;
   };
   using C = CounterHold::Currency;
-  write(power, CounterHold::Shown(C::Power, PlayerLocalData::ModifPower(0)));
-  write(diamond, CounterHold::Shown(C::Diamond, PlayerLocalData::ModifDiamond(0)));
-  write(heart, CounterHold::Shown(C::Heart, PlayerLocalData::ModifHeart(0)));
+  // Seen when a panel hides the bar (rating): the energy as the bar writes it.
+  write(power,
+        UserDataPanel::EnergyText(CounterHold::Shown(C::Power, PlayerLocalData::ModifPower(0))));
+  write(diamond, std::to_string(CounterHold::Shown(C::Diamond, PlayerLocalData::ModifDiamond(0))));
+  write(heart, std::to_string(CounterHold::Shown(C::Heart, PlayerLocalData::ModifHeart(0))));
   SetText(UnlockNode.get(), "Box/diamond1/Text", std::to_string(PlayerLocalData::ModifDiamond(0)));
   SetText(UnlockNode.get(), "Box/heart1/Text", std::to_string(PlayerLocalData::ModifHeart(0)));
 }

@@ -55,23 +55,12 @@
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
 #include "game/ui/GameSession.h"
+#include "game/ui/KeyBindings.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
 
 namespace vireon {
 namespace {
-
-// Keys rebound in the configuration file; a list with an unknown name keeps the default keys.
-void ApplyKeyBindings(const KeyBindingSettings& keys) {
-  for (auto [key, names, label] :
-       {std::tuple{eng::Key::Space, &keys.tap, "tap"},
-        std::tuple{eng::Key::Escape, &keys.back, "back"}, std::tuple{eng::Key::B, &keys.b, "b"}}) {
-    if (names->empty()) continue;
-    std::string error;
-    if (!eng::Input::Main().BindKeys(key, *names, error))
-      eng::log::Warn("config: \"keys\".\"{}\": {}, keeping the default keys", label, error);
-  }
-}
 
 // The small panels list the promotion's apps, and the terms notice starts the banner and the
 // preloads when the player accepts.
@@ -147,6 +136,7 @@ App::~App() {
   TimingSettings::Attach(nullptr);
   CentringSetting::Attach(nullptr);
   ComfortSettings::Attach(nullptr);
+  KeyBindings::Attach(nullptr, {});
   SDKManager::OnApplicationQuit();
   AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
@@ -208,7 +198,7 @@ bool App::Boot() {
   eng::log::Info("{}", GameConfig::contentSourceLine());
   NetworkTool::Init(GameConfig::hosts().documentHost);
   NetworkChecker::Init(GameConfig::hosts().probeSites);
-  ApplyKeyBindings(GameConfig::hosts().keys);
+  KeyBindings::Attach(&prefs_, GameConfig::hosts().keys);
   // A plain start reads the player record in the boot scene, before the services start;
   // the developer's ways in read it here.
   const bool plainStart = options_.scene.empty() && options_.level.empty();

@@ -1,9 +1,12 @@
 #include "game/panels/SetPanel.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/World.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/CentringSetting.h"
@@ -12,11 +15,18 @@
 #include "game/core/GameEvents.h"
 #include "game/panels/PanelKit.h"
 #include "game/panels/PromotedGames.h"
+#include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/ui/KeyBindings.h"
 #include "game/ui/UIManager.h"
 
 namespace vireon {
 namespace {
+constexpr const char* kKeysHint = "Choose a key or a button, then press the new one.";
+constexpr const char* kKeysReset = "Back to the default keys and buttons.";
+constexpr const char* kPressKey = "Press the new key or button for ";
+constexpr const char* kPressButton = "Press the new button or key for ";
+
 std::function<void()>& CalibrationOpener() {
   static std::function<void()> open;
   return open;
@@ -36,7 +46,7 @@ void SetPanel::SetCalibrationOpener(std::function<void()> open) {
 void SetPanel::Fields(eng::FieldList& f) {
   UIBase::Fields(f);
   f("BgmStatus", BgmStatus)("SoundStatus", SoundStatus)("BgmIcon", BgmIcon);
-  f("moreNode", moreNode)("appItem", appItem);
+  f("moreNode", moreNode)("appItem", appItem)("keysNode", keysNode);
 }
 
 void SetPanel::Awake() {
@@ -54,6 +64,28 @@ void SetPanel::Awake() {
     ShowSwitches();
   });
   RegisterHandler("onMoreBtnClick", [this] { onMoreBtnClick(); });
+  RegisterHandler("onKeysClick", [this] {
+    PanelKit::Tap();
+    PanelKit::Show(root.get(), false);
+    PanelKit::Show(keysNode.get(), true);
+    SetHint(kKeysHint);
+    ShowKeys();
+  });
+  RegisterHandler("onBindClick", [this](std::string_view arg) {
+    // "tap:key", "pause:pad".
+    const size_t colon = arg.find(':');
+    if (colon == std::string_view::npos) return;
+    PanelKit::Tap();
+    StartBind(std::string(arg.substr(0, colon)), arg.substr(colon + 1) == "pad");
+  });
+  RegisterHandler("onKeysReset", [this] {
+    PanelKit::Tap();
+    binding_.clear();
+    eng::Input::Main().SetCapturing(false);
+    KeyBindings::Reset();
+    SetHint(kKeysReset);
+    ShowKeys();
+  });
   RegisterHandler("onToGoolPlay",
                   [this](std::string_view arg) { onToGoolPlay(arg != "false" && arg != "0"); });
   RegisterHandler("onStoreEntry", [this](std::string_view arg) {
@@ -79,12 +111,47 @@ void SetPanel::Awake() {
 
 void SetPanel::Update() {
   PanelKit::DrawOnTop(*transform());
+  if (binding_.empty()) return;
+  std::optional<eng::CapturedPress> press = eng::Input::Main().TakeCaptured();
+  if (!press) return;
+  const std::string action = std::exchange(binding_, std::string());
+  const std::string refused = KeyBindings::Rebind(action, press->pad, press->name);
+  if (refused.empty()) {
+    SetHint(KeyBindings::Label(action) + ": " + KeyBindings::Shown(action, press->pad));
+  } else {
+    SetHint(refused);
+    RewardPanelKit::Tip(refused);
+  }
+  ShowKeys();
+}
+
+void SetPanel::StartBind(const std::string& action, bool pad) {
+  binding_ = action;
+  eng::Input::Main().SetCapturing(true);
+  SetHint(std::string(pad ? kPressButton : kPressKey) + KeyBindings::Label(action));
+}
+
+void SetPanel::SetHint(const std::string& text) {
+  SetText(keysNode.get(), "Hint", text);
+}
+
+void SetPanel::ShowKeys() {
+  eng::Transform* page = keysNode.get();
+  if (!page) return;
+  for (const std::string& action : KeyBindings::Actions()) {
+    eng::Transform* row = page->Find(action);
+    if (!row) continue;
+    SetText(row, "KeyBtn/Text", KeyBindings::Shown(action, false));
+    SetText(row, "PadBtn/Text", KeyBindings::Shown(action, true));
+    PanelKit::Show(row->Find("PadBtn"), KeyBindings::TakesPad(action));
+  }
 }
 
 void SetPanel::OnShow(bool animation) {
   UIBase::OnShow(animation);
   PanelKit::Show(root.get(), true);
   PanelKit::Show(moreNode.get(), false);
+  PanelKit::Show(keysNode.get(), false);
   // One version everywhere: the one --version prints.
   if (eng::Transform* version = root ? root->Find("Version") : nullptr)
     if (auto* t = version->gameObject().GetComponent<eng::Text>())
@@ -174,11 +241,14 @@ void SetPanel::OnStoreEntry(int index) {
 }
 
 void SetPanel::OnHidePanel() {
-  if (eng::Transform* page = moreNode.get(); page && page->gameObject().activeSelf()) {
-    PanelKit::Show(page, false);
-    PanelKit::Show(root.get(), true);
-    return;
-  }
+  binding_.clear();
+  eng::Input::Main().SetCapturing(false);
+  for (eng::Transform* page : {moreNode.get(), keysNode.get()})
+    if (page && page->gameObject().activeSelf()) {
+      PanelKit::Show(page, false);
+      PanelKit::Show(root.get(), true);
+      return;
+    }
   PanelKit::Tap();
   UIManager* m = UIManager::Instance();
   m->HidePanel(UIType::SETPANEL, true);

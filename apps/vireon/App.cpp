@@ -25,6 +25,7 @@
 #include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AdController.h"
 #include "game/ads/AdmobManager.h"
 #include "game/ads/AdsBoot.h"
@@ -39,6 +40,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
 #include "game/core/TimingSettings.h"
+#include "game/core/UiText.h"
 #include "game/level/FocusPause.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
@@ -162,6 +164,9 @@ bool App::Boot() {
   }
   for (const auto& root : roots) resources.AddRoot(root);
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
+  // The interface's words, before the first template loads.
+  UiText::Load();
+  eng::Text::SetTable([](std::string_view key) { return UiText::Get(key); });
 
   // Render components must be registered before the first scene loads.
   if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps, options_.fullscreen))

@@ -1,6 +1,11 @@
 # Writes content/UIPanel/MainPanel/MainPanel.json (run from the repository root): the level
 # carousel, the counters, the main controls, the menu buttons, the waiting node and the unlock box.
 import json
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Lang"))
+import lang  # noqa: E402  the interface table: texts become "@key"
+
 
 LEVELS = ["Minuet", "Spring", "Love Story", "City", "Dragon Quest", "Sailor Adventures"]
 nid = [1000]
@@ -161,4 +166,5 @@ panel = {"id": 899, "name": "MainPanel", "components": [rt(**FULL), {
 for o in right:
     if o['name'] == 'DialBtn':
         o['children'][0]['components'].append({"type": "AnimationPlayer", "clips": "UIPanel/MainPanel/DialAnim"})
+lang.use_table(panel, "main")
 json.dump({"objects": [panel]}, open('content/UIPanel/MainPanel/MainPanel.json', 'w'), indent=1, ensure_ascii=False)

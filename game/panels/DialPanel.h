@@ -25,7 +25,7 @@ class DialPanel : public UIBase {
   ENG_COMPONENT(DialPanel)
  public:
   /// The tip of a press on the wheel once today's free and video spins are used.
-  static constexpr const char* kNoSpins = "No spins left today: the free spin comes back tomorrow";
+  static constexpr const char* kNoSpins = "tip.no_spins";  ///< a UiText key
   static constexpr int kMapPrize = 5;
   static constexpr int kVideoSpins = 5;  ///< video spins a day after the free one
 

@@ -7,6 +7,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/UiText.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/DailyVideos.h"
 #include "game/panels/PanelAds.h"
@@ -63,7 +64,7 @@ void DiamondPanel::OnEnable() {
 void DiamondPanel::onAdBtnClick() {
   if (!PlayerLocalData::Loaded()) return;
   if (!kVideos.Available(kVideos.Today())) {
-    RewardPanelKit::Tip(PanelAds::kDailyLimit);
+    RewardPanelKit::Tip(UiText::Get(PanelAds::kDailyLimit));
     return;
   }
   // One press, one video: the button waits for the outcome.

@@ -4,6 +4,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "game/ads/AdController.h"
 #include "game/ads/OurGameAnalysis.h"
+#include "game/core/UiText.h"
 #include "game/panels/PanelAds.h"
 #include "game/panels/RewardPanelKit.h"
 
@@ -25,7 +26,7 @@ void MenuServices::ShowRewardAd(const std::string& placement, const std::string&
           eng::MainThreadQueue::Shared().Post([begun] {
             const AdController* a = AdController::GetInstance();
             const bool seen = a && a->ShowingsBegun() != begun;
-            RewardPanelKit::Tip(seen ? PanelAds::kNoReward : PanelAds::kNoVideo);
+            RewardPanelKit::Tip(UiText::Get(seen ? PanelAds::kNoReward : PanelAds::kNoVideo));
           });
         if (done) done(ok);
       },

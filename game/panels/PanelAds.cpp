@@ -1,4 +1,5 @@
 #include "game/panels/PanelAds.h"
+#include "game/core/UiText.h"
 #include "game/panels/RewardPanelKit.h"
 
 #include "engine/io/Log.h"
@@ -33,7 +34,8 @@ void PanelAds::ShowRewardAd(Result done, const std::string& placement) {
     eng::MainThreadQueue::Shared().Post([done, ok, begun] {
       // A video that gave nothing says why: it never appeared, or it was closed early.
       if (!ok)
-        RewardPanelKit::Tip(ShowingsBegun() == begun ? PanelAds::kNoVideo : PanelAds::kNoReward);
+        RewardPanelKit::Tip(
+            UiText::Get(ShowingsBegun() == begun ? PanelAds::kNoVideo : PanelAds::kNoReward));
       if (done) done(ok);
     });
   };

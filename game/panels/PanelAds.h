@@ -15,12 +15,13 @@ class PanelAds {
  public:
   /// The outcome of a rewarded video: whether the reward was earned.
   using Result = std::function<void(bool)>;
-  /// The tip when a video was shown but gave no reward (closed early).
-  static constexpr const char* kNoReward = "No reward: the video did not play to the end";
+  /// Keys of the interface table (UiText). The tip when a video was shown but gave no reward
+  /// (closed early).
+  static constexpr const char* kNoReward = "tip.no_reward";
   /// The tip when no video could be shown at all (none loaded, or it failed to open).
-  static constexpr const char* kNoVideo = "No video to show right now: try again later";
+  static constexpr const char* kNoVideo = "tip.no_video";
   /// The tip of a video button whose allowance for today is spent.
-  static constexpr const char* kDailyLimit = "No more videos today: come back tomorrow";
+  static constexpr const char* kDailyLimit = "tip.daily_limit";
   /// Who serves the videos: the ad facade (AdController) by default; unit tests put their own
   /// player here.
   using RewardBackend = std::function<void(Result, const std::string& placement)>;

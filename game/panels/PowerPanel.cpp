@@ -7,6 +7,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/UiText.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/DailyVideos.h"
 #include "game/panels/PanelAds.h"
@@ -79,7 +80,7 @@ void PowerPanel::RefreshUI() {
 void PowerPanel::onAdBtnClick() {
   if (!PlayerLocalData::Loaded()) return;
   if (!kVideos.Available(kVideos.Today())) {
-    RewardPanelKit::Tip(PanelAds::kDailyLimit);
+    RewardPanelKit::Tip(UiText::Get(PanelAds::kDailyLimit));
     return;
   }
   // One press, one video: the button waits for the outcome.
@@ -118,7 +119,7 @@ void PowerPanel::onExchangeBtnClick(int type) {
     RecordTransaction tx;
     if (!tx.Spend(&PlayerData::Diamond, kExchangePrice)) {
       Sound("tap");
-      RewardPanelKit::Tip("Lack of gems");
+      RewardPanelKit::Tip(UiText::Get("tip.lack_of_gems"));
       return;
     }
     CollectCoin(amount);

@@ -13,6 +13,7 @@
 #include "game/core/ComfortSettings.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/UiText.h"
 #include "game/panels/PanelKit.h"
 #include "game/panels/PromotedGames.h"
 #include "game/panels/RewardPanelKit.h"
@@ -22,11 +23,6 @@
 
 namespace vireon {
 namespace {
-constexpr const char* kKeysHint = "Choose a key or a button, then press the new one.";
-constexpr const char* kKeysReset = "Back to the default keys and buttons.";
-constexpr const char* kPressKey = "Press the new key or button for ";
-constexpr const char* kPressButton = "Press the new button or key for ";
-
 std::function<void()>& CalibrationOpener() {
   static std::function<void()> open;
   return open;
@@ -68,7 +64,7 @@ void SetPanel::Awake() {
     PanelKit::Tap();
     PanelKit::Show(root.get(), false);
     PanelKit::Show(keysNode.get(), true);
-    SetHint(kKeysHint);
+    SetHint(UiText::Get("keys.hint"));
     ShowKeys();
   });
   RegisterHandler("onBindClick", [this](std::string_view arg) {
@@ -83,7 +79,7 @@ void SetPanel::Awake() {
     binding_.clear();
     eng::Input::Main().SetCapturing(false);
     KeyBindings::Reset();
-    SetHint(kKeysReset);
+    SetHint(UiText::Get("keys.reset_done"));
     ShowKeys();
   });
   RegisterHandler("onToGoolPlay",
@@ -117,7 +113,8 @@ void SetPanel::Update() {
   const std::string action = std::exchange(binding_, std::string());
   const std::string refused = KeyBindings::Rebind(action, press->pad, press->name);
   if (refused.empty()) {
-    SetHint(KeyBindings::Label(action) + ": " + KeyBindings::Shown(action, press->pad));
+    SetHint(UiText::Format("keys.bound",
+                           {KeyBindings::Label(action), KeyBindings::Shown(action, press->pad)}));
   } else {
     SetHint(refused);
     RewardPanelKit::Tip(refused);
@@ -128,7 +125,8 @@ void SetPanel::Update() {
 void SetPanel::StartBind(const std::string& action, bool pad) {
   binding_ = action;
   eng::Input::Main().SetCapturing(true);
-  SetHint(std::string(pad ? kPressButton : kPressKey) + KeyBindings::Label(action));
+  SetHint(UiText::Format("keys.press", {KeyBindings::Label(action)}));
+  (void)pad;
 }
 
 void SetPanel::SetHint(const std::string& text) {
@@ -155,7 +153,7 @@ void SetPanel::OnShow(bool animation) {
   // One version everywhere: the one --version prints.
   if (eng::Transform* version = root ? root->Find("Version") : nullptr)
     if (auto* t = version->gameObject().GetComponent<eng::Text>())
-      t->text = "Vireon " VIREON_VERSION;
+      t->text = UiText::Format("set.version", {VIREON_VERSION});
   if (eng::Transform* calibrate = root ? root->Find("CalibrateBtn") : nullptr)
     PanelKit::Show(calibrate, static_cast<bool>(CalibrationOpener()));
   if (!PlayerLocalData::Loaded()) return;
@@ -166,17 +164,20 @@ void SetPanel::OnShow(bool animation) {
 void SetPanel::ShowSwitches() {
   const bool music = PlayerLocalData::GetOpenBGM();
   const bool sound = PlayerLocalData::GetOpenSound();
-  if (eng::Text* t = SoundStatus.get()) t->text = sound ? "ON" : "OFF";
+  if (eng::Text* t = SoundStatus.get()) t->text = UiText::Get(sound ? "set.on" : "set.off");
   if (eng::Transform* icon = BgmIcon.get()) {
     const auto& looks = icon->children();
     if (looks.size() > 0) PanelKit::Show(looks[0], sound);
     if (looks.size() > 1) PanelKit::Show(looks[1], !sound);
   }
-  SetText(root.get(), "CentringBtn/Status", CentringSetting::on() ? "ON" : "OFF");
-  SetText(root.get(), "FlashesBtn/Status", ComfortSettings::reduceFlashes() ? "ON" : "OFF");
-  SetText(root.get(), "MotionBtn/Status", ComfortSettings::reduceMotion() ? "ON" : "OFF");
+  SetText(root.get(), "CentringBtn/Status",
+          UiText::Get(CentringSetting::on() ? "set.on" : "set.off"));
+  SetText(root.get(), "FlashesBtn/Status",
+          UiText::Get(ComfortSettings::reduceFlashes() ? "set.on" : "set.off"));
+  SetText(root.get(), "MotionBtn/Status",
+          UiText::Get(ComfortSettings::reduceMotion() ? "set.on" : "set.off"));
   if (eng::Text* t = BgmStatus.get()) {
-    t->text = music ? "ON" : "OFF";
+    t->text = UiText::Get(music ? "set.on" : "set.off");
     if (!t->transform()->children().empty()) PanelKit::Show(t->transform()->children()[0], !music);
   }
 }

@@ -19,6 +19,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
+#include "game/core/UiText.h"
 #include "game/level/GameManager.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/PanelAds.h"
@@ -460,7 +461,7 @@ void SuccedPanel::onRestartBtnClick() {
     gm.IsRestart = true;
     PanelAds::Event("StartLevel", LevelLabel(level));
   } else if (PlayerLocalData::ModifPower(0) <= 0) {
-    if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel("Lack of cube");
+    if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel(UiText::Get("tip.lack_of_cube"));
     gm.IsRestart = false;
   } else {
     PanelAds::Event("StartLevel", LevelLabel(level));

@@ -10,6 +10,7 @@
 #include "engine/io/PrefsStore.h"
 #include "engine/platform/Input.h"
 #include "game/core/GameConfig.h"
+#include "game/core/UiText.h"
 
 namespace vireon {
 namespace {
@@ -21,9 +22,10 @@ struct Action {
   bool pad;  // takes a controller button
 };
 
-constexpr Action kActions[] = {{"tap", "Tap", eng::Key::Space, true},
-                               {"pause", "Pause / back", eng::Key::Escape, true},
-                               {"fullscreen", "Fullscreen", eng::Key::Fullscreen, false}};
+// Labels are keys of the interface table.
+constexpr Action kActions[] = {{"tap", "keys.tap", eng::Key::Space, true},
+                               {"pause", "keys.pause", eng::Key::Escape, true},
+                               {"fullscreen", "keys.fullscreen", eng::Key::Fullscreen, false}};
 
 // The menus need these whatever the player rebinds.
 constexpr const char* kMenuKeys[] = {"Up", "Down", "Left", "Right", "Return", "Keypad Enter", "B"};
@@ -53,11 +55,17 @@ bool Same(const std::string& a, const std::string& b) {
 }
 
 std::string PadLabel(const std::string& button) {
-  static const std::pair<const char*, const char*> names[] = {
-      {"a", "A"},          {"b", "B"},         {"x", "X"},
-      {"y", "Y"},          {"back", "Back"},   {"start", "Start"},
-      {"guide", "Guide"},  {"leftshoulder", "LB"}, {"rightshoulder", "RB"},
-      {"leftstick", "LS"}, {"rightstick", "RS"}};
+  static const std::pair<const char*, const char*> names[] = {{"a", "A"},
+                                                              {"b", "B"},
+                                                              {"x", "X"},
+                                                              {"y", "Y"},
+                                                              {"back", "Back"},
+                                                              {"start", "Start"},
+                                                              {"guide", "Guide"},
+                                                              {"leftshoulder", "LB"},
+                                                              {"rightshoulder", "RB"},
+                                                              {"leftstick", "LS"},
+                                                              {"rightstick", "RS"}};
   for (const auto& [sdl, shown] : names)
     if (button == sdl) return shown;
   return button;
@@ -142,21 +150,21 @@ void KeyBindings::Attach(eng::PrefsStore* store, const KeyBindingSettings& confi
 std::string KeyBindings::Rebind(const std::string& action, bool pad, const std::string& name) {
   const Action* a = Find(action);
   if (!a) return "No such action";
-  if (pad && !a->pad) return std::string(a->label) + " takes a key, not a button";
+  if (pad && !a->pad) return UiText::Format("keys.key_only", {UiText::Get(a->label)});
   const std::string shown = pad ? PadLabel(name) : name;
   for (const char* menu : kMenuKeys)
-    if (!pad && Same(name, menu)) return shown + " moves in the menus";
+    if (!pad && Same(name, menu)) return UiText::Format("keys.menu", {shown});
   for (const char* menu : kMenuButtons)
-    if (pad && Same(name, menu)) return shown + " moves in the menus";
+    if (pad && Same(name, menu)) return UiText::Format("keys.menu", {shown});
   for (const Action& other : kActions) {
     if (&other == a) continue;
     for (const std::string& bound : Bound(other, pad))
-      if (Same(bound, name)) return shown + " is already used for " + other.label;
+      if (Same(bound, name)) return UiText::Format("keys.used", {shown, UiText::Get(other.label)});
   }
   std::string error;
   const bool ok = pad ? eng::Input::Main().BindPad(a->key, {name}, error)
                       : eng::Input::Main().BindKeys(a->key, {name}, error);
-  if (!ok) return "Unknown " + std::string(pad ? "button " : "key ") + name;
+  if (!ok) return UiText::Format("keys.unknown", {name});
   Save();
   eng::log::Info("key bindings: {} {} = {}", action, pad ? "button" : "key", name);
   return "";
@@ -186,7 +194,7 @@ std::string KeyBindings::Shown(const std::string& action, bool pad) {
 
 std::string KeyBindings::Label(const std::string& action) {
   const Action* a = Find(action);
-  return a ? a->label : "";
+  return a ? UiText::Get(a->label) : "";
 }
 
 bool KeyBindings::TakesPad(const std::string& action) {

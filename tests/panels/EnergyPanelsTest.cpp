@@ -13,6 +13,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
+#include "game/core/UiText.h"
 #include "game/level/GameManager.h"
 #include "game/level/RegisterLevelComponents.h"
 #include "game/panels/DiamondPanel.h"
@@ -230,7 +231,7 @@ TEST_F(Energy, FiveEnergyVideosADayThenGreyUntilMidnightUtcPlus8) {
   // Spent for today: a press says why and asks for no video.
   const size_t asked = PanelAds::requested().size();
   Click(P, "root/WatchBtn");
-  EXPECT_EQ(LastTip(), PanelAds::kDailyLimit);
+  EXPECT_EQ(LastTip(), vireon::UiText::Get(PanelAds::kDailyLimit));
   EXPECT_EQ(PanelAds::requested().size(), asked);
   Pass(1.5);  // the toast goes
   struct Reopen {
@@ -299,7 +300,7 @@ TEST_F(Energy, FiveGemVideosPay150AndTheDayStartsOverAtMidnightUtcPlus8) {
   EXPECT_EQ(PanelAds::requested().back(), "video_get_diamond_gemsPanel");
   const size_t asked = PanelAds::requested().size();
   Click(D, "root/WatchBtn");
-  EXPECT_EQ(LastTip(), PanelAds::kDailyLimit);
+  EXPECT_EQ(LastTip(), vireon::UiText::Get(PanelAds::kDailyLimit));
   EXPECT_EQ(PanelAds::requested().size(), asked);
   manager->HidePanel(D, false);
   clock.Set(kDay0 + 16 * 3600 * kSecond);  // the next midnight at UTC+8

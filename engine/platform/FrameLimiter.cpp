@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace eng {
 
 void FrameLimiter::SetMaxFps(int maxFps) {
@@ -16,18 +20,23 @@ void FrameLimiter::Wait(const std::function<void()>& idle) {
   uint64_t now = SDL_GetPerformanceCounter();
   if (next_ == 0 || now > next_ + period) next_ = now;  // first frame, or we fell behind
   next_ += period;
-  // Sleep short of the deadline (SDL_Delay oversleeps by up to a tick), then spin the rest.
-  const uint64_t ms = now < next_ ? (next_ - now) * 1000 / freq : 0;
-  if (idle) {
-    for (uint64_t i = 1; i < ms; ++i) {
-      idle();
-      SDL_Delay(1);
+  // Sleep to the deadline itself: the kernel's timers wake within a few tens of microseconds,
+  // where SDL_Delay's millisecond steps left the last one or two spun out on the clock (a
+  // tenth of a core at 60 frames a second).
+  const auto remaining = [&] {
+    now = SDL_GetPerformanceCounter();
+    return now >= next_ ? std::chrono::nanoseconds(0)
+                        : std::chrono::nanoseconds((next_ - now) * 1'000'000'000 / freq);
+  };
+  constexpr std::chrono::nanoseconds kIdleStep(1'000'000);
+  for (auto left = remaining(); left > std::chrono::nanoseconds(0); left = remaining()) {
+    if (!idle) {
+      std::this_thread::sleep_for(left);
+      break;
     }
     idle();
-  } else if (ms > 1) {
-    SDL_Delay(static_cast<uint32_t>(ms - 1));
-  }
-  while (SDL_GetPerformanceCounter() < next_) {
+    left = remaining();
+    if (left > std::chrono::nanoseconds(0)) std::this_thread::sleep_for(std::min(left, kIdleStep));
   }
 }
 

@@ -37,13 +37,21 @@ float MaxScale(const glm::mat4& m) {
 }  // namespace
 
 void FramePlan::Build(const DrawList& list, const CameraState& camera, float aspect,
-                      const std::function<TextureId(const Material&)>& texture) {
+                      const std::function<TextureId(const Material&)>& texture, uint32_t cover) {
   instances.clear();
   batches.clear();
   ui.clear();
   stats = {};
   view = camera.ViewMatrix();
   projection = camera.ProjectionMatrix(aspect);
+  covered = cover < list.ui.size();
+  if (covered) {
+    // A full-screen panel or picture over the scene: on a software rasteriser drawing what it
+    // hides cost most of such a frame.
+    stats.covered = static_cast<int>(list.items.size() + cover);
+    BuildUi(list, cover);
+    return;
+  }
   const Frustum frustum(projection * view);
   const MeshLibrary& library = MeshLibrary::Get();
 
@@ -162,7 +170,14 @@ void FramePlan::Build(const DrawList& list, const CameraState& camera, float asp
     batches.push_back(g.batch);
   }
 
-  for (uint32_t i = 0; i < list.ui.size(); ++i) {
+  stats.sceneBatches = static_cast<int>(batches.size());
+  stats.instances = static_cast<int>(instances.size());
+  stats.particles = static_cast<int>(list.particles.size());
+  BuildUi(list, 0);
+}
+
+void FramePlan::BuildUi(const DrawList& list, uint32_t from) {
+  for (uint32_t i = from; i < list.ui.size(); ++i) {
     const UiQuad& q = list.ui[i];
     if (!ui.empty()) {
       UiBatch& last = ui.back();
@@ -174,12 +189,8 @@ void FramePlan::Build(const DrawList& list, const CameraState& camera, float asp
     }
     ui.push_back({q.texture, q.clip, q.clipRect, i, 1});
   }
-
-  stats.sceneBatches = static_cast<int>(batches.size());
   stats.uiBatches = static_cast<int>(ui.size());
-  stats.instances = static_cast<int>(instances.size());
-  stats.particles = static_cast<int>(list.particles.size());
-  stats.drawCalls = stats.sceneBatches + stats.uiBatches + (list.particles.empty() ? 0 : 1);
+  stats.drawCalls = stats.sceneBatches + stats.uiBatches + (stats.particles == 0 ? 0 : 1);
 }
 
 }  // namespace eng

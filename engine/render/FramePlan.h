@@ -42,6 +42,8 @@ struct FrameStats {
   int culled = 0;     ///< Items outside the view
   int particles = 0;
   int64_t triangles = 0;
+  /// Scene items and interface quads left undrawn under a quad that covers the frame.
+  int covered = 0;
 };
 
 struct FramePlan {
@@ -51,12 +53,19 @@ struct FramePlan {
   glm::mat4 view{1.0f};
   glm::mat4 projection{1.0f};
   FrameStats stats;
+  /// An opaque interface quad covers the whole frame: nothing under it is planned (no scene,
+  /// no particles, none of the quads before it), and the frame needs no clear.
+  bool covered = false;
 
-  /// Builds the plan; `texture` maps a material to its texture handle.
+  static constexpr uint32_t kNoCover = ~uint32_t(0);
+  /// Builds the plan; `texture` maps a material to its texture handle. `cover` is the index in
+  /// `list.ui` of a quad that hides everything drawn before it, or kNoCover.
   void Build(const DrawList& list, const CameraState& camera, float aspect,
-             const std::function<TextureId(const Material&)>& texture);
+             const std::function<TextureId(const Material&)>& texture, uint32_t cover = kNoCover);
 
  private:
+  void BuildUi(const DrawList& list, uint32_t from);
+
   // Scratch kept between frames so a frame of thousands of items allocates nothing.
   struct Member {
     uint32_t item;

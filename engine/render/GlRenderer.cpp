@@ -16,6 +16,7 @@
 
 #include "engine/io/Log.h"
 #include "engine/render/GlShaders.h"
+#include "engine/render/MipChain.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderVariant.h"
 
@@ -119,6 +120,8 @@ class GlRenderer final : public Renderer {
   void EnsureScaledTarget(glm::ivec2 size);
   void DrawParticles(const DrawList& list, const FramePlan& plan, const RenderSettings& s);
   void DrawUi(const DrawList& list, const FramePlan& plan);
+  // The interface pass, then the copy to the window of a frame drawn offscreen.
+  void DrawUiAndFinish(const DrawList& list, const FramePlan& plan, glm::ivec2 size);
   GLuint Texture(TextureId id) const;
 
   std::map<std::string, SceneProgram> scenePrograms_;
@@ -377,6 +380,11 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
   // for reading back still carries the depth texture it asks for.
   offscreen_ = !direct_;
   const GLuint finalTarget = offscreen_ ? (EnsureTarget(size, depthTexture), fbo_) : 0;
+  if (plan.covered) {  // the interface hides every pixel: no clear, no scene
+    glBindFramebuffer(GL_FRAMEBUFFER, finalTarget);
+    DrawUiAndFinish(list, plan, size);
+    return;
+  }
   // Below full scale the 3D part goes into a smaller target, stretched over the frame before
   // the interface is drawn at full resolution on top.
   const glm::ivec2 scene = frame.sceneViewport;
@@ -477,8 +485,12 @@ void GlRenderer::Draw(const DrawList& list, const FramePlan& plan, const FrameRe
     glBlitFramebuffer(0, 0, scene.x, scene.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, finalTarget);
   }
+  DrawUiAndFinish(list, plan, size);
+}
+
+void GlRenderer::DrawUiAndFinish(const DrawList& list, const FramePlan& plan, glm::ivec2 size) {
   glViewport(0, 0, size.x, size.y);
-  if (!list.ui.empty()) DrawUi(list, plan);
+  if (!plan.ui.empty()) DrawUi(list, plan);
 
   glBindVertexArray(0);
   if (!offscreen_) {
@@ -684,13 +696,22 @@ void GlRenderer::UpdateTexture(TextureId id, int width, int height, const uint8_
   for (int y = 0; y < height; ++y)
     std::memcpy(&flipped[size_t(height - 1 - y) * width * 4], rgba + size_t(y) * width * 4,
                 size_t(width) * 4);
+  NoteTexturePixels(id, width, height, rgba);
   glBindTexture(GL_TEXTURE_2D, it->second.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                flipped.data());
   // Only scene textures are seen shrunk; the interface draws its pictures about one to one,
-  // and mipmaps of every sprite and label cost the first frames most of their time.
-  if (it->second.mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+  // and mipmaps of every sprite and label cost the first frames most of their time. The levels
+  // are made here rather than by glGenerateMipmap, whose first call on llvmpipe compiles its
+  // blit shaders in the middle of a frame.
+  if (it->second.mipmapped) {
+    int level = 0;
+    for (const MipLevel& m : BuildMipChain(width, height, flipped.data()))
+      glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, m.width, m.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, m.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   it->second.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -704,6 +725,7 @@ void GlRenderer::DestroyTexture(TextureId id) {
   if (it == textures_.end()) return;
   glDeleteTextures(1, &it->second.id);
   textures_.erase(it);
+  ForgetTexture(id);
 }
 
 glm::ivec2 GlRenderer::TextureSize(TextureId id) const {

@@ -16,15 +16,22 @@ class NullRenderer final : public Renderer {
     return false;
   }
 
-  TextureId CreateTexture(int width, int height, const uint8_t*) override {
+  TextureId CreateTexture(int width, int height, const uint8_t* rgba) override {
     sizes_[next_] = {width, height};
+    NoteTexturePixels(next_, width, height, rgba);
     return next_++;
   }
-  void UpdateTexture(TextureId id, int width, int height, const uint8_t*) override {
-    if (auto it = sizes_.find(id); it != sizes_.end()) it->second = {width, height};
+  void UpdateTexture(TextureId id, int width, int height, const uint8_t* rgba) override {
+    if (auto it = sizes_.find(id); it != sizes_.end()) {
+      it->second = {width, height};
+      NoteTexturePixels(id, width, height, rgba);
+    }
     TexturesChanged();
   }
-  void DestroyTexture(TextureId id) override { sizes_.erase(id); }
+  void DestroyTexture(TextureId id) override {
+    sizes_.erase(id);
+    ForgetTexture(id);
+  }
   glm::ivec2 TextureSize(TextureId id) const override {
     auto it = sizes_.find(id);
     return it == sizes_.end() ? glm::ivec2(0) : it->second;

@@ -31,6 +31,7 @@ std::string DumpRenderState(const Renderer& renderer) {
       {"variant", f.variant},
       {"drawCalls", f.stats.drawCalls},
       {"instances", f.stats.instances},
+      {"covered", f.stats.covered},
       {"viewport", {f.viewport.x, f.viewport.y}},
       {"drawn", f.drawn},
       {"renderScale", num(f.renderScale)},

@@ -25,8 +25,9 @@ void Renderer::SetRenderScale(float scale) {
 
 bool Renderer::Render(const DrawList& list, const CameraState& camera, bool newFrame) {
   const RenderSettings& s = RenderSettings::Get();
-  plan_.Build(list, camera, float(viewport_.x) / float(viewport_.y),
-              [this](const Material& m) { return MaterialTexture(m); });
+  plan_.Build(
+      list, camera, float(viewport_.x) / float(viewport_.y),
+      [this](const Material& m) { return MaterialTexture(m); }, CoverIndex(list.ui));
   last_.camera = camera;
   last_.fog = s.fog;
   last_.fogStart = s.fogStartDistance;
@@ -48,6 +49,33 @@ bool Renderer::Render(const DrawList& list, const CameraState& camera, bool newF
   }
   Draw(list, plan_, last_);
   return true;
+}
+
+void Renderer::NoteTexturePixels(TextureId id, int width, int height, const uint8_t* rgba) {
+  bool opaque = rgba && width > 0 && height > 0;
+  const size_t count = opaque ? size_t(width) * size_t(height) : 0;
+  for (size_t i = 0; i < count && opaque; ++i) opaque = rgba[i * 4 + 3] == 255;
+  if (opaque)
+    opaque_.insert(id);
+  else
+    opaque_.erase(id);
+}
+
+uint32_t Renderer::CoverIndex(const std::vector<UiQuad>& ui) const {
+  const glm::vec2 size(viewport_);
+  for (size_t i = ui.size(); i-- > 0;) {
+    const UiQuad& q = ui[i];
+    if (q.color.a < 1.0f || (q.texture != 0 && !opaque_.contains(q.texture))) continue;
+    if (q.rect.x > 0.0f || q.rect.y > 0.0f || q.rect.x + q.rect.z < size.x ||
+        q.rect.y + q.rect.w < size.y)
+      continue;
+    if (q.clip &&
+        (q.clipRect.x > 0 || q.clipRect.y > 0 || q.clipRect.x + q.clipRect.z < viewport_.x ||
+         q.clipRect.y + q.clipRect.w < viewport_.y))
+      continue;
+    return static_cast<uint32_t>(i);
+  }
+  return FramePlan::kNoCover;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/FramePacer.h"
@@ -127,6 +128,10 @@ class Renderer {
 
  protected:
   virtual void Draw(const DrawList& list, const FramePlan& plan, const FrameRecord& frame) = 0;
+  /// Backends call these as a texture's pixels are set and when it goes, so that a quad of a
+  /// picture without any see-through texel can hide what lies under it.
+  void NoteTexturePixels(TextureId id, int width, int height, const uint8_t* rgba);
+  void ForgetTexture(TextureId id) { opaque_.erase(id); }
   /// Carries out one warm-up step (the null renderer only counts them).
   virtual void Warm(const WarmItem& item) { (void)item; }
   /// Backends call this when a texture's pixels change in place (the picture may differ).
@@ -134,6 +139,8 @@ class Renderer {
 
  private:
   TextureId MaterialTexture(const Material& m);
+  /// The last quad of `ui` that hides the whole frame, or FramePlan::kNoCover.
+  uint32_t CoverIndex(const std::vector<UiQuad>& ui) const;
 
   glm::ivec2 viewport_{720, 1280};
   float renderScale_ = 1.0f;
@@ -147,6 +154,7 @@ class Renderer {
   bool warmRequested_ = false;
   int warmDone_ = 0;
   uint64_t textureVersion_ = 0;
+  std::unordered_set<TextureId> opaque_;
 };
 
 /// The renderer for headless runs: plans and counts every frame, draws nothing.

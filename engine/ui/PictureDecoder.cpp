@@ -1,5 +1,7 @@
 #include "engine/ui/PictureDecoder.h"
 
+#include "engine/ui/GifDecoder.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -196,6 +198,15 @@ std::optional<DecodedPicture> PictureDecoder::Decode(std::string_view bytes, std
   auto h = Checked(bytes, error);
   if (!h) return std::nullopt;
   // Only the first frame is decoded, so a still picture's limit is one frame's.
+  if (std::string_view(h->format) == "gif") {
+    std::string why;
+    auto frames = GifDecoder::Decode(bytes, 1, kMaxDecodedBytes, why);
+    if (frames.empty()) {
+      Fail(error, why);
+      return std::nullopt;
+    }
+    return std::move(frames.front());
+  }
   SDL_RWops* rw = Reader(bytes);
   if (!rw) {
     Fail(error, "picture too large to read");
@@ -214,26 +225,14 @@ std::vector<DecodedPicture> PictureDecoder::DecodeFrames(std::string_view bytes,
   std::vector<DecodedPicture> frames;
   auto h = Checked(bytes, error);
   if (!h) return frames;
-  SDL_RWops* rw = Reader(bytes);
-  if (!rw) {
-    Fail(error, "picture too large to read");
+  // GIF is the one animated format taken; SDL_image never sees one (GifDecoder.h says why).
+  if (std::string_view(h->format) == "gif") {
+    std::string why;
+    frames = GifDecoder::Decode(bytes, maxFrames, kMaxDecodedBytes, why);
+    if (frames.empty()) Fail(error, why);
     return frames;
   }
-  InitFormats();
-  IMG_Animation* anim = IMG_LoadAnimation_RW(rw, 1);
-  if (!anim) {
-    if (auto p = Decode(bytes, error)) frames.push_back(std::move(*p));
-    return frames;
-  }
-  for (int i = 0; i < anim->count && i < maxFrames; ++i) {
-    auto p = FromSurface(anim->frames[i]);
-    if (!p) break;
-    p->delayMs = anim->delays ? anim->delays[i] : 100;
-    if (p->delayMs <= 0) p->delayMs = 100;
-    frames.push_back(std::move(*p));
-  }
-  IMG_FreeAnimation(anim);
-  if (frames.empty()) Fail(error, std::string(h->format) + " without a frame that decodes");
+  if (auto p = Decode(bytes, error)) frames.push_back(std::move(*p));
   return frames;
 }
 

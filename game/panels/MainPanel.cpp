@@ -177,7 +177,10 @@ void MainPanel::OpenPanel(UIType type) {
 
 void MainPanel::OnEnable() {
   const bool newPlayer = PlayerLocalData::Loaded() && PlayerLocalData::ModifNewPlayer(true);
-  if (Active(HandNode) || newPlayer) return;
+  // Coming back with the hand up (a retry, the next level, a revival) still ends the run that
+  // was played: the banner takes the menu's form until the tap starts the next one. (The hand
+  // may also be up from the last showing only: RefreshUI decides the state after this.)
+  if (newPlayer) return;
   eng::log::Info("MainPanel: enabled, the banner goes to the menu mode");
   AdEventBus::PostNotification(GameEventForAds::OnGameFinished, this);
 }

@@ -155,6 +155,65 @@ TEST_F(NullRender, BatchesByMeshAndTextureAndCullsWhatIsOutOfView) {
   EXPECT_EQ(st.drawCalls, 3 + 2 + 1);
 }
 
+// A quad that hides the whole frame leaves out the scene, the particles and every quad before
+// it; anything that lets a pixel through (a see-through texel, alpha, a short edge, a clip)
+// keeps them.
+TEST_F(NullRender, AQuadHidingTheFrameLeavesOutWhatIsUnderIt) {
+  renderer->SetViewport(720, 1280);
+  std::vector<uint8_t> solid(4 * 4 * 4, 255), holed = solid;
+  holed[4 * 5 + 3] = 254;
+  const eng::TextureId picture = renderer->CreateTexture(4, 4, solid.data());
+  const eng::TextureId seeThrough = renderer->CreateTexture(4, 4, holed.data());
+  const eng::TextureId later = renderer->CreateTexture(4, 4, holed.data());
+  renderer->UpdateTexture(later, 4, 4, solid.data());  // a picture that became solid
+  const eng::TextureId gone = renderer->CreateTexture(4, 4, solid.data());
+  renderer->DestroyTexture(gone);
+  const eng::TextureId reused = renderer->CreateTexture(4, 4, holed.data());
+  const eng::Color white = eng::colors::kWhite, faint{1, 1, 1, 0.99f};
+  const glm::vec4 full{0, 0, 720, 1280}, bigger{-10, -10, 740, 1300};
+  struct Case {
+    const char* what;
+    eng::UiQuad cover;
+    bool covered;
+  } cases[] = {
+      {"untextured, exactly the frame", {full, white}, true},
+      {"untextured, past the edges", {bigger, white}, true},
+      {"solid picture", {full, white, picture}, true},
+      {"picture made solid by an update", {full, white, later}, true},
+      {"clip around the whole frame",
+       {full, white, 0, {0, 0, 1, 1}, true, {0, 0, 720, 1280}},
+       true},
+      {"one see-through texel", {full, white, seeThrough}, false},
+      {"a destroyed texture's number used again", {full, white, reused}, false},
+      {"colour alpha under 1", {full, faint}, false},
+      {"a pixel short at the bottom", {{0, 0, 720, 1279}, white}, false},
+      {"a pixel short at the left", {{1, 0, 720, 1280}, white}, false},
+      {"clipped smaller", {full, white, 0, {0, 0, 1, 1}, true, {0, 0, 720, 1000}}, false},
+  };
+  for (const Case& c : cases) {
+    list.Clear();
+    for (int i = 0; i < 10; ++i) list.items.push_back(CubeAt({0, 0, 20.0f + i}, nullptr));
+    list.particles.push_back({});
+    list.ui.push_back({{0, 0, 10, 10}});
+    list.ui.push_back({{0, 0, 10, 10}, white, picture});
+    list.ui.push_back(c.cover);
+    list.ui.push_back({{5, 5, 10, 10}, white, seeThrough});  // over the cover: always drawn
+    renderer->Render(list, camera);
+    const eng::FrameStats& st = renderer->lastFrame().stats;
+    if (c.covered) {
+      EXPECT_EQ(st.covered, 10 + 2) << c.what;
+      EXPECT_EQ(st.instances, 0) << c.what;
+      EXPECT_EQ(st.particles, 0) << c.what;
+      EXPECT_EQ(st.drawCalls, st.uiBatches) << c.what;
+      EXPECT_EQ(renderer->lastFrame().stats.uiBatches, 2) << c.what;  // the cover, the quad over it
+    } else {
+      EXPECT_EQ(st.covered, 0) << c.what;
+      EXPECT_EQ(st.instances, 10) << c.what;
+      EXPECT_EQ(st.particles, 1) << c.what;
+    }
+  }
+}
+
 TEST_F(NullRender, MaterialTexturesLoadOncePerPathAndMissingOnesDrawWhite) {
   const auto dir = std::filesystem::path(VIREON_BINARY_DIR) / "test-output" / "render";
   std::filesystem::create_directories(dir);

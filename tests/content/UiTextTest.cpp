@@ -27,7 +27,8 @@ json English() {
 }
 
 // Every Text's text in a scene file or template, with the file it is in.
-void Texts(const json& j, const std::string& file, std::vector<std::pair<std::string, std::string>>& out) {
+void Texts(const json& j, const std::string& file,
+           std::vector<std::pair<std::string, std::string>>& out) {
   if (j.is_object()) {
     if (j.value("type", "") == "Text" && j.contains("text") && j["text"].is_string())
       out.emplace_back(file, j["text"].get<std::string>());
@@ -77,8 +78,8 @@ TEST(UiText, EveryKeyTheCodeNamesIsInTheEnglishTable) {
     for (const auto& e : fs::recursive_directory_iterator(root / dir)) {
       if (!files.count(e.path().extension().string())) continue;
       const std::string text = Read(e.path());
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator();
-           ++it) {
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), key);
+           it != std::sregex_iterator(); ++it) {
         ++found;
         EXPECT_TRUE(en.contains((*it)[1].str())) << e.path().filename() << ": " << (*it)[1];
       }
@@ -89,7 +90,8 @@ TEST(UiText, EveryKeyTheCodeNamesIsInTheEnglishTable) {
 // Every value is text, and the English words a player reads are there.
 TEST(UiText, TheTableHoldsText) {
   const json en = English();
-  for (const auto& [k, v] : en.items()) EXPECT_TRUE(v.is_string() && !v.get<std::string>().empty()) << k;
+  for (const auto& [k, v] : en.items())
+    EXPECT_TRUE(v.is_string() && !v.get<std::string>().empty()) << k;
   EXPECT_EQ(en.value("set.reduce_flashes", ""), "Reduce flashes");
   EXPECT_EQ(en.value("set.reduce_camera_motion", ""), "Reduce camera motion");
 }

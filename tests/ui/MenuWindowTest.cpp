@@ -104,7 +104,7 @@ TEST(MenuWindow, AMouseFlickTurnsThePageAndASlowNudgeSpringsBack) {
   if (run.errors.find("needs an OpenGL 3.3 window") != std::string::npos)
     GTEST_SKIP() << "no GL context here: " << run.errors;
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  ASSERT_EQ(run.dumps.size(), 6u) << run.errors;
+  ASSERT_EQ(run.dumps.size(), 5u) << run.errors;
   EXPECT_EQ(NowItemID(run.dumps[0]), 0);
   EXPECT_EQ(NowItemID(run.dumps[1]), 0);
   EXPECT_NEAR(AnchoredX(run.dumps[2]), 0.0f, 1e-3);

@@ -133,17 +133,23 @@ std::optional<DecodedPicture> FromSurface(SDL_Surface* s) {
   if (!s || s->w <= 0 || s->h <= 0 || s->w > PictureDecoder::kMaxSide ||
       s->h > PictureDecoder::kMaxSide)
     return std::nullopt;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-  if (!rgba) return std::nullopt;
   DecodedPicture p;
-  p.width = rgba->w;
-  p.height = rgba->h;
-  p.rgba.resize(size_t(rgba->w) * rgba->h * 4);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(&p.rgba[size_t(y) * rgba->w * 4],
-                static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                size_t(rgba->w) * 4);
-  SDL_FreeSurface(rgba);
+  p.width = s->w;
+  p.height = s->h;
+  p.rgba.resize(size_t(s->w) * s->h * 4);
+  // Straight into our pixels: a converted surface in between would be one more full copy of
+  // up to 64 MiB at the peak.
+  if (SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                        SDL_PIXELFORMAT_ABGR8888, p.rgba.data(), s->w * 4) != 0) {
+    // Paletted and other formats SDL_ConvertPixels does not take go through a surface.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!rgba) return std::nullopt;
+    for (int y = 0; y < rgba->h; ++y)
+      std::memcpy(&p.rgba[size_t(y) * rgba->w * 4],
+                  static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                  size_t(rgba->w) * 4);
+    SDL_FreeSurface(rgba);
+  }
   return p;
 }
 

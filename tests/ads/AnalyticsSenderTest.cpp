@@ -245,6 +245,37 @@ TEST(AnalyticsSender, ServerErrorsAreCappedPerBatch) {
   EXPECT_TRUE(Collected(collected).empty());
 }
 
+// The count of the batch at the acknowledged offset survives a restart, in the older state
+// format too: seven plain refusals and one more moves the batch whole; once a 5xx was among
+// them, the batch is halved instead and arrives.
+TEST(AnalyticsSender, CountedAnswersSurviveARestart) {
+  struct Case {
+    const char* name;
+    std::string state;
+    size_t collected, rejected;
+  };
+  const Case cases[] = {
+      {"seven refusals (older format)", "0 7", 0, 10},
+      {"seven answers, one of them a 5xx", "0 7 1", 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nettest::TempDir dir, root;
+    {
+      eng::AnalyticsSender offline(Settings(dir.path(), ""));
+      SendEvents(offline, 0, 10);
+    }
+    nettest::WriteAll(dir.path() / "analytics.sent", c.state);
+    const fs::path collected = dir.path() / "collected.jsonl";
+    auto server = nettest::StartContentServer(
+        root.path(), {"--collector", collected.string(), "--collect-faults", "404"});
+    eng::AnalyticsSender sender(Settings(dir.path(), server->base() + "/collect"));
+    ASSERT_TRUE(sender.WaitSent(10000));
+    EXPECT_EQ(Collected(collected).size(), c.collected);
+    EXPECT_EQ(Lines(dir.path() / "analytics.rejected.jsonl").size(), c.rejected);
+  }
+}
+
 // A batch over the collector's limit is split until it fits; a single event too large for it
 // goes to the rejected file and the rest still arrives.
 TEST(AnalyticsSender, TooLargeBatchesSplit) {

@@ -23,6 +23,7 @@ namespace {
 
 bool Run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
@@ -299,9 +300,9 @@ bool SongRenderer::RenderOnce(const Song& song, const RenderSettings& s) {
       std::filesystem::create_directories(s.preview.parent_path(), ec);
     std::vector<std::string> cut = {s.sox, "-V1", "-R", level.string()};
     for (auto& a : Encoding(s.preview, s.oggQuality)) cut.push_back(a);
-    for (std::string a : {s.preview.string(), std::string("trim"), Samples(start), Samples(length),
-                          std::string("fade"), std::string("t"), Samples(fadeIn), Samples(length),
-                          Samples(fadeOut)})
+    for (const std::string& a : {s.preview.string(), std::string("trim"), Samples(start),
+                                 Samples(length), std::string("fade"), std::string("t"),
+                                 Samples(fadeIn), Samples(length), Samples(fadeOut)})
       cut.push_back(a);
     if (!Run(cut)) return false;
   }
@@ -327,10 +328,11 @@ bool SongRenderer::RenderLevelled(const Song& song, const RenderSettings& s,
   // taken off (10 Hz high-pass) and the end faded; stereo float for the measurement.
   std::vector<std::string> cut = {s.sox, "-V1", "-R", raw.string()};
   for (auto& a : RawFloat(s.sampleRate)) cut.push_back(a);
-  for (std::string a : {cutFile.string(), std::string("pad"), std::string("0"), std::string("10"),
-                        std::string("trim"), std::string("0"), Samples(samples),
-                        std::string("highpass"), std::string("10"), std::string("fade"),
-                        std::string("t"), std::string("0"), Samples(samples), Samples(fade)})
+  for (const std::string& a :
+       {cutFile.string(), std::string("pad"), std::string("0"), std::string("10"),
+        std::string("trim"), std::string("0"), Samples(samples), std::string("highpass"),
+        std::string("10"), std::string("fade"), std::string("t"), std::string("0"),
+        Samples(samples), Samples(fade)})
     cut.push_back(a);
   if (!Run(cut)) return false;
   std::vector<float> whole;
@@ -382,7 +384,7 @@ bool SongRenderer::RenderLevelled(const Song& song, const RenderSettings& s,
       enc.push_back(p.out.string());
       if (p.loop) {
         const int64_t length = int64_t(x.size() / 2);
-        for (std::string a :
+        for (const std::string& a :
              {std::string("fade"), std::string("t"), Samples(s.sampleRate / 100), Samples(length),
               Samples(std::llround(s.previewFadeSeconds * s.sampleRate))})
           enc.push_back(a);

@@ -233,7 +233,7 @@ void RevivePanel::onLifeBtnCiick() {
     m->ShowPanel(UIType::LIFEPANEL, false, UIType::ACHIECEPANEL);
 }
 
-void RevivePanel::hidePanel() {
+void RevivePanel::hidePanel() {  // NOLINT(bugprone-virtual-near-miss): as declared
   if (UIManager* m = UIManager::Instance()) m->HidePanel(UIType::REVIVEPANEL, true);
 }
 

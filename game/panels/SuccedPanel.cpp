@@ -465,7 +465,7 @@ void SuccedPanel::ClosePanel() {
   gm.tempDiaCount = 0;
 }
 
-void SuccedPanel::hidePanel() {
+void SuccedPanel::hidePanel() {  // NOLINT(bugprone-virtual-near-miss): as declared
   SetFill(scrollbar.get(), 0);
   SetX(Draw1.get(), kOffX);
   SetX(Draw2.get(), kOffX);

@@ -45,6 +45,8 @@
 #include "game/level/RegisterLevelComponents.h"
 #include "game/level/TapToPlay.h"
 #include "game/level/track/RegisterTrackComponents.h"
+#include "game/mymusic/MySongs.h"
+#include "game/mymusic/SongImports.h"
 #include "game/net/DownloadMgr.h"
 #include "game/net/NetworkChecker.h"
 #include "game/net/NetworkTool.h"
@@ -131,6 +133,8 @@ App::App(Options options)
   loop_.Add(Phase::Update, [] { DownloadMgr::Instance().Update(); });
   // Until the main panel exists, a granted revival goes back to its checkpoint here.
   loop_.Add(Phase::Update, [] { TapToPlay::ResumeWithoutMainPanel(); });
+  // A finished import joins the carousel; a song dropped on the window starts one.
+  loop_.Add(Phase::Update, [] { SongImports::Poll(); });
   loop_.Add(Phase::Sequences, [this] { world_.StepCoroutines(); });
   eng::TweenManager::Default().Attach(loop_);
   vireon::RegisterGameUiComponents();
@@ -147,6 +151,8 @@ App::~App() {
   FocusPause::Reset();
   TimingSettings::Attach(nullptr);
   CentringSetting::Attach(nullptr);
+  SongImports::Cancel();
+  SongImports::Attach(nullptr);
   SDKManager::OnApplicationQuit();
   AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
@@ -206,6 +212,8 @@ bool App::Boot() {
   CentringSetting::Attach(&prefs_);
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl,
                      eng::Paths::ShippedPackages()});
+  SongImports::Attach(&prefs_);
+  MySongs::Reload();
   eng::log::Info("{}", GameConfig::contentSourceLine());
   NetworkTool::Init(GameConfig::hosts().documentHost);
   NetworkChecker::Init(GameConfig::hosts().probeSites);
@@ -296,7 +304,8 @@ void App::Frame() {
 }
 
 bool App::LoadLevel(const std::string& name, std::string& error) {
-  const int id = GameConfig::LevelIdOf(name);
+  int id = GameConfig::LevelIdOf(name);
+  if (id < 0) id = MySongs::LevelIdOfScene(name);  // an imported song's level
   if (id < 0) {
     error = "no level named '" + name + "'";
     return false;

@@ -14,7 +14,9 @@ ParsedOptions ParseOptions(int argc, char** argv, std::ostream& out, std::ostrea
       "vireon"};
   app.footer(
       "Other commands:\n"
-      "  vireon fetch URL --out PATH   download one file (vireon fetch --help)\n\n"
+      "  vireon fetch URL --out PATH   download one file (vireon fetch --help)\n"
+      "  vireon import FILE [easy|normal|hard]   make a level of one of your songs\n"
+      "                                (vireon import --help)\n\n"
       "Headless runs read driver commands (docs/driver.md) from --script or standard input.");
   app.set_version_flag("--version", "vireon " VIREON_VERSION);
   app.add_flag("--headless", o.headless,

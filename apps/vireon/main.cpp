@@ -11,6 +11,7 @@
 #include "engine/platform/QuitSignal.h"
 #include "engine/ui/PictureDecoder.h"
 #include "game/level/TapToPlay.h"
+#include "game/mymusic/ImportCommand.h"
 #include "game/net/FetchCommand.h"
 
 namespace {
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
   eng::PictureDecoder::Prepare();
   if (argc > 1 && std::string_view(argv[1]) == "fetch")
     return vireon::RunFetchCommand(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "import")
+    return vireon::RunImportCommand(argc - 1, argv + 1);
   auto parsed = vireon::ParseOptions(argc, argv, std::cout, std::cerr);
   if (!parsed.options) return parsed.exitCode;
   const auto& options = parsed.options;

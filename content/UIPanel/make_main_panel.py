@@ -111,6 +111,7 @@ left = [
     roundbtn("SetBtn", "UI/btn_grey", "UI/menu_gear", (80, -250), "onSetBtnCiick", (0, 1), "Settings"),
     roundbtn("MoreBtn", "UI/btn_grey", "UI/menu_grid", (80, -400), "onMoreBtnCiick", (0, 1), "More"),
     roundbtn("GuideBtn", "UI/btn_orange", "UI/menu_video", (80, -550), "onGuideBtnClick", (0, 1), "Guide", id=I['guide']),
+    roundbtn("MusicBtn", "UI/btn_blue", "UI/menu_note", (80, -700), "onMusicBtnClick", (0, 1), "My music"),
 ]
 auto = obj("AutoBtn", [rt((0, 60), (240, 56), (0.5, 0)), img("UI/pill", imageType=1, border=[30,30,30,30]), btn("onAutoBtnCiick")],
            [obj("autoText", [rt((0,0),(240,56)), text("开启自动模式", 26, (1,1,1,0.8))], id=I['auto'])])

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/io/Log.h"
@@ -130,6 +131,44 @@ fs::path ShippedPackages(const fs::path& exeDirIn) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return {};
   return fs::weakly_canonical(dir, ec);
+}
+
+fs::path MusicDirFromUserDirs(const std::string& text, const fs::path& homeDir) {
+  std::istringstream in(text);
+  std::string line;
+  fs::path found;
+  while (std::getline(in, line)) {
+    // XDG_MUSIC_DIR="$HOME/Music" or an absolute path, in double quotes; the last line wins.
+    const std::string key = "XDG_MUSIC_DIR=";
+    const size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
+    std::string v = line.substr(at + key.size());
+    while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
+    if (v.size() < 2 || v.front() != '"' || v.back() != '"') continue;
+    v = v.substr(1, v.size() - 2);
+    if (v.rfind("$HOME", 0) == 0) {
+      std::string rest = v.substr(5);
+      while (!rest.empty() && rest.front() == '/') rest.erase(rest.begin());
+      found = rest.empty() ? fs::path() : homeDir / rest;  // the home folder itself: disabled
+    } else if (fs::path(v).is_absolute()) {
+      found = v;
+    }
+  }
+  return found;
+}
+
+fs::path MusicDir() {
+  if (const char* v = std::getenv("XDG_MUSIC_DIR"); v && *v && fs::path(v).is_absolute()) return v;
+  std::ifstream in(xdg("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs");
+  if (in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    const fs::path dir = MusicDirFromUserDirs(text.str(), home());
+    if (!dir.empty()) return dir;
+  }
+  std::error_code ec;
+  if (fs::is_directory(home() / "Music", ec)) return home() / "Music";
+  return {};
 }
 
 }  // namespace eng::Paths

@@ -1,6 +1,7 @@
 #pragma once
 // Where the game keeps its data (save, downloads, caches, log) and its configuration.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace eng::Paths {
@@ -24,6 +25,15 @@ std::filesystem::path CacheDir();
 std::filesystem::path ConfigDir();
 /// Overrides the configuration folder for this run. An empty path restores the default.
 void SetConfigDir(const std::filesystem::path& dir);
+
+/// The player's music folder, as xdg-user-dir finds it: $XDG_MUSIC_DIR when set (absolute),
+/// else the XDG_MUSIC_DIR line of user-dirs.dirs in $XDG_CONFIG_HOME (or ~/.config), with
+/// "$HOME" expanded; a line naming the home folder itself means none. Else ~/Music when it
+/// exists. Empty when there is none. Never created.
+std::filesystem::path MusicDir();
+/// The XDG_MUSIC_DIR of a user-dirs.dirs text, "$HOME" replaced by `home`; empty when absent.
+std::filesystem::path MusicDirFromUserDirs(const std::string& text,
+                                           const std::filesystem::path& home);
 
 /// Starts appending the engine log to "log.txt" in the state folder; call once at start-up,
 /// after SetDataDir. Returns the log file's path.

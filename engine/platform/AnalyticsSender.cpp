@@ -70,7 +70,7 @@ bool AppendBytes(const fs::path& file, const std::string& bytes) {
 }
 
 bool Retryable(int status) {
-  return status == 408 || status == 429 || status >= 500;
+  return status == 408 || status == 429;
 }
 
 }  // namespace
@@ -99,20 +99,21 @@ AnalyticsSender::AnalyticsSender(AnalyticsSenderSettings settings)
     }
   }
   if (auto text = Files::ReadFile(settings_.stateFile)) {
-    // "OFFSET" or "OFFSET REFUSALS".
+    // "OFFSET", "OFFSET REFUSALS" or "OFFSET REFUSALS SERVER_ERRORS".
     std::istringstream in(*text);
     int64_t offset = 0;
-    int refusals = 0;
+    int refusals = 0, serverErrors = 0;
     if (in >> offset) {
       acked_ = offset;
       if (in >> refusals) refusals_ = std::max(0, refusals);
+      if (in >> serverErrors) serverErrors_ = std::clamp(serverErrors, 0, refusals_);
     } else {
       log::Warn("analytics: {} is not an offset, sending the file from its start",
                 settings_.stateFile.string());
     }
   }
   // A file shorter than what was acknowledged was replaced or compacted: everything is new.
-  if (acked_ < 0 || acked_ > written_) acked_ = 0, refusals_ = 0;
+  if (acked_ < 0 || acked_ > written_) acked_ = 0, refusals_ = 0, serverErrors_ = 0;
   if (!settings_.collectorUrl.empty()) thread_ = std::thread([this] { Loop(); });
 }
 
@@ -172,9 +173,10 @@ int64_t AnalyticsSender::unsent() const {
   return written_ - acked_;
 }
 
-void AnalyticsSender::SaveState(int64_t acked, int refusals) const {
-  Files::WriteFileAtomic(settings_.stateFile,
-                         std::to_string(acked) + " " + std::to_string(refusals));
+void AnalyticsSender::SaveState(int64_t acked, int refusals, int serverErrors) const {
+  Files::WriteFileAtomic(
+      settings_.stateFile,
+      std::to_string(acked) + " " + std::to_string(refusals) + " " + std::to_string(serverErrors));
 }
 
 bool AnalyticsSender::Reject(const std::string& lines, const char* why) {
@@ -191,11 +193,13 @@ bool AnalyticsSender::Reject(const std::string& lines, const char* why) {
 }
 
 void AnalyticsSender::Acknowledge(int64_t next) {
+  // Batches halved after 5xx go back to full size once the failing batch is behind us.
+  if (next >= splitEnd_) splitLimit_ = 0, splitEnd_ = 0;
   bool saved = false;
   {
     std::lock_guard lock(mutex_);
     acked_ = next;
-    refusals_ = 0;
+    refusals_ = serverErrors_ = 0;
     if (acked_ == written_) {
       // Everything is acknowledged: empty the queue. Under the lock so that no append slips in
       // between the truncation and the state that says offset 0.
@@ -205,13 +209,13 @@ void AnalyticsSender::Acknowledge(int64_t next) {
         acked_ = written_ = 0;
         ++compactions_;
       }
-      SaveState(acked_, 0);
+      SaveState(acked_, 0, 0);
       saved = true;
     }
   }
   // Only this thread writes the state, so the usual save needs no lock and Send() never
   // waits for its fsync.
-  if (!saved) SaveState(next, 0);
+  if (!saved) SaveState(next, 0, 0);
   cv_.notify_all();
 }
 
@@ -226,7 +230,8 @@ AnalyticsSender::Outcome AnalyticsSender::SendOnce() {
   // Bytes below written_ never change while this thread does not compact, so the read needs
   // no lock: Send() on the main thread never waits for it.
   const int64_t unsent = upTo - from;
-  const size_t maxLines = lineLimit_ ? lineLimit_ : std::max<size_t>(1, settings_.batchLines);
+  size_t maxLines = lineLimit_ ? lineLimit_ : std::max<size_t>(1, settings_.batchLines);
+  if (splitLimit_) maxLines = std::min(maxLines, splitLimit_);
   std::string piece;
   // Read in pieces until the batch is whole, so a batch reads little more than it sends.
   const size_t cap = std::max<size_t>(1, settings_.batchBytes);
@@ -312,6 +317,7 @@ AnalyticsSender::Outcome AnalyticsSender::SendOnce() {
     return Outcome::Sent;
   }
   if (Retryable(r.status)) {
+    // Overload and time-outs are about the moment, not the batch: no cap.
     log::Warn("analytics: the collector answered {}; retrying later", r.status);
     return Outcome::Retry;
   }
@@ -326,21 +332,45 @@ AnalyticsSender::Outcome AnalyticsSender::SendOnce() {
     Acknowledge(next);
     return Outcome::Sent;
   }
-  int refusals = 0;
+  // A 5xx may be the batch itself (a store that cannot parse one line answers 500 to the whole
+  // batch, as often as it is sent), so it counts toward the cap like a refusal. At the cap a
+  // batch of several lines is halved instead of rejected: the lines the store can take still
+  // arrive, and only the line it keeps failing reaches the rejected file.
+  const bool serverError = r.status >= 500;
+  int refusals = 0, serverErrors = 0;
   {
     std::lock_guard lock(mutex_);
     refusals = ++refusals_;
+    serverErrors = serverErrors_ += serverError ? 1 : 0;
   }
   const std::string location = r.header("location");
-  log::Warn("analytics: the collector answered {}{}; batch of {} lines kept (refusal {} of {})",
+  log::Warn("analytics: the collector answered {}{}; batch of {} lines kept ({} {} of {})",
             r.status, location.empty() ? "" : " (moved to " + location + ", not followed)", lines,
-            refusals, settings_.refusedAttempts);
+            serverError ? "failure" : "refusal", refusals, settings_.refusedAttempts);
   if (refusals >= settings_.refusedAttempts) {
-    if (!Reject(piece, "refused too often")) return Outcome::Refused;
+    // Plain refusals (a wrong address, a 4xx) are about every batch: the batch moves whole.
+    // Once 5xx were among them, the batch may hold the line the store cannot take.
+    if (serverErrors > 0 && lines > 1) {
+      splitLimit_ = std::max<size_t>(1, lines / 2);
+      splitEnd_ = std::max(splitEnd_, next);
+      {
+        std::lock_guard lock(mutex_);
+        refusals_ = serverErrors_ = 0;
+      }
+      SaveState(from, 0, 0);
+      log::Info(
+          "analytics: the collector failed a batch of {} lines {} times; sending {} at a "
+          "time",
+          lines, refusals, splitLimit_);
+      return Outcome::Split;
+    }
+    if (!Reject(piece,
+                serverErrors > 0 ? "failed by the collector too often" : "refused too often"))
+      return Outcome::Refused;
     Acknowledge(next);
     return Outcome::Sent;
   }
-  SaveState(from, refusals);
+  SaveState(from, refusals, serverErrors);
   return Outcome::Refused;
 }
 

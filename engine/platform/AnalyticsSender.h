@@ -10,11 +10,13 @@
 //   2xx                      acknowledged; ids listed in the body's "rejected" array move to
 //                            the rejected file (`{"rejected":["id",...]}`, every other field
 //                            ignored, a body that is not JSON is a plain acknowledgement)
-//   no answer, 408, 429, 5xx retried with a doubling wait, as often as it takes
+//   no answer, 408, 429      retried with a doubling wait, as often as it takes
 //   413                      the batch is split in halves; a single line too large is rejected
 //   any other status         kept and retried with the same wait (3xx included: a POST never
-//                            follows a redirect); after `refusedAttempts` such answers the
-//                            batch moves to the rejected file
+//                            follows a redirect), counted; 5xx count the same way
+// After `refusedAttempts` counted answers the batch moves to the rejected file, unless a 5xx
+// was among them and it has several lines: then it is halved (until the halves are past,
+// batches stay that size), so a line the store cannot parse goes alone.
 // Nothing is deleted: a rejected line is appended to `rejectedFile` before it is
 // acknowledged. Once every line is acknowledged the file is emptied (compacted).
 #include <atomic>
@@ -40,7 +42,7 @@ struct AnalyticsSenderSettings {
   int flushDelayMs = 1000;  ///< wait after the first new line before a POST (not in a backlog)
   int retryMs = 2000;       ///< first wait after a failed POST (doubles up to maxRetryMs)
   int maxRetryMs = 60000;   ///< longest wait between two tries
-  int refusedAttempts = 8;  ///< refusals (non-retryable statuses) before a batch is rejected
+  int refusedAttempts = 8;  ///< refusals or 5xx of one batch before it is rejected (or halved)
   int timeoutMs = 10000;    ///< cap on one POST
 };
 
@@ -74,17 +76,20 @@ class AnalyticsSender : public AnalyticsService {
   void Loop();
   Outcome SendOnce();  // worker: one batch
   bool Reject(const std::string& lines, const char* why);
-  void Acknowledge(int64_t next);
-  void SaveState(int64_t acked, int refusals) const;  // worker only
+  void Acknowledge(int64_t next);                                       // worker only
+  void SaveState(int64_t acked, int refusals, int serverErrors) const;  // worker only
 
   AnalyticsSenderSettings settings_;
   mutable std::mutex mutex_;
   std::condition_variable cv_;
-  int64_t acked_ = 0;    // guarded by mutex_
-  int64_t written_ = 0;  // size of the file after our last append; guarded by mutex_
-  int refusals_ = 0;     // refusals of the batch at acked_; guarded by mutex_
+  int64_t acked_ = 0;     // guarded by mutex_
+  int64_t written_ = 0;   // size of the file after our last append; guarded by mutex_
+  int refusals_ = 0;      // refusals and 5xx of the batch at acked_; guarded by mutex_
+  int serverErrors_ = 0;  // the 5xx among them; guarded by mutex_
   bool flushNow_ = false;
-  size_t lineLimit_ = 0;  // worker: batch lines after a 413
+  size_t lineLimit_ = 0;   // worker: batch lines after a 413
+  size_t splitLimit_ = 0;  // worker: batch lines while a batch that got 5xx is halved
+  int64_t splitEnd_ = 0;   // worker: where that batch ended
   std::atomic<bool> stop_{false};
   std::atomic<int> batchesSent_{0}, batchesFailed_{0}, linesRejected_{0}, compactions_{0};
   std::thread thread_;

@@ -11,6 +11,12 @@ Input& Input::Main() {
   return input;
 }
 
+std::vector<std::string> Input::TakeDroppedFiles() {
+  std::vector<std::string> out;
+  out.swap(dropped_);
+  return out;
+}
+
 void Input::BeginFrame() {
   down_ = up_ = false;
   delta_ = glm::vec2(0.0f);
@@ -136,6 +142,12 @@ void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 dra
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
+      break;
+    case SDL_DROPFILE:
+      if (e.drop.file) {
+        dropped_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+      }
       break;
     case SDL_CONTROLLERBUTTONDOWN: {
       // A game controller: B and Back are the back key, the other face and shoulder buttons

@@ -103,6 +103,12 @@ class Input {
   void SetFocus(bool focused);
   /// This frame's presses were used by someone (a resume after a pause): nobody else sees them.
   void Consume();
+  /// Files and folders dropped on the window (SDL_DROPFILE), oldest first; taking them empties
+  /// the list. Kept across frames until someone takes them.
+  std::vector<std::string> TakeDroppedFiles();
+  /// Injection (driver, tests): as if `path` was dropped on the window.
+  void DropFile(const std::string& path) { dropped_.push_back(path); }
+
   /// The window was asked to close.
   bool quitRequested() const { return quit_; }
   void RequestQuit() { quit_ = true; }
@@ -135,6 +141,7 @@ class Input {
   float wheel_ = 0;
   std::vector<long long> fingers_;
   std::vector<InputEvent> events_;
+  std::vector<std::string> dropped_;
   double intervalBegin_ = 0, intervalEnd_ = 0;
   std::deque<std::vector<std::function<void()>>> queued_;  // front: the next frame
   std::map<int, Key>& Bindings() const;

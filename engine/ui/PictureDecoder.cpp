@@ -1,5 +1,7 @@
 #include "engine/ui/PictureDecoder.h"
 
+#include "engine/ui/GifDecoder.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -131,17 +133,23 @@ std::optional<DecodedPicture> FromSurface(SDL_Surface* s) {
   if (!s || s->w <= 0 || s->h <= 0 || s->w > PictureDecoder::kMaxSide ||
       s->h > PictureDecoder::kMaxSide)
     return std::nullopt;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-  if (!rgba) return std::nullopt;
   DecodedPicture p;
-  p.width = rgba->w;
-  p.height = rgba->h;
-  p.rgba.resize(size_t(rgba->w) * rgba->h * 4);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(&p.rgba[size_t(y) * rgba->w * 4],
-                static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                size_t(rgba->w) * 4);
-  SDL_FreeSurface(rgba);
+  p.width = s->w;
+  p.height = s->h;
+  p.rgba.resize(size_t(s->w) * s->h * 4);
+  // Straight into our pixels: a converted surface in between would be one more full copy of
+  // up to 64 MiB at the peak.
+  if (SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                        SDL_PIXELFORMAT_ABGR8888, p.rgba.data(), s->w * 4) != 0) {
+    // Paletted and other formats SDL_ConvertPixels does not take go through a surface.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!rgba) return std::nullopt;
+    for (int y = 0; y < rgba->h; ++y)
+      std::memcpy(&p.rgba[size_t(y) * rgba->w * 4],
+                  static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                  size_t(rgba->w) * 4);
+    SDL_FreeSurface(rgba);
+  }
   return p;
 }
 
@@ -196,6 +204,15 @@ std::optional<DecodedPicture> PictureDecoder::Decode(std::string_view bytes, std
   auto h = Checked(bytes, error);
   if (!h) return std::nullopt;
   // Only the first frame is decoded, so a still picture's limit is one frame's.
+  if (std::string_view(h->format) == "gif") {
+    std::string why;
+    auto frames = GifDecoder::Decode(bytes, 1, kMaxDecodedBytes, why);
+    if (frames.empty()) {
+      Fail(error, why);
+      return std::nullopt;
+    }
+    return std::move(frames.front());
+  }
   SDL_RWops* rw = Reader(bytes);
   if (!rw) {
     Fail(error, "picture too large to read");
@@ -214,26 +231,14 @@ std::vector<DecodedPicture> PictureDecoder::DecodeFrames(std::string_view bytes,
   std::vector<DecodedPicture> frames;
   auto h = Checked(bytes, error);
   if (!h) return frames;
-  SDL_RWops* rw = Reader(bytes);
-  if (!rw) {
-    Fail(error, "picture too large to read");
+  // GIF is the one animated format taken; SDL_image never sees one (GifDecoder.h says why).
+  if (std::string_view(h->format) == "gif") {
+    std::string why;
+    frames = GifDecoder::Decode(bytes, maxFrames, kMaxDecodedBytes, why);
+    if (frames.empty()) Fail(error, why);
     return frames;
   }
-  InitFormats();
-  IMG_Animation* anim = IMG_LoadAnimation_RW(rw, 1);
-  if (!anim) {
-    if (auto p = Decode(bytes, error)) frames.push_back(std::move(*p));
-    return frames;
-  }
-  for (int i = 0; i < anim->count && i < maxFrames; ++i) {
-    auto p = FromSurface(anim->frames[i]);
-    if (!p) break;
-    p->delayMs = anim->delays ? anim->delays[i] : 100;
-    if (p->delayMs <= 0) p->delayMs = 100;
-    frames.push_back(std::move(*p));
-  }
-  IMG_FreeAnimation(anim);
-  if (frames.empty()) Fail(error, std::string(h->format) + " without a frame that decodes");
+  if (auto p = Decode(bytes, error)) frames.push_back(std::move(*p));
   return frames;
 }
 

@@ -111,14 +111,8 @@ void AdController::ChooseRewardAd(AdCallback action, std::string msg, std::strin
   EventKey2 = std::move(msg2);
   ++rewardRequests_;
   AdmobManager* admob = AdmobManager::GetInstance();
-  if (admob && admob->IsLoadInterstitial()) {
-    lastRewardPath_ = "AdmobInterstitial";
-    admob->ShowRewardedAdWithInterstitial([this, action](bool success) {
-      if (success) SendRewardEvent("AdMobInterRewardAdShowComplete");
-      Finish(action, success, AdType::Admob);
-    });
-    return;
-  }
+  // A loaded interstitial never stands in for the video: it is closable after 5 s, and a reward
+  // is paid only for a video played to its end. It waits for an interstitial request.
   if (admob && admob->IsAdRewardReceive()) {
     lastRewardPath_ = "AdmobRewarded";
     admob->ShowRewardedAd([this, action](bool success) {

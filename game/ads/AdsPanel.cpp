@@ -177,6 +177,10 @@ void AdsPanel::RefreshPanel(AdType type, std::function<void(bool)> callback) {
   imageTime->color = glm::vec4(1.0f);
   textTime->text = "";
   video->sprite = clip_.Step(0);
+  // A clip still decoding (just after start-up) or missing: the end picture stands in from the
+  // start, never a blank page.
+  video->color = clipReady() ? glm::vec4(1.0f) : glm::vec4(0.0f);
+  endPic->SetActive(!clipReady());
   auto& controls = eng::DesktopAdControls::Shared();
   autoOutcome_ = static_cast<int>(type == AdType::VIDEO ? controls.TakeRewarded()
                                                         : controls.TakeInterstitial());

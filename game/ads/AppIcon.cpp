@@ -1,5 +1,6 @@
 #include "game/ads/AppIcon.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/ads/PlatformTool.h"
 #include "game/ads/PromoManager.h"
@@ -134,7 +136,6 @@ void AppIcon::RefreshGif() {
 
 void AppIcon::RefreshBanner() {
   if (!isShowGif || !isBanner || !Current()) return;
-  SetAlpha(0);
   eng::GameObject* parent = ParentObject(gameObject());
   if (!parent) return;
   if (eng::Transform* t = parent->transform().Find("title"))
@@ -143,15 +144,44 @@ void AppIcon::RefreshBanner() {
     if (auto* text = t->gameObject().GetComponent<eng::Text>()) text->text = curApp.description;
   if (eng::Transform* t = parent->transform().Find("touchArea"))
     if (auto* b = t->gameObject().GetComponent<eng::Button>()) {
-      b->RemoveAllListeners();
-      b->AddListener([this] { LinkToAppStore(); });
+      // A panel that names its own handler opens the store itself: a second link would open
+      // the page twice, so the widget only learns that the app was seen.
+      if (touchListener_) b->RemoveListener(touchListener_);
+      eng::Handle<AppIcon> self(this);
+      const bool panelOpens = !b->onClick.empty();
+      touchListener_ = b->AddListener([self, panelOpens] {
+        if (AppIcon* w = self.get()) panelOpens ? w->MarkSeen() : w->LinkToAppStore();
+      });
     }
+  // The widget stays as it is until the picture arrives: a banner that never decodes leaves
+  // the icon entry in place instead of an empty one.
   Decode(curApp.bannerPath, false, [](AppIcon& w, std::vector<eng::DecodedPicture> frames) {
     if (!w.banner_.Adopt(std::move(frames), "AppIcon/" + std::to_string(NextSerial()) + "/banner"))
       return;
     eng::GameObject* parent = ParentObject(w.gameObject());
-    if (auto* img = parent ? parent->GetComponent<eng::Image>() : nullptr)
-      img->sprite = w.banner_.Current();
+    auto* img = parent ? parent->GetComponent<eng::Image>() : nullptr;
+    if (!img) return;
+    img->sprite = w.banner_.Current();
+    img->type = eng::Image::Simple;
+    img->color = glm::vec4(1.0f);
+    img->preserveAspect = true;
+    // The picture carries the app's name, tagline and art: the entry's texts and the icon
+    // pictures give way to it; the badges stay on it.
+    for (const char* child : {"title", "Info"})
+      if (eng::Transform* t = parent->transform().Find(child)) t->gameObject().SetActive(false);
+    for (eng::Image* layer : {w.iconImage.get(), w.gifImage.get()})
+      if (layer) layer->gameObject()->SetActive(false);
+    if (auto* slot = w.gameObject()->GetComponent<eng::Image>()) slot->color.a = 0;
+    // The badges sit on the picture's top left corner, where the picture is drawn (its aspect
+    // kept inside the entry).
+    auto* entry = parent->GetComponent<eng::RectTransform>();
+    auto* slot = w.gameObject()->GetComponent<eng::RectTransform>();
+    if (entry && slot) {
+      const glm::vec2 box = entry->sizeDelta();
+      const float drawn = std::min(box.x, box.y * w.banner_.aspect());
+      slot->SetAnchoredPosition(
+          {-drawn * 0.5f + slot->sizeDelta().x * 0.5f + 6, slot->anchoredPosition().y});
+    }
     w.SetAlpha(1);
   });
 }

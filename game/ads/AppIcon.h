@@ -25,7 +25,7 @@ class AppIcon : public eng::Component {
   eng::Handle<eng::Image> gifImage;           ///< where the animated icon plays
   eng::Handle<eng::Image> iconImage;
   bool isDefault = true;  ///< take the next app of the rotation (else the app at `index`)
-  bool isBanner = false;
+  bool isBanner = false;  ///< also show the app's banner picture on the parent (the entry)
   bool isShowName = true;
   bool isShowGif = true;
   bool isShowAD = true;
@@ -59,7 +59,8 @@ class AppIcon : public eng::Component {
   bool enabledOnce_ = false;
   PictureFrames icon_, gif_, banner_;
   bool gifPlaying_ = false;
-  float fadeClock_ = 0;  // the icon / animated-icon cycle, unscaled seconds
+  int touchListener_ = 0;  // our listener on the banner's "touchArea" button
+  float fadeClock_ = 0;    // the icon / animated-icon cycle, unscaled seconds
 };
 
 }  // namespace vireon

@@ -59,6 +59,9 @@ void PromoWidgets::Paint(eng::Transform& entry, int index) {
       Badge(go, "new", "NEW", {1, 1}, {-20, -8}, {0.9f, 0.2f, 0.25f, 1}, glm::vec4(1));
   w->isDefault = false;
   w->isShowName = false;  // the entry shows the name beside the icon
+  // An entry with its own touch area is a banner (the exit panel's): the app's banner picture
+  // takes the entry's place once it arrives.
+  w->isBanner = entry.Find("touchArea") != nullptr;
   w->index = index;
   // The placeholder stays under the pictures until they arrive.
   auto* widget = static_cast<AppIcon*>(go->AddComponent(std::move(w)));

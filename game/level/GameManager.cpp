@@ -19,6 +19,7 @@
 #include "game/level/PanelRequests.h"
 #include "game/level/TrackReset.h"
 #include "game/level/track/CameraController.h"
+#include "game/mymusic/MySongs.h"
 
 namespace vireon {
 namespace {
@@ -131,18 +132,24 @@ std::shared_ptr<eng::SceneLoadOperation> GameManager::PreloadLoadingScene(
     eng::log::Error("PreloadLoadingScene: no scene manager");
     return nullptr;
   }
-  const std::string packageName = GameConfig::ContentFileName(GameConfig::LevelIdOf(scenesName));
+  // An imported song's level lives in its own package under MyMusic/, named by its scene.
+  const int imported = MySongs::LevelIdOfScene(scenesName);
+  const ImportedSong* song = MySongs::Of(imported);
+  const std::string packageName =
+      song ? song->levelName : GameConfig::ContentFileName(GameConfig::LevelIdOf(scenesName));
   if (currentPackage && currentPackage->name != packageName) {
     LevelPackages::Unload(*currentPackage);
     currentPackage.reset();
   }
   const bool validLevel = curLevelID >= 0 && curLevelID < GameConfig::LevelCount();
   const std::string levelName =
-      validLevel ? std::string(GameConfig::LevelNames[curLevelID]) : scenesName;
+      validLevel && !song ? std::string(GameConfig::LevelNames[curLevelID]) : scenesName;
   const bool builtIn = scenes->IsBuiltIn(levelName);
   // An already open package of this level is kept: opening it twice would fail.
   if (!builtIn && !currentPackage && !packageName.empty())
-    currentPackage = LevelPackages::OpenFile(packageName, GameConfig::saveDataURL() + packageName);
+    currentPackage =
+        LevelPackages::OpenFile(packageName, song ? MySongs::PackageFile(*song).string()
+                                                  : GameConfig::saveDataURL() + packageName);
   auto op = scenes->LoadSceneAsync(scenesName);
   if (op) op->allowSceneActivation = true;
   // This thread would wait for the scene's text anyway: it opens the package's song meanwhile,

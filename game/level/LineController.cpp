@@ -29,6 +29,7 @@
 #include "game/level/LineActing.h"
 #include "game/level/LineCentring.h"
 #include "game/level/PanelRequests.h"
+#include "game/mymusic/MySongs.h"
 #include "game/progress/PlayerLocalData.h"
 
 namespace vireon {
@@ -530,7 +531,9 @@ void LineController::OnTriggerEnter(eng::GameObject& other) {
   } else if (Contains(name, "Crown")) {
     if (lineStatus == Status::Move) {
       if (AudioManager* audio = Audio()) audio->PlaySound("getCrown");
-      PlayerLocalData::ModifCloudSkinCollectCrown(gm.crownCount + gm.curLevelID * 3, 1);
+      // The cloud skin's crowns are the shipped levels'; an imported song's count for nothing.
+      if (!MySongs::IsImported(gm.curLevelID))
+        PlayerLocalData::ModifCloudSkinCollectCrown(gm.crownCount + gm.curLevelID * 3, 1);
       gm.crownCount += 1;
       KeepCrownHolder(other);
       CollectPickup(other);
@@ -544,7 +547,11 @@ void LineController::OnTriggerEnter(eng::GameObject& other) {
     if (name == "Respawn1" || name == "Respawn0") {
       other.SetActive(false);
       const int slot = respawnCount + gm.curLevelID * 3;
-      if (slot >= 0 && slot < int(GameConfig::Respawns.size()))
+      if (MySongs::IsImported(gm.curLevelID))
+        // A generated level has no table of checkpoint times: the line is at the checkpoint's
+        // song time as it passes it.
+        respawnTime = timeCount;
+      else if (slot >= 0 && slot < int(GameConfig::Respawns.size()))
         respawnTime = GameConfig::Respawns[slot] / 1000.0f;
       else
         eng::log::Warn("checkpoint {} of level {} has no song time", respawnCount, gm.curLevelID);

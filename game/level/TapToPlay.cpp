@@ -9,6 +9,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
 #include "game/level/PanelRequests.h"
+#include "game/mymusic/MySongs.h"
 
 namespace vireon {
 namespace {
@@ -53,7 +54,7 @@ void TapToPlay::Update(const eng::Input& in) {
     return;
   }
   // The run is over and no result panel took it (none could be shown): play the level again.
-  const std::string level(GameConfig::LevelNames[gm->curLevelID]);
+  const std::string level = MySongs::SceneName(gm->curLevelID);
   reload_ = gm->PreloadLoadingScene(level);
   if (!reload_) eng::log::Error("restart: level '{}' could not be loaded", level);
   running_ = false;

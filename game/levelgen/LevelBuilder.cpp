@@ -53,23 +53,45 @@ Json Dumps(const Json& j) {
   return j.dump();
 }
 
+constexpr long long kMaxId = 1000000;
+constexpr long long kMaxSeed = 1LL << 53;
+constexpr long long kMaxPieces = 1000;     // of one kind in one item
+constexpr double kMaxLevelSeconds = 3600;  // a song longer than an hour is no level
+
 }  // namespace
 
 LevelBuilder::LevelBuilder(const Json& script, const BeatClock& clock)
     : s_(script),
       clock_(clock),
-      rng_(static_cast<std::uint64_t>(std::llabs(
-          static_cast<long long>(Number(script, "seed", Number(script, "levelId", 0) + 1))))) {
+      rng_(static_cast<std::uint64_t>(
+          std::llabs(Whole(script, "seed", Whole(script, "levelId", 0, -kMaxId, kMaxId) + 1,
+                           -kMaxSeed, kMaxSeed)))) {
   if (!s_.is_object()) throw ScriptError("a level script is a JSON object");
   name_ =
       Need(s_, "name").is_string() ? Need(s_, "name").get<std::string>() : Need(s_, "name").dump();
-  levelId_ = static_cast<int>(AsNumber(Need(s_, "levelId"), "levelId"));
+  Need(s_, "levelId");
+  levelId_ = static_cast<int>(Whole(s_, "levelId", 0, -kMaxId, kMaxId));
   speed_ = Get(s_, "speed", 2);
-  AsNumber(speed_, "speed");
+  if (const double v = AsNumber(speed_, "speed"); !(v > 0 && v <= 10))
+    throw ScriptError("speed " + speed_.dump() + " is not a speed (above 0, at most 10)");
   theme_ = Get(s_, "theme", Json::object());
   if (!theme_.is_object()) throw ScriptError("'theme' must be an object");
   turnBeats_ = ExpandTurns(Need(s_, "turns"));
   for (const double b : turnBeats_) turnFrames_.push_back(BeatTime(b) / kDt);
+  // Every time is bounded, so no loop over frames, beats or scenery runs away.
+  for (const char* key : {"endBeat", "goalBeat"}) {
+    const double t = BeatTime(AsNumber(Need(s_, key), key));
+    if (!(std::fabs(t) <= kMaxLevelSeconds))
+      throw ScriptError(std::string(key) + " lies at " + Fixed(t, 1) +
+                        " s; a level lasts at most " + Short(kMaxLevelSeconds) + " s");
+  }
+  for (const double f : turnFrames_)
+    if (!(f * kDt >= -kMaxLevelSeconds && f * kDt <= kMaxLevelSeconds))
+      throw ScriptError("a turn lies at " + Fixed(f * kDt, 1) + " s; a level lasts at most " +
+                        Short(kMaxLevelSeconds) + " s");
+  const std::string song = Text(s_, "song", "");
+  if (song.empty() || song == "." || song == ".." || song.find_first_of("/\\") != std::string::npos)
+    throw ScriptError("the song name '" + song + "' cannot name a file");
   path_ = std::make_unique<TrackPath>(speed_.get<double>(), turnFrames_);
   halfWidth_ = kTurnWindowS * path_->velocity();
   runOff_ = halfWidth_;  // floor past a corner: a missed turn leaves it and falls
@@ -111,6 +133,7 @@ std::vector<double> LevelBuilder::ExpandTurns(const Json& plan) {
                    every = AsNumber(Need(item, "every"), "every");
       if (!(every > 0)) throw ScriptError("a run of turns needs 'every' above 0");
       double b = AsNumber(Need(item, "from"), "from");
+      if ((to - b) / every > 100000) throw ScriptError("a run of turns has over 100000 beats");
       while (b < to - 1e-9) {
         runs.insert(Round(b, 4));
         b += every;
@@ -990,7 +1013,7 @@ void LevelBuilder::BuildTrigger(const Json& item) {
   // ahead of the volume, so the line sees them move as it comes.
   const double ahead = Number(item, "ahead", 6.0);
   const double px = x + d.dx * ahead + rx * dist, pz = z + d.dz * ahead + rz * dist;
-  const int n = static_cast<int>(Number(item, "count", 6));
+  const int n = static_cast<int>(Whole(item, "count", 6, 0, kMaxPieces));
   Json comp = Json::object();
   comp["type"] = "TriggerScript";
   for (const char* k : {"Duration", "Dis", "isColliderDestroy"})
@@ -1268,7 +1291,7 @@ void LevelBuilder::BuildProp(const Json& item) {
                        .parent = propRoot_});
     }
   } else if (kind == "CloudProps") {
-    const int count = static_cast<int>(Number(item, "count", 4));
+    const int count = static_cast<int>(Whole(item, "count", 4, 0, kMaxPieces));
     for (int i = 0; i < count; ++i) {
       const double spread = rng_.Uniform(0, 8);
       const Placed ca = Place(t + i * 1.5, side * (dist + spread));
@@ -1283,7 +1306,7 @@ void LevelBuilder::BuildProp(const Json& item) {
     }
   } else if (kind == "Bounce") {
     std::vector<SceneNode*> kids;
-    const int count = static_cast<int>(Number(item, "count", 8));
+    const int count = static_cast<int>(Whole(item, "count", 8, 0, kMaxPieces));
     for (int i = 0; i < count; ++i)
       kids.push_back(S.Obj(
           "hop" + std::to_string(i),
@@ -1410,7 +1433,7 @@ void LevelBuilder::BuildScenery() {
   SceneNode* root = S.Root(S.Obj("Scenery", {.position = P3(0, 0, 0), .isStatic = true}));
   const Rgba pillarC = ThemeColour("pillar", "#B0A48A");
   const double every = Number(sc, "pillarEvery", 2.0);  // seconds of run between pillars a side
-  if (!(every > 0)) throw ScriptError("'pillarEvery' must be above 0");
+  if (!(every >= 0.05)) throw ScriptError("'pillarEvery' must be at least 0.05 s");
   const double endT = BeatTime(AsNumber(Need(s_, "goalBeat"), "goalBeat"));
   const std::string pillarMesh = Text(sc, "pillarMesh", "Cube");
   int leftOut = -1;
@@ -1442,7 +1465,7 @@ void LevelBuilder::BuildScenery() {
     }
   }
   // Floating blocks far below: depth under the track.
-  const int deep = static_cast<int>(Number(sc, "deepBlocks", 24));
+  const int deep = static_cast<int>(Whole(sc, "deepBlocks", 24, 0, kMaxPieces));
   for (int k = 0; k < deep; ++k) {
     const double when = rng_.Uniform(0, endT);
     const double lateral = rng_.Uniform(-25, 25);
@@ -1482,7 +1505,7 @@ void LevelBuilder::BuildTrain(const Json& plan) {
   const double nx = -dz, nz = dx;  // the left of the track's direction
   double reach = -1e300;
   for (const auto& [x, z] : points) reach = std::max(reach, x * nx + z * nz);
-  const int carsN = static_cast<int>(Number(plan, "cars", 4));
+  const int carsN = static_cast<int>(Whole(plan, "cars", 4, 0, kMaxPieces));
   const double carHalf = std::hypot(1.6, 2.3) / 2;
   const double rail = reach + halfWidth_ + kClearance + carHalf + Number(plan, "gap", 3.0);
   TrainRun run;
@@ -1534,7 +1557,7 @@ void LevelBuilder::BuildGuide() {
   auto& S = scene_;
   SceneNode* guides = S.Root(S.Obj("Guides", {.position = P3(0, 0, 0)}));
   const auto& corners = path_->corners();
-  const int guideTurns = static_cast<int>(Number(s_, "guideTurns", 4));
+  const int guideTurns = static_cast<int>(Whole(s_, "guideTurns", 4, 0, kMaxPieces));
   for (int n = 0; n < guideTurns && std::size_t(n + 1) < corners.size(); ++n) {
     const Corner& c = corners[std::size_t(n) + 1];
     S.Obj("GuideTurn" + std::to_string(n + 1),
@@ -1545,7 +1568,7 @@ void LevelBuilder::BuildGuide() {
            .tag = "Guide",
            .parent = guides});
   }
-  const int tipTurn = static_cast<int>(Number(s_, "tipTurn", 1));
+  const int tipTurn = static_cast<int>(Whole(s_, "tipTurn", 1, 0, kMaxPieces));
   if (tipTurn < 0 || std::size_t(tipTurn) >= corners.size())
     throw ScriptError("'tipTurn' " + std::to_string(tipTurn) + " names no turn of the level");
   const Corner& c = corners[std::size_t(tipTurn)];

@@ -18,7 +18,7 @@ BeatClock ClockOf(const Json& meta, double offset) {
     std::vector<double> beats;
     for (const auto& b : list) {
       const double t = AsNumber(b, "beats");
-      if (!std::isfinite(t) || (!beats.empty() && !(t > beats.back())))
+      if (!std::isfinite(t) || (!beats.empty() && !(t >= beats.back() + 1e-3)))
         throw ScriptError("the song's beat times must rise: " + b.dump() + " after " +
                           Short(beats.empty() ? 0 : beats.back()));
       beats.push_back(t);
@@ -27,8 +27,9 @@ BeatClock ClockOf(const Json& meta, double offset) {
   }
   const double spb = AsNumber(Need(meta, "secondsPerBeat"), "secondsPerBeat");
   const double first = AsNumber(Need(meta, "firstBeatSeconds"), "firstBeatSeconds");
-  if (!(spb > 0) || !std::isfinite(spb) || !std::isfinite(first))
-    throw ScriptError("the song's secondsPerBeat must be above 0");
+  if (!(spb >= 0.05 && spb <= 10) || !(std::fabs(first) <= 3600))
+    throw ScriptError("the song's tempo is not one a level can follow (secondsPerBeat " +
+                      Short(spb) + ", firstBeatSeconds " + Short(first) + ")");
   return BeatClock::Constant(first, spb, offset);
 }
 

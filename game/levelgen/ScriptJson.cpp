@@ -35,6 +35,17 @@ double Number(const Json& o, const char* key, double fallback) {
   return AsNumber(*it, key);
 }
 
+long long Whole(const Json& o, const char* key, long long fallback, long long lo, long long hi) {
+  if (!o.is_object()) return fallback;
+  const auto it = o.find(key);
+  if (it == o.end()) return fallback;
+  const double v = AsNumber(*it, key);
+  if (!(v >= double(lo) && v <= double(hi)) || v != std::floor(v))
+    throw ScriptError(std::string("'") + key + "' must be a whole number from " +
+                      std::to_string(lo) + " to " + std::to_string(hi) + ", not " + it->dump());
+  return static_cast<long long>(v);
+}
+
 std::string Text(const Json& o, const char* key, const std::string& fallback) {
   if (!o.is_object()) return fallback;
   const auto it = o.find(key);

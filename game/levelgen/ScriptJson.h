@@ -38,6 +38,9 @@ const Json& Need(const Json& o, const char* key);
 double Number(const Json& o, const char* key, double fallback);
 /// A number in a script, "a number" refused otherwise.
 double AsNumber(const Json& v, const char* what);
+/// o[key] as a whole number in [lo, hi], `fallback` when absent; refused otherwise (counts,
+/// seeds and indices are read this way, so no script can ask for a billion pieces).
+long long Whole(const Json& o, const char* key, long long fallback, long long lo, long long hi);
 /// o[key] as text, `fallback` when absent.
 std::string Text(const Json& o, const char* key, const std::string& fallback);
 /// "%.Nf" of x, as the refusals print times and differences.

@@ -18,10 +18,12 @@
 #include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
+#include "game/mymusic/MySongs.h"
 #include "game/net/DownloadManager.h"
 #include "game/net/NetworkTool.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/MenuServices.h"
+#include "game/panels/MyMusicPanel.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/RecordTransaction.h"
@@ -36,9 +38,9 @@ GameManager* Gm() {
   return GameManager::Instance();
 }
 
+// The scene name: a shipped level's name or an imported song's scene.
 std::string LevelName(int id) {
-  if (id < 0 || id >= GameConfig::LevelCount()) return {};
-  return std::string(GameConfig::LevelNames[id]);
+  return MySongs::SceneName(id);
 }
 
 std::string TaskName(int id) {
@@ -115,6 +117,10 @@ void MainPanel::Awake() {
   RegisterHandler("onHandNodeBtnCiick", [this] { onHandNodeBtnCiick(); });
   RegisterHandler("CloseHandNode", [this] { CloseHandNode(); });
   RegisterHandler("onGuideBtnClick", [this] { onGuideBtnClick(); });
+  RegisterHandler("onMusicBtnClick", [] {
+    Tap();
+    MyMusicPanel::Open();
+  });
   RegisterHandler("onAutoBtnCiick", [this] { onAutoBtnCiick(); });
   RegisterHandler("onSkinBtnCiick", [] {
     Tap();
@@ -175,7 +181,10 @@ void MainPanel::OpenPanel(UIType type) {
 
 void MainPanel::OnEnable() {
   const bool newPlayer = PlayerLocalData::Loaded() && PlayerLocalData::ModifNewPlayer(true);
-  if (Active(HandNode) || newPlayer) return;
+  // Coming back with the hand up (a retry, the next level, a revival) still ends the run that
+  // was played: the banner takes the menu's form until the tap starts the next one. (The hand
+  // may also be up from the last showing only: RefreshUI decides the state after this.)
+  if (newPlayer) return;
   eng::log::Info("MainPanel: enabled, the banner goes to the menu mode");
   AdEventBus::PostNotification(GameEventForAds::OnGameFinished, this);
 }
@@ -228,6 +237,7 @@ void MainPanel::SetWaitingState() {
 }
 
 bool MainPanel::IsLocked(int levelId) {
+  if (MySongs::IsImported(levelId)) return false;  // the player's own song is always open
   if (PlayerLocalData::Loaded()) {
     const auto& unlocked = PlayerLocalData::ModifUnlockLevel(0);
     if (std::find(unlocked.begin(), unlocked.end(), levelId) != unlocked.end()) return false;
@@ -240,6 +250,8 @@ bool MainPanel::HasContent(int levelId) {
   const std::string name = LevelName(levelId);
   if (name.empty()) return false;
   if (eng::SceneManager* s = eng::SceneManager::Current(); s && s->IsBuiltIn(name)) return true;
+  if (const ImportedSong* song = MySongs::Of(levelId))
+    return DownloadManager::checkFileExists(MySongs::PackageFile(*song).string());
   const std::string task = TaskName(levelId);
   const std::string path = GameConfig::saveDataURL() + task;
   if (!DownloadManager::checkFileExists(path)) return false;
@@ -516,7 +528,7 @@ void MainPanel::onLastBtnCiick() {
   GameManager* gm = Gm();
   if (gm->curLevelID <= 0) return;
   gm->curLevelID -= 1;
-  PlayerLocalData::ModifCurrentLevel(-1);
+  if (!MySongs::IsImported(gm->curLevelID)) PlayerLocalData::SetCurrentLevel(gm->curLevelID);
   curLv -= 1;
   if (eng::Button* b = GuideBtn.get()) b->interactable = false;
   FocusCarousel(gm->curLevelID);
@@ -526,9 +538,9 @@ void MainPanel::onLastBtnCiick() {
 void MainPanel::onNextBtnCiick() {
   Tap();
   GameManager* gm = Gm();
-  if (gm->curLevelID >= GameConfig::LevelCount() - 1) return;
+  if (gm->curLevelID >= MySongs::AllLevelCount() - 1) return;
   gm->curLevelID += 1;
-  PlayerLocalData::ModifCurrentLevel(1);
+  if (!MySongs::IsImported(gm->curLevelID)) PlayerLocalData::SetCurrentLevel(gm->curLevelID);
   curLv += 1;
   if (eng::Button* b = GuideBtn.get()) b->interactable = false;
   FocusCarousel(gm->curLevelID);
@@ -539,12 +551,12 @@ void MainPanel::onSelectLevel(int levelNum) {
   Tap();
   GameManager* gm = Gm();
   if (levelNum == gm->curLevelID) return;
-  if (levelNum < 0 || levelNum >= GameConfig::LevelCount()) {
+  if (levelNum < 0 || levelNum >= MySongs::AllLevelCount()) {
     eng::log::Warn("MainPanel: no level {}", levelNum);
     return;
   }
   gm->curLevelID = levelNum;
-  PlayerLocalData::SetCurrentLevel(levelNum);
+  if (!MySongs::IsImported(levelNum)) PlayerLocalData::SetCurrentLevel(levelNum);
   curLv = levelNum;
   if (eng::Button* b = GuideBtn.get()) b->interactable = false;
   FocusCarousel(levelNum);

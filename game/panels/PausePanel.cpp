@@ -15,6 +15,7 @@
 #include "game/core/TimeUtil.h"
 #include "game/level/FocusPause.h"
 #include "game/level/GameManager.h"
+#include "game/mymusic/MySongs.h"
 #include "game/panels/PanelKit.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/TipsEff.h"
@@ -138,7 +139,8 @@ void PausePanel::onRestartBtnClick() {
   PanelKit::Tap();
   GameManager* gm = GameManager::Instance();
   const int level = gm->curLevelID;
-  if (level < 0 || level >= GameConfig::LevelCount()) return;
+  const std::string scene = MySongs::SceneName(level);
+  if (scene.empty()) return;
   // A restart costs energy as a retry does; without it the run stays held and says why.
   const int64_t now = TimeUtil::GetCurrentTime();
   if (PlayerLocalData::Loaded() && now >= PlayerLocalData::ModifInfinitePowerTime(0)) {
@@ -152,7 +154,7 @@ void PausePanel::onRestartBtnClick() {
   FocusPause::Reset();
   gm->IsRevive = false;
   gm->IsRestart = true;
-  gm->PreloadLoadingScene(std::string(GameConfig::LevelNames[level]));
+  gm->PreloadLoadingScene(scene);
   if (UIManager* m = UIManager::Instance())
     m->ShowPanel(UIType::MAINPANEL, true, UIType::MAINPANEL);
 }

@@ -19,6 +19,7 @@
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
 #include "game/level/GameManager.h"
+#include "game/mymusic/MySongs.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/PanelAds.h"
 #include "game/progress/PlayerLocalData.h"
@@ -128,6 +129,8 @@ void SuccedPanel::OnEnable() {
   const std::string name = level >= 0 && level < GameConfig::LevelCount()
                                ? std::string(GameConfig::LevelNames[level])
                                : std::string();
+  // An imported song keeps its best under its digest, not in the six levels' lists.
+  const ImportedSong* song = MySongs::Of(level);
   const bool loaded = PlayerLocalData::Loaded();
   // the interstitial once the terms are accepted; the bar over the panel.
   if (loaded && PlayerLocalData::ModifIsProtocol(false)) {
@@ -165,7 +168,8 @@ void SuccedPanel::OnEnable() {
         PlayerLocalData::ModifUnlockLevel(GameConfig::LevelIdOf("Love Story"));
     }
     if (!newPlayer) PanelAds::Event("SucceedLevel", LevelLabel(level), shown, at);
-    if (gm.crownCount > 0 && loaded) PlayerLocalData::ModifLevelCrown(level, gm.crownCount);
+    if (gm.crownCount > 0 && loaded && !song)
+      PlayerLocalData::ModifLevelCrown(level, gm.crownCount);
     SetText(CrownCount, fmt::format("x{}", gm.crownCount));
     CrownDrawNum = CrownBonus(gm.crownCount);
     SetText(CrownDraw, fmt::format("+{}", CrownDrawNum));
@@ -185,7 +189,11 @@ void SuccedPanel::OnEnable() {
   const int p = static_cast<int>(gm.gamePercent * 100);
   SetText(percent, fmt::format("{}%", p));
   bool record = false;
-  if (loaded && level >= 0) {
+  if (loaded && song) {
+    const int slot = MySongs::DifficultySlot(*song);
+    record = PlayerLocalData::SongBestOf(song->digest).rate[size_t(slot)] < p;
+    PlayerLocalData::ModifSongBest(song->digest, slot, p, success ? gm.crownCount : 0);
+  } else if (loaded && level >= 0) {
     const auto& rates = PlayerLocalData::ModifLevelRate(level, 0);
     const int best = level < static_cast<int>(rates.size()) ? rates[level] : 0;
     if (best < p) {
@@ -219,7 +227,8 @@ void SuccedPanel::OnEnable() {
   // "3.Love Story".
   const auto item = gm.ItemIdx.find(name);
   const int position = item == gm.ItemIdx.end() ? level : item->second;
-  SetText(LevelName, fmt::format("{}.{}", position + 1, name));
+  SetText(LevelName,
+          fmt::format("{}.{}", position + 1, song ? MySongs::DisplayTitle(*song) : name));
   // crowns.
   if (eng::Animator* a = crowns.get())
     a->Play(success ? "Crown" + std::to_string(std::clamp(gm.crownCount, 0, 3)) : "Crown0");
@@ -284,7 +293,7 @@ void SuccedPanel::OnEnable() {
                                                  ? std::string(GameConfig::LevelNames[level])
                                                  : std::string());
       const int pos = it == Session().ItemIdx.end() ? level : it->second;
-      show(s->NextBtn, pos + 1 != GameConfig::LevelCount());
+      show(s->NextBtn, pos + 1 < MySongs::AllLevelCount());
     }
   });
   if (eng::GameObject* close = CloseBtn.get()) close->SetActive(false);
@@ -379,9 +388,10 @@ void SuccedPanel::onWatchGetGemsCiick() {
 
 void SuccedPanel::AdvanceLevel() {
   GameManager& gm = Session();
-  if (gm.curLevelID < GameConfig::LevelCount() - 1) gm.curLevelID += 1;
+  if (gm.curLevelID < MySongs::AllLevelCount() - 1) gm.curLevelID += 1;
   if (!InUnlockLevels(gm.curLevelID)) gm.UnlockLevels.push_back(gm.curLevelID);
-  PlayerLocalData::SetCurrentLevel(gm.curLevelID);
+  // The record's current level names a shipped level; an import's id is this run's.
+  if (!MySongs::IsImported(gm.curLevelID)) PlayerLocalData::SetCurrentLevel(gm.curLevelID);
 }
 
 void SuccedPanel::onNextBtnClick() {
@@ -430,8 +440,8 @@ void SuccedPanel::onRestartBtnClick() {
   // A refused retry goes to the menu over its own backdrop, not over a reloaded track.
   if (!gm.IsRestart)
     LoadMainScene();
-  else if (level >= 0 && level < GameConfig::LevelCount())
-    gm.PreloadLoadingScene(std::string(GameConfig::LevelNames[level]));
+  else if (const std::string scene = MySongs::SceneName(level); !scene.empty())
+    gm.PreloadLoadingScene(scene);
   Sound("reward");
   ClosePanel();
   Sound("tap");

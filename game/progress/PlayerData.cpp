@@ -1,6 +1,8 @@
 #include "game/progress/PlayerData.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <type_traits>
 #include <variant>
 
@@ -10,7 +12,8 @@ namespace vireon {
 namespace {
 
 using Member = std::variant<int PlayerData::*, int64_t PlayerData::*, bool PlayerData::*,
-                            std::vector<int> PlayerData::*, std::vector<int64_t> PlayerData::*>;
+                            std::vector<int> PlayerData::*, std::vector<int64_t> PlayerData::*,
+                            std::map<std::string, SongBest> PlayerData::*>;
 
 struct Field {
   const char* key;
@@ -60,6 +63,7 @@ const Field kFields[] = {
     VIREON_FIELD(CloudSkinCollectCrown),
     VIREON_FIELD(newPlayer),
     VIREON_FIELD(FurthestTime),
+    VIREON_FIELD(SongBests),
 };
 #undef VIREON_FIELD
 
@@ -111,6 +115,37 @@ bool ReadValue(const nlohmann::json& v, bool& out) {
   return true;
 }
 
+// {"<md5>": {"rate": [e, n, h], "crown": [e, n, h]}}
+bool ReadValue(const nlohmann::json& v, std::map<std::string, SongBest>& out) {
+  if (!v.is_object()) return false;
+  std::map<std::string, SongBest> map;
+  for (const auto& [key, entry] : v.items()) {
+    if (!entry.is_object()) return false;
+    SongBest best;
+    for (auto [name, slots] : {std::pair{"rate", &best.rate}, std::pair{"crown", &best.crown}}) {
+      auto it = entry.find(name);
+      if (it == entry.end()) continue;
+      std::vector<int> list;
+      if (!ReadIntList(*it, list) || list.size() > slots->size()) return false;
+      std::copy(list.begin(), list.end(), slots->begin());
+    }
+    map[key] = best;
+  }
+  out = std::move(map);
+  return true;
+}
+
+nlohmann::ordered_json ToValue(const std::map<std::string, SongBest>& map) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const auto& [key, best] : map) out[key] = {{"rate", best.rate}, {"crown", best.crown}};
+  return out;
+}
+
+template <class T>
+const T& ToValue(const T& v) {
+  return v;
+}
+
 const Field* FindField(std::string_view key) {
   for (const Field& f : kFields)
     if (key == f.key) return &f;
@@ -128,7 +163,7 @@ std::vector<std::string_view> PlayerData::Keys() {
 std::string PlayerData::ToJson() const {
   nlohmann::ordered_json obj = nlohmann::ordered_json::object();
   for (const Field& f : kFields)
-    std::visit([&](auto member) { obj[f.key] = this->*member; }, f.member);
+    std::visit([&](auto member) { obj[f.key] = ToValue(this->*member); }, f.member);
   return obj.dump();
 }
 

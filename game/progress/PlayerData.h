@@ -1,7 +1,9 @@
 #pragma once
 // The one persisted player record. Members are in the order of the keys of the saved JSON
 // object; the defaults are the new player's values.
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,13 @@
 #include "game/core/GameConfig.h"
 
 namespace vireon {
+
+/// The best of an imported song's levels, one slot per difficulty (easy, normal, hard).
+struct SongBest {
+  std::array<int, 3> rate = {0, 0, 0};   ///< best % per difficulty
+  std::array<int, 3> crown = {0, 0, 0};  ///< most crowns per difficulty
+  bool operator==(const SongBest&) const = default;
+};
 
 struct PlayerData {
   int CurrentLevel = 0;                   ///< level id selected last
@@ -48,6 +57,8 @@ struct PlayerData {
   std::vector<int> CloudSkinCollectCrown = std::vector<int>(30, 0);  ///< level * 3 + n picked
   bool newPlayer = true;                                             ///< no run has ended yet
   int64_t FurthestTime = 0;  ///< ms; the furthest wall time the game has seen (docs/clock.md)
+  /// Imported songs' bests, keyed by the song file's MD5 (hex); absent in older records.
+  std::map<std::string, SongBest> SongBests;
 
   // What the game can use; a loaded record is held within these (RecordRanges).
   static constexpr int kMaxDiamond = 999'999'999;

@@ -459,6 +459,26 @@ const std::vector<int>& PlayerLocalData::ModifLevelCrown(int levelId, int crowns
   return list;
 }
 
+SongBest PlayerLocalData::SongBestOf(const std::string& digest) {
+  const auto& bests = D().SongBests;
+  auto it = bests.find(digest);
+  return it == bests.end() ? SongBest{} : it->second;
+}
+
+SongBest PlayerLocalData::ModifSongBest(const std::string& digest, int difficulty, int percent,
+                                        int crowns) {
+  if (digest.empty() || difficulty < 0 || difficulty > 2) return SongBestOf(digest);
+  SongBest now = SongBestOf(digest);
+  const auto d = static_cast<size_t>(difficulty);
+  const int rate = std::clamp(percent, 0, 100), crown = std::clamp(crowns, 0, 3);
+  if (rate <= now.rate[d] && crown <= now.crown[d]) return now;
+  now.rate[d] = std::max(now.rate[d], rate);
+  now.crown[d] = std::max(now.crown[d], crown);
+  D().SongBests[digest] = now;
+  SaveData();
+  return now;
+}
+
 const std::vector<int>& PlayerLocalData::ModifCloudSkinCollectCrown(int slot, int value) {
   auto& list = D().CloudSkinCollectCrown;
   if (slot < 0) return list;

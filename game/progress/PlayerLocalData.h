@@ -86,6 +86,11 @@ class PlayerLocalData {
   static const std::vector<int>& ModifLevelRate(int levelId, int percent);
   static const std::vector<int>& ModifLevelCrown(int levelId, int crowns);
   static const std::vector<int>& ModifCloudSkinCollectCrown(int slot, int value);
+  /// An imported song's best (SongBests; zeros when it has none).
+  static SongBest SongBestOf(const std::string& digest);
+  /// Raises an imported song's best percent and crowns at one difficulty (0 easy, 1 normal,
+  /// 2 hard) to these values when they are higher; one save for both.
+  static SongBest ModifSongBest(const std::string& digest, int difficulty, int percent, int crowns);
   static const std::vector<int>& ModifTaskScoreGetCount(int taskPosition);
   static const std::vector<int>& ModifTaskRewardGetCount(int rewardId);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -47,6 +49,34 @@ void KeepIds(std::vector<std::string>& lines, const char* name, std::vector<int>
   lines.push_back(fmt::format("{}: dropped {} of {} ids (not in 0..{} or repeated)", name,
                               list.size() - kept.size(), list.size(), count - 1));
   list = std::move(kept);
+}
+
+bool IsMd5Hex(const std::string& s) {
+  return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// Keys that are no song digest are dropped; every slot is held in its range.
+void HoldSongBests(std::vector<std::string>& lines, std::map<std::string, SongBest>& bests) {
+  int dropped = 0, held = 0;
+  for (auto it = bests.begin(); it != bests.end();) {
+    if (!IsMd5Hex(it->first)) {
+      it = bests.erase(it);
+      ++dropped;
+      continue;
+    }
+    for (int& r : it->second.rate)
+      if (r != std::clamp(r, 0, 100)) r = std::clamp(r, 0, 100), ++held;
+    for (int& c : it->second.crown)
+      if (c != std::clamp(c, 0, 3)) c = std::clamp(c, 0, 3), ++held;
+    ++it;
+  }
+  if (dropped > 0)
+    lines.push_back(fmt::format("SongBests: dropped {} keys that are no song digest", dropped));
+  if (held > 0)
+    lines.push_back(
+        fmt::format("SongBests: {} values out of range, held at the nearest end", held));
 }
 
 }  // namespace
@@ -98,6 +128,7 @@ std::vector<std::string> RecordRanges::Clamp(PlayerData& d, int64_t furthest) {
   Hold(lines, "DailyPowerCount", d.DailyPowerCount, 0, kIntMax);
   Hold(lines, "LastDailyPowerTime", d.LastDailyPowerTime, int64_t{0}, latest);
   HoldEach(lines, "CloudSkinCollectCrown", d.CloudSkinCollectCrown, 0, kIntMax);
+  HoldSongBests(lines, d.SongBests);
   return lines;
 }
 

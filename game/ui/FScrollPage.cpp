@@ -14,6 +14,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
+#include "game/mymusic/MySongs.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/IFScrollItem.h"
 #include "game/ui/MainScene.h"
@@ -103,8 +104,47 @@ void FScrollPage::ApplyScale(FScollObject& o) {
   rt->transform()->SetLocalScale({s, s, 0.0f});
 }
 
+void FScrollPage::AddImportPages() {
+  eng::RectTransform* content = Content.get();
+  if (!content) return;
+  std::vector<int> have;
+  eng::GameObject* model = nullptr;
+  for (eng::Transform* child : content->transform()->children())
+    if (auto* sp = child->gameObject().GetComponent<ScenePage>()) {
+      have.push_back(sp->LevelId);
+      if (sp->LevelId < GameConfig::LevelCount()) model = &child->gameObject();
+    }
+  if (!model) return;
+  for (int id = GameConfig::LevelCount(); id < MySongs::AllLevelCount(); ++id) {
+    if (std::find(have.begin(), have.end(), id) != have.end()) continue;
+    eng::GameObject* page = eng::Instantiate(*model, content->transform());
+    if (!page) continue;
+    page->SetName("Page" + std::to_string(id));
+    if (auto* sp = page->GetComponent<ScenePage>()) sp->LevelId = id;
+    // The artist under the best: a copy of the percentage's label, smaller.
+    if (eng::Transform* rate = page->transform().Find("lvProgress"))
+      if (eng::GameObject* artist = eng::Instantiate(rate->gameObject(), &page->transform())) {
+        artist->SetName("Artist");
+        if (auto* rt = artist->GetComponent<eng::RectTransform>()) {
+          rt->SetAnchoredPosition(rt->anchoredPosition() - glm::vec2(0, 56));
+          rt->SetSizeDelta({420, 48});
+        }
+        if (auto* t = artist->GetComponent<eng::Text>()) t->fontSize = 32;
+      }
+  }
+}
+
+void FScrollPage::Rebuild() {
+  const int level = UISession::Get().curLevelID();
+  Init(NowItemID);
+  for (size_t i = 0; i < ScollList.size(); ++i)
+    if (LevelOf(ScollList[i]) == level) NowItemID = static_cast<int>(i);
+  RefreshLabels(true);
+}
+
 void FScrollPage::Init(int) {
   ScollList.clear();
+  AddImportPages();
   eng::RectTransform* content = Content.get();
   if (!content) return;
   content->SetAnchorMin({0.5f, 0.5f});
@@ -152,6 +192,9 @@ void FScrollPage::Init(int) {
 void FScrollPage::FadeLabels(FScollObject& o, float alpha) {
   FadeGraphic(o.levelName.get(), alpha);
   FadeGraphic(o.lvProgress.get(), alpha);
+  if (eng::RectTransform* rt = o.rectTransform.get())  // an imported song's artist
+    if (eng::Transform* artist = rt->transform()->Find("Artist"))
+      FadeGraphic(artist->gameObject().GetComponent<eng::Text>(), alpha);
   if (eng::Text* name = o.levelName.get())
     for (int j = 0; j < 3 && j < name->transform()->childCount(); ++j)
       FadeGraphic(name->transform()->GetChild(j)->gameObject().GetComponent<eng::Image>(), alpha);
@@ -286,7 +329,9 @@ eng::Coroutine FScrollPage::Snap(int k) {
   UISession& session = UISession::Get();
   const int level = LevelOf(target);
   session.SetMainPanelLevel(level);
-  if (PlayerLocalData::Loaded()) PlayerLocalData::SetCurrentLevel(level);
+  // The record's current level names a shipped level; an import's id is this run's.
+  if (PlayerLocalData::Loaded() && !MySongs::IsImported(level))
+    PlayerLocalData::SetCurrentLevel(level);
   if (level != session.curLevelID()) {
     session.SetCurLevelID(level);
     session.PlayAudition(level);
@@ -327,10 +372,41 @@ void FScrollPage::FollowBackdrop() {
 }
 
 void FScrollPage::ScrollFristRefresh() {
+  // A song imported since the carousel was built gets its page.
+  if (initialized_ && static_cast<int>(ScollList.size()) < MySongs::AllLevelCount()) {
+    Rebuild();
+    return;
+  }
   RefreshLabels(true);
 }
 void FScrollPage::ScrollRefresh() {
   RefreshLabels(false);
+}
+
+void FScrollPage::RefreshImportLabels(FScollObject& o, const ImportedSong& song, int position,
+                                      bool first, bool loaded) {
+  const int slot = MySongs::DifficultySlot(song);
+  const SongBest best = loaded ? PlayerLocalData::SongBestOf(song.digest) : SongBest{};
+  const int rate = best.rate[size_t(slot)], crowns = best.crown[size_t(slot)];
+  if (eng::Text* p = o.lvProgress.get()) {
+    // The difficulty beside the best: the same song may stand here at two.
+    p->text = std::to_string(rate) + "% (" + song.difficulty + ")";
+    p->gameObject()->SetActive(true);
+  }
+  if (eng::RectTransform* rt = o.rectTransform.get())
+    if (eng::Transform* artist = rt->transform()->Find("Artist"))
+      if (auto* t = artist->gameObject().GetComponent<eng::Text>()) {
+        t->text = song.artist;
+        artist->gameObject().SetActive(!song.artist.empty());
+      }
+  eng::Text* title = o.levelName.get();
+  if (!title) return;
+  if (first) title->text = std::to_string(position + 1) + "." + song.title;
+  for (int j = 0; j < 3 && j < title->transform()->childCount(); ++j) {
+    eng::GameObject& crown = title->transform()->GetChild(j)->gameObject();
+    crown.SetActive(true);
+    if (auto* b = crown.GetComponent<eng::Button>()) b->interactable = j < crowns;
+  }
 }
 
 void FScrollPage::RefreshLabels(bool first) {
@@ -341,6 +417,10 @@ void FScrollPage::RefreshLabels(bool first) {
   for (size_t i = 0; i < ScollList.size(); ++i) {
     FScollObject& o = ScollList[i];
     const int L = LevelOf(o);
+    if (const ImportedSong* song = MySongs::Of(L)) {
+      RefreshImportLabels(o, *song, static_cast<int>(i), first, loaded);
+      continue;
+    }
     if (L < 0 || L >= GameConfig::LevelCount()) continue;
     int rate = 0, crowns = 0;
     bool unlocked = false;

@@ -9,6 +9,7 @@
 
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
+#include "game/mymusic/ImportIndex.h"
 #include "game/ui/FScollObject.h"
 
 namespace vireon {
@@ -38,8 +39,11 @@ class FScrollPage : public eng::Component,
   void OnEnable() override;
   void Update() override;
 
-  /// Builds the carousel; the argument is not used (it snaps to NowItemID).
+  /// Builds the carousel; the argument is not used (it snaps to NowItemID). Imported songs
+  /// get a page each after the shipped levels' (a copy of the last shipped page).
   void Init(int defultID);
+  /// Builds it again after a song was imported, staying on the current page.
+  void Rebuild();
   bool initialized() const { return initialized_; }
   /// Snaps to the page with that index.
   void MoveToItemID(int itemCount);
@@ -71,7 +75,10 @@ class FScrollPage : public eng::Component,
   void ApplyScale(FScollObject& o);
   void FadeLabels(FScollObject& o, float alpha);
   void FollowBackdrop();
+  void AddImportPages();
   void RefreshLabels(bool first);
+  void RefreshImportLabels(FScollObject& o, const ImportedSong& song, int position, bool first,
+                           bool loaded);
   void StopSnap();
 
   bool initialized_ = false;

@@ -5,6 +5,7 @@
 #include "game/core/GameConfig.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
+#include "game/mymusic/MySongs.h"
 
 namespace vireon {
 namespace {
@@ -71,6 +72,11 @@ void GameSession::ClosePackage() {
 }
 
 void GameSession::PlayAudition(int levelId) {
+  if (MySongs::IsImported(levelId)) {
+    // An imported song has no preview of its own: the last level's stops.
+    if (AudioManager* a = AudioManager::Instance()) a->StopAudition();
+    return;
+  }
   if (levelId < 0 || levelId >= GameConfig::LevelCount()) return;
   if (AudioManager* a = AudioManager::Instance())
     a->PlayAudition(GameConfig::AuditionNames[levelId]);

@@ -6,6 +6,7 @@
 #include "engine/io/Log.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/GameConfig.h"
+#include "game/mymusic/MySongs.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UISession.h"
 
@@ -25,11 +26,12 @@ glm::vec4 WaitPanel::ColorFor(int level, glm::vec4 current) const {
 void WaitPanel::OnEnable() {
   const int level = UISession::Get().curLevelID();
   if (eng::Image* bg = _bgImage.get()) bg->color = ColorFor(level, bg->color);
-  if (level < 0 || level >= GameConfig::LevelCount()) {
+  const std::string scene = MySongs::SceneName(level);
+  if (scene.empty()) {
     eng::log::Error("WaitPanel: no level {} to load", level);
     return;
   }
-  StartCoroutine(LoadScene(std::string(GameConfig::LevelNames[level])));
+  StartCoroutine(LoadScene(scene));
 }
 
 void WaitPanel::Update() {

@@ -4,6 +4,8 @@
 // driver arms.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -87,12 +89,20 @@ TEST(AdsDriver, ProviderOrder) {
     std::vector<std::string> events;  // each sent exactly once
   };
   const std::vector<Case> cases = {
-      {"a loaded interstitial stands in for the video and pays on close",
-       "ad interstitial ok\nad request rewarded video_get_guide_mainPanel\nframes 3\n",
+      {"a loaded interstitial never stands in for the video: the rewarded video serves",
+       "ad interstitial ok\nad rewarded ok\nad request rewarded video_get_guide_mainPanel\nframes "
+       "3\n",
        true,
        "Admob",
-       "AdmobInterstitial",
-       {"AdMobInterRewardAdShowComplete"}},
+       "AdmobRewarded",
+       {"AdMobRewardAdShowComplete"}},
+      {"an interstitial alone does not serve a rewarded request: the house video does",
+       "ad await idle\nad interstitial ok\nad request rewarded video_get_guide_mainPanel\ndump "
+       "ads\nframes 1\nad watch\nframes 2\n",
+       true,
+       "OurAd",
+       "OurAd+VideoNetLoad",
+       {"AdMobRewardAdShowFail", "VideoNetRewardAdShowFail", "OurAdsRewardAdShowComplete"}},
       {"nothing loaded, video network idle: the house ad serves, the video network loads",
        "ad await idle\nad request rewarded video_get_guide_mainPanel\ndump ads\nframes 1\nad "
        "watch\nframes 2\n",
@@ -125,6 +135,7 @@ TEST(AdsDriver, ProviderOrder) {
     const json analytics = Dumps(run, "events").back();
     for (const auto& e : c.events)
       EXPECT_EQ(Count(analytics, e), 1) << e << " " << analytics.dump();
+    EXPECT_EQ(Count(analytics, "AdMobInterRewardAdShowComplete"), 0);
   }
 }
 
@@ -236,6 +247,84 @@ TEST(AdsDriver, HouseVideoClosedEarlyDoesNotCountAnInterstitialAlwaysDoes) {
   EXPECT_EQ(ads["requests"][1]["ok"], true);
   EXPECT_EQ(ads["house"]["DailyWatchOurAdsCount"], 0);
   EXPECT_EQ(ads["house"]["DailyInterstitialOurAdsCount"], 1);
+}
+
+// The game installed at `dir` without the content files named in `missing`: the executable
+// (a hard link, or a copy) beside a content-roots.txt whose roots mirror the build's, each file
+// a link to the build's, those named left out.
+std::string InstallWithout(const std::string& dir, const std::set<std::string>& missing) {
+  namespace fs = std::filesystem;
+  const fs::path built = fs::path(VIREON_BINARY_DIR) / "apps/vireon";
+  const fs::path bin = fs::path(dir) / "bin";
+  fs::create_directories(bin);
+  std::error_code ec;
+  fs::create_hard_link(built / "vireon", bin / "vireon", ec);
+  if (ec) fs::copy_file(built / "vireon", bin / "vireon");
+  std::ofstream roots(bin / "content-roots.txt");
+  std::ifstream list(built / "content-roots.txt");
+  int n = 0;
+  for (std::string line; std::getline(list, line);) {
+    const fs::path from = fs::weakly_canonical(built / line);
+    const fs::path to = fs::path(dir) / ("content" + std::to_string(n++));
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator();
+         ++it) {
+      if (!it->is_regular_file()) continue;
+      const fs::path rel = fs::relative(it->path(), from);
+      if (missing.count(rel.generic_string())) continue;
+      fs::create_directories((to / rel).parent_path());
+      fs::create_symlink(it->path(), to / rel);
+    }
+    roots << to.string() << "\n";
+  }
+  std::ifstream packages(built / "packages-root.txt");
+  std::string line;
+  std::getline(packages, line);
+  std::ofstream(bin / "packages-root.txt") << fs::weakly_canonical(built / line).string() << "\n";
+  return (bin / "vireon").string();
+}
+
+// The house ad needs something to show: without the clip the end picture stands in; with
+// neither, a request is refused at once (false) instead of an empty page with an Install
+// button, and nothing is counted.
+TEST(AdsDriver, HouseAdWithNothingToShowIsNotShown) {
+  struct Case {
+    const char* name;
+    std::set<std::string> missing;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"no clip: the end picture stands in", {"Ads/HouseVideo.gif"}, true},
+      {"neither clip nor end picture",
+       {"Ads/HouseVideo.gif", "Ads/HouseVideo.json", "Ads/HouseEnd.png"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string install = FreshDataDir("ads_house_empty_install");
+    const std::string exe = InstallWithout(install, c.missing);
+    const std::string dir = FreshDataDir("ads_house_empty");
+    const std::string script =
+        "ad await idle\n"
+        "ad request interstitial\n"
+        "frames 3\n"
+        "dump ads\n";
+    auto run = RunDriverAt(exe, script, dir, Offline(dir));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const json ads = Dumps(run, "requests").back();
+    const json& player = ads["house"]["player"];
+    EXPECT_EQ(player["showing"], c.shown) << ads["house"].dump();
+    EXPECT_EQ(player["clipFrames"], 0);
+    if (c.shown) {
+      EXPECT_EQ(player["endPic"], true);
+      EXPECT_EQ(ads["requests"][0]["done"], false);  // playing
+      continue;
+    }
+    EXPECT_EQ(ads["requests"][0]["done"], true);
+    EXPECT_EQ(ads["requests"][0]["ok"], false);
+    EXPECT_EQ(ads["requests"][0]["calls"], 1);
+    EXPECT_EQ(ads["house"]["DailyInterstitialOurAdsCount"], 0);
+    EXPECT_NE(run.errors.find("house ad: nothing to show"), std::string::npos);
+  }
 }
 
 TEST(AdsDriver, AppOpenExpiresAfterFourHoursAndNeverCoversAShowing) {
@@ -375,11 +464,16 @@ TEST(AdsDriver, TheMainPanelSwitchesTheBannerForm) {
   auto run = RunDriver(
       "prefs isAcceptProctol 1\nboot fill 0\nawait panel MainPanel 20\nad await idle 5\n"
       "dump ads\nclick UIManager/MainPanel/MainNode/StartBtn/btn\nframes 30\n"
+      "click UIManager/MainPanel/HandNode\nframes 2\nad await idle 5\ndump ads\n"
+      // the line runs off the floor; a retry brings the panel back with the hand up, and the
+      // tap starts the next run
+      "await panel SuccedPanel 60\nwait 3\nclick UIManager/SuccedPanel/root/RetryBtn\n"
+      "await panel MainPanel 20\nframes 5\nad await idle 5\ndump ads\ndump menu\n"
       "click UIManager/MainPanel/HandNode\nframes 2\nad await idle 5\ndump ads\n",
       dir, MenuFlags(dir, server->base()));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const auto ads = Dumps(run, "requests");
-  ASSERT_EQ(ads.size(), 2u);
+  ASSERT_EQ(ads.size(), 4u);
   const auto banner = [&](size_t i) { return ads[i]["primary"]["banner"]; };
   const auto backend = [&](size_t i) { return ads[i]["primary"]["backend"]["banner"]; };
   EXPECT_EQ(banner(0)["isBannerOrigin"], false);
@@ -387,6 +481,14 @@ TEST(AdsDriver, TheMainPanelSwitchesTheBannerForm) {
   EXPECT_EQ(banner(1)["isBannerOrigin"], true);
   EXPECT_EQ(backend(1)["collapsible"], false);
   EXPECT_EQ(banner(1)["loads"].get<int>(), banner(0)["loads"].get<int>() + 1);
+  // Back with the hand up: the run ended, the menu's banner until the next run starts.
+  const auto menu = Dumps(run, "panel");
+  ASSERT_FALSE(menu.empty());
+  EXPECT_EQ(menu.back()["panel"]["state"], "waiting") << menu.back().dump();
+  EXPECT_EQ(banner(2)["isBannerOrigin"], false);
+  EXPECT_EQ(backend(2)["collapsible"], true);
+  EXPECT_EQ(banner(3)["isBannerOrigin"], true);
+  EXPECT_EQ(backend(3)["collapsible"], false);
 }
 
 // The opening of the game shows the app-open ad when one loaded during the loading screen.

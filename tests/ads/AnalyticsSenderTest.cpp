@@ -5,6 +5,7 @@
 // (tsan preset).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -133,7 +134,11 @@ TEST(AnalyticsSender, FaultsBeforeSuccessLoseAndRepeatNothing) {
   const Case cases[] = {
       {"collector missing (404) for a while", "404x6", 20},
       {"redirects", "302x2,301", 20},
-      {"server errors and overload", "500x3,503,408,429", 2},  // retryable: no cap applies
+      // 5xx count toward the cap, but a batch at the cap is halved, not rejected: these lines
+      // arrive; 408 and 429 never count
+      {"server errors and overload", "500x3,503,408,429", 2},
+      // the cap reached on a 404 after a 5xx halves the batch too
+      {"a server error, then the collector missing", "500,404x2", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,6 +191,89 @@ TEST(AnalyticsSender, RefusedAndRejectedLinesMoveToTheRejectedFile) {
   EXPECT_EQ(nlohmann::json::parse(rejected[0])["id"], "run-0");
   EXPECT_EQ(rejected[10], "not json");
   EXPECT_EQ(rejected[12], R"({"id":"noevent-1","label":"x"})");
+}
+
+// A store that cannot parse one line answers 500 to every batch holding it: the batch is
+// halved at the cap until that line goes alone, then it moves to the rejected file; every
+// other line arrives once, and batches go back to full size afterwards.
+TEST(AnalyticsSender, BatchTheCollectorCannotParseEndsInTheRejectedFile) {
+  nettest::TempDir dir, root;
+  const fs::path collected = dir.path() / "collected.jsonl";
+  auto server = nettest::StartContentServer(
+      root.path(), {"--collector", collected.string(), "--collect-poison", "unparsable"});
+  auto settings = Settings(dir.path(), server->base() + "/collect");
+  settings.refusedAttempts = 2;
+  settings.maxRetryMs = 40;
+  eng::AnalyticsSender sender(settings);
+  SendEvents(sender, 0, 17);
+  sender.Send(R"({"id":"bad-1","event":"e","label":"unparsable"})");
+  SendEvents(sender, 17, 12);
+  ASSERT_TRUE(sender.WaitSent(20000));
+  const auto ids = Collected(collected);
+  EXPECT_EQ(ids.size(), 29u);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), "bad-1"), 0);
+  const auto rejected = Lines(dir.path() / "analytics.rejected.jsonl");
+  ASSERT_EQ(rejected.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(rejected[0])["id"], "bad-1");
+  EXPECT_EQ(fs::file_size(settings.file), 0u);
+  // Without halving back, the next 30 events would take 30 POSTs.
+  const size_t posts = server->Count("POST /collect");
+  SendEvents(sender, 100, 30);
+  ASSERT_TRUE(sender.WaitSent(10000));
+  EXPECT_LE(server->Count("POST /collect") - posts, 3u);
+  EXPECT_EQ(Collected(collected).size(), 59u);
+}
+
+// A collector that answers 500 to everything does not get the same batch forever: each line
+// reaches the rejected file after its capped tries, and the sender goes quiet.
+TEST(AnalyticsSender, ServerErrorsAreCappedPerBatch) {
+  nettest::TempDir dir, root;
+  const fs::path collected = dir.path() / "collected.jsonl";
+  auto server = nettest::StartContentServer(root.path(),
+                                            {"--collector", collected.string(), "--status", "500"});
+  auto settings = Settings(dir.path(), server->base() + "/collect");
+  settings.refusedAttempts = 2;
+  settings.maxRetryMs = 40;
+  eng::AnalyticsSender sender(settings);
+  SendEvents(sender, 0, 4);  // one batch: halved twice, then each line alone
+  ASSERT_TRUE(sender.WaitSent(20000));
+  EXPECT_EQ(Lines(dir.path() / "analytics.rejected.jsonl").size(), 4u);
+  // Two tries each of 4 lines, of 2, then of each line alone.
+  EXPECT_EQ(server->Count("POST /collect"), 12u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(server->Count("POST /collect"), 12u);
+  EXPECT_TRUE(Collected(collected).empty());
+}
+
+// The count of the batch at the acknowledged offset survives a restart, in the older state
+// format too: seven plain refusals and one more moves the batch whole; once a 5xx was among
+// them, the batch is halved instead and arrives.
+TEST(AnalyticsSender, CountedAnswersSurviveARestart) {
+  struct Case {
+    const char* name;
+    std::string state;
+    size_t collected, rejected;
+  };
+  const Case cases[] = {
+      {"seven refusals (older format)", "0 7", 0, 10},
+      {"seven answers, one of them a 5xx", "0 7 1", 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nettest::TempDir dir, root;
+    {
+      eng::AnalyticsSender offline(Settings(dir.path(), ""));
+      SendEvents(offline, 0, 10);
+    }
+    nettest::WriteAll(dir.path() / "analytics.sent", c.state);
+    const fs::path collected = dir.path() / "collected.jsonl";
+    auto server = nettest::StartContentServer(
+        root.path(), {"--collector", collected.string(), "--collect-faults", "404"});
+    eng::AnalyticsSender sender(Settings(dir.path(), server->base() + "/collect"));
+    ASSERT_TRUE(sender.WaitSent(10000));
+    EXPECT_EQ(Collected(collected).size(), c.collected);
+    EXPECT_EQ(Lines(dir.path() / "analytics.rejected.jsonl").size(), c.rejected);
+  }
 }
 
 // A batch over the collector's limit is split until it fits; a single event too large for it

@@ -150,7 +150,9 @@ TEST(PromoDriver, PanelsShowFetchedIconsInTheirEntries) {
       {"SetPanel", "panel show SETPANEL\nframes 2\nclick UIManager/SetPanel/root/MoreBtn\n", 3},
       {"MoreGamePanel", "panel show MOREGAMEPANEL\n", 3,
        "click UIManager/MoreGamePanel/root/grid/item\nframes 2\ndump promo\n"},
-      {"ExitPanel", "panel show EXITPANEL\n", 1},  // before rating: one banner
+      // before rating: one banner, its picture in the entry's place
+      {"ExitPanel", "panel show EXITPANEL\n", 1,
+       "click UIManager/ExitPanel/root/banner0/touchArea\nframes 2\ndump promo\ndump links\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.panel);
@@ -187,6 +189,9 @@ TEST(PromoDriver, PanelsShowFetchedIconsInTheirEntries) {
       EXPECT_FALSE(w["gif"].get<std::string>().empty()) << w.dump();
       EXPECT_EQ(w["newBadge"], true);
       EXPECT_EQ(w["alpha"], 1.0);
+      // Only the exit panel's entries are banners.
+      EXPECT_EQ(w["banner"].get<std::string>().empty(), std::string(c.panel) != "ExitPanel")
+          << w.dump();
       icons.insert(w["icon"].get<std::string>());
     }
     EXPECT_EQ(icons.size(), shown.size());  // no two entries share a picture
@@ -196,6 +201,13 @@ TEST(PromoDriver, PanelsShowFetchedIconsInTheirEntries) {
     for (const auto& w : dumps[1]["widgets"])
       if (w["path"].get<std::string>().find(c.panel) != std::string::npos)
         fresh += w["newBadge"].get<bool>() ? 1 : 0;
-    EXPECT_EQ(fresh, 2);  // the first app was opened
+    EXPECT_EQ(fresh, int(c.widgets) - 1);  // the first app was opened
+    if (std::string(c.panel) != "ExitPanel") continue;
+    // The panel's own handler opens the store page; the widget only marks the app seen.
+    const json links = LastDump(run, "links");
+    size_t opened = 0;
+    for (const auto& l : links["links"])
+      if (l.dump().find("com.vireon.orbithop") != std::string::npos) ++opened;
+    EXPECT_EQ(opened, 1u) << links.dump();
   }
 }

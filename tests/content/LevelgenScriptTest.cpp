@@ -32,9 +32,9 @@ Result Generate(const std::function<void(json&)>& edit, const std::string& tag) 
   json script = json::parse(in);
   edit(script);
   std::ofstream(dir / "script.json") << script.dump();
-  const std::string cmd = std::string(VIREON_PYTHON) + " '" + VIREON_SOURCE_DIR +
-                          "/tools/levelgen/levelgen.py' '" + (dir / "script.json").string() +
-                          "' '" + VIREON_SOURCE_DIR + "/tools/songgen/songs/Minuet.song' '" +
+  const std::string cmd = std::string("'") + VIREON_LEVELGEN + "' '" +
+                          (dir / "script.json").string() + "' '" + VIREON_SOURCE_DIR +
+                          "/tools/songgen/songs/Minuet.song' '" +
                           (dir / "Scenes" / "Minuet.json").string() + "' --songgen '" +
                           VIREON_SONGGEN + "' 2>'" + (dir / "err.txt").string() + "'";
   Result r;
@@ -151,6 +151,16 @@ TEST(Levelgen, UnplayableScriptsAreRefusedWithOneLine) {
              {{"beat", 40}, {"type", "BaseLens"}, {"IsSurround", true}, {"SurroundSpeed", 25}});
        },
        "the orbit lens at 16.40 s runs until 31.40 s but the next camera lens comes at 22.00 s"},
+      // Nothing a script says writes outside the content folder or runs without end.
+      {"song-outside-the-folder", [](json& s) { s["song"] = "../../Minuet"; },
+       "the song name '../../Minuet' cannot name a file"},
+      {"a-billion-clouds",
+       [](json& s) {
+         s["props"].push_back({{"beat", 60}, {"kind", "CloudProps"}, {"count", 1e9}});
+       },
+       "'count' must be a whole number from 0 to 1000"},
+      {"a-level-of-a-year", [](json& s) { s["goalBeat"] = 8e7; }, "a level lasts at most 3600 s"},
+      {"no-speed", [](json& s) { s["speed"] = 0; }, "speed 0 is not a speed"},
   };
   for (const auto& [tag, edit, line] : cases) {
     Result r = Generate(edit, tag);

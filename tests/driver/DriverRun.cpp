@@ -18,12 +18,17 @@ std::string FreshDataDir(const std::string& name) {
 
 DriverRun RunDriver(const std::string& script, const std::string& dataDir,
                     const std::string& flags) {
+  return RunDriverAt(std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon", script, dataDir,
+                     flags);
+}
+
+DriverRun RunDriverAt(const std::string& exe, const std::string& script, const std::string& dataDir,
+                      const std::string& flags) {
   const fs::path scriptFile =
       fs::path(dataDir).parent_path() / (fs::path(dataDir).filename().string() + ".script");
   std::ofstream(scriptFile) << script;
   const fs::path errFile = scriptFile.string() + ".err";
-  const std::string cmd = std::string(VIREON_BINARY_DIR) +
-                          "/apps/vireon/vireon --headless --data-dir '" + dataDir + "' --script '" +
+  const std::string cmd = "'" + exe + "' --headless --data-dir '" + dataDir + "' --script '" +
                           scriptFile.string() + "' " + flags + " 2>'" + errFile.string() + "'";
   DriverRun run;
   FILE* p = popen(cmd.c_str(), "r");

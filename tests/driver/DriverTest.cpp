@@ -59,7 +59,8 @@ TEST(Driver, FreshDataFolderStoresTheNewPlayerAtOnce) {
   const std::string stored = json::parse(again.lines[0])["value"];
   EXPECT_EQ(stored, run.lines[0]);
   EXPECT_EQ(stored.rfind("{\"CurrentLevel\":0,\"UnlockLevel\":[0],", 0), 0u);
-  EXPECT_NE(stored.find("\"newPlayer\":true,\"FurthestTime\":1798106400000}"), std::string::npos);
+  EXPECT_NE(stored.find("\"newPlayer\":true,\"FurthestTime\":1798106400000,\"SongBests\":{}}"),
+            std::string::npos);
 }
 
 // A scene whose names hold a lone surrogate escape: every dump still prints one JSON line, with

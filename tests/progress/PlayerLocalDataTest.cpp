@@ -90,7 +90,8 @@ TEST_F(PlayerLocalDataTest, NewPlayerIsSavedAtOnceWithKeysInRecordOrder) {
                                              "LastDailyPowerTime",
                                              "CloudSkinCollectCrown",
                                              "newPlayer",
-                                             "FurthestTime"};
+                                             "FurthestTime",
+                                             "SongBests"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(stored["Power"], 10);
   EXPECT_EQ(stored["OwnSkins"], nlohmann::ordered_json::parse("[0]"));
@@ -208,6 +209,23 @@ TEST_F(PlayerLocalDataTest, LevelRateCapsAtHundredAndPads) {
   const auto& list = P::ModifLevelRate(9, 30);
   EXPECT_EQ(list, (std::vector<int>{0, 0, 100, 0, 0, 0, 0, 0, 0, 30}));
   EXPECT_EQ(Stored()["LevelRate"].size(), 10u);
+}
+
+TEST_F(PlayerLocalDataTest, SongBestRisesPerDifficultyWithOneSave) {
+  const std::string song = "00112233445566778899aabbccddeeff";
+  const SongBest first = P::ModifSongBest(song, 1, 64, 2);
+  EXPECT_EQ(first.rate, (std::array<int, 3>{0, 64, 0}));
+  EXPECT_EQ(first.crown, (std::array<int, 3>{0, 2, 0}));
+  EXPECT_EQ(refreshes, 1);           // percent and crowns: one save
+  P::ModifSongBest(song, 1, 50, 1);  // below both: nothing saved
+  EXPECT_EQ(refreshes, 1);
+  P::ModifSongBest(song, 1, 20, 3);   // more crowns on a shorter run: the crowns rise alone
+  P::ModifSongBest(song, 2, 150, 9);  // held at 100 % and 3
+  P::ModifSongBest(song, 5, 100, 3);  // no such difficulty
+  EXPECT_EQ(refreshes, 3);
+  EXPECT_EQ(Stored()["SongBests"][song]["rate"], nlohmann::ordered_json::parse("[0,64,100]"));
+  EXPECT_EQ(Stored()["SongBests"][song]["crown"], nlohmann::ordered_json::parse("[0,3,3]"));
+  EXPECT_EQ(P::SongBestOf("ffffffffffffffffffffffffffffffff"), SongBest{});
 }
 
 TEST_F(PlayerLocalDataTest, ReducePowerTimeLeavesARunningPeriodAlone) {

@@ -47,6 +47,38 @@ TEST(PlayerRecordLoadTest, RecordWithFourLevelsIsPaddedToSix) {
   EXPECT_EQ(StoredRecord(store)["LevelRate"].size(), 6u);  // saved at load
 }
 
+TEST(PlayerRecordLoadTest, SongBestsLoadHeldAndAbsentInOlderRecords) {
+  const std::string song = "00112233445566778899aabbccddeeff";
+  testing::ScratchPrefs store;
+  // A record from before imported songs: no SongBests key, nothing lost, none set aside.
+  PlayerData old;
+  old.Diamond = 12;
+  auto text = nlohmann::ordered_json::parse(old.ToJson());
+  text.erase("SongBests");
+  store.Seed(kKey, text.dump());
+  P::PullData(store.store);
+  EXPECT_EQ(P::Record().Diamond, 12);
+  EXPECT_TRUE(P::Record().SongBests.empty());
+  EXPECT_FALSE(store.DurableHas("Vireon2_0530.unreadable.1"));
+
+  // Values out of range are held, keys that are no digest dropped.
+  text["SongBests"] = {{song, {{"rate", {100, 250, -4}}, {"crown", {1, 7}}}},
+                       {"../not-a-digest", {{"rate", {1}}}}};
+  store.Seed(kKey, text.dump());
+  P::PullData(store.store);
+  ASSERT_EQ(P::Record().SongBests.size(), 1u);
+  EXPECT_EQ(P::Record().SongBests.at(song).rate, (std::array<int, 3>{100, 100, 0}));
+  EXPECT_EQ(P::Record().SongBests.at(song).crown, (std::array<int, 3>{1, 3, 0}));
+
+  // A wrong shape is a wrong type: the new-player value, the text kept.
+  text["SongBests"] = {{song, {{"rate", {1, 2, 3, 4}}}}};
+  testing::ScratchPrefs bad;
+  bad.Seed(kKey, text.dump());
+  P::PullData(bad.store);
+  EXPECT_TRUE(P::Record().SongBests.empty());
+  EXPECT_TRUE(bad.DurableHas("Vireon2_0530.unreadable.1"));
+}
+
 TEST(PlayerRecordLoadTest, StoredRecordRoundTrips) {
   PlayerData d;
   d.SignRate = {1'766'448'000'000, 1'766'534'400'000};
@@ -55,6 +87,7 @@ TEST(PlayerRecordLoadTest, StoredRecordRoundTrips) {
   d.OwnSkins = {0, 4, 10};
   d.IsProtocol = true;
   d.newPlayer = false;
+  d.SongBests["00112233445566778899aabbccddeeff"] = {{10, 20, 30}, {0, 1, 3}};
   testing::ScratchPrefs store;
   store.Seed(kKey, d.ToJson());
   P::PullData(store.store);

@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gif_lib.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/ui/PictureDecoder.h"
 
@@ -58,7 +60,146 @@ std::string RealPng(int w, int h) {
   return out;
 }
 
+// An 88-byte GIF that had SDL_image's reader ask for 4 GB: after the 1x1 image's one pixel that
+// reader stops reading its data, takes the next sub-block's length byte (0x2c) for an image
+// separator and sizes a 65535 x 65535 image from the bytes inside that sub-block. The block
+// structure itself is sound, so the header walk passes it.
+std::string CraftedGif() {
+  std::string g = "GIF89a" + Le16(1) + Le16(1) + std::string("\x80\0\0", 3);
+  g += std::string("\0\0\0\xff\xff\xff", 6);
+  g += std::string("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);
+  g += '\x2c' + Le16(0) + Le16(0) + Le16(1) + Le16(1) + '\0';
+  g += std::string("\x02\x02\x44\x01", 4);  // code size 2; one pixel, then the end code
+  std::string hidden = Le16(0) + Le16(0) + Le16(0xffff) + Le16(0xffff) + '\0';
+  hidden += std::string("\x02\x02\x44\x01\0", 5);
+  hidden.resize(0x2c, '\x3b');
+  return g + '\x2c' + hidden + std::string("\0\x3b", 2);
+}
+
+// Frames written by giflib's own encoder: each is (left, top, width, height, disposal,
+// transparent index or -1, interlaced, pixels as palette indices, rows top first).
+struct GifFrame {
+  int left, top, w, h, disposal, transparent;
+  bool interlaced;
+  std::vector<uint8_t> pixels;
+};
+constexpr uint8_t kPalette[4][3] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 255, 0}};
+
+std::string EncodeGif(int w, int h, const std::vector<GifFrame>& frames) {
+  std::string out;
+  int err = 0;
+  GifFileType* gif = EGifOpen(
+      &out,
+      [](GifFileType* f, const GifByteType* b, int n) {
+        static_cast<std::string*>(f->UserData)->append(reinterpret_cast<const char*>(b), size_t(n));
+        return n;
+      },
+      &err);
+  GifColorType colours[4];
+  for (int i = 0; i < 4; ++i) colours[i] = {kPalette[i][0], kPalette[i][1], kPalette[i][2]};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, w, h, 2, 0, map);
+  for (const GifFrame& f : frames) {
+    GraphicsControlBlock gcb{f.disposal, false, 7, f.transparent};
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+    EGifPutImageDesc(gif, f.left, f.top, f.w, f.h, f.interlaced, nullptr);
+    std::vector<int> rows;
+    if (f.interlaced) {
+      for (int start : {0, 4, 2, 1})
+        for (int y = start; y < f.h; y += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2)
+          rows.push_back(y);
+    } else {
+      for (int y = 0; y < f.h; ++y) rows.push_back(y);
+    }
+    for (int y : rows) {
+      std::vector<GifPixelType> line(f.pixels.begin() + y * f.w, f.pixels.begin() + (y + 1) * f.w);
+      EGifPutLine(gif, line.data(), f.w);
+    }
+  }
+  EGifCloseFile(gif, &err);
+  GifFreeMapObject(map);
+  return out;
+}
+
+// The colour at (x, y) of a decoded frame as a palette index; -1 when see-through.
+int At(const eng::DecodedPicture& p, int x, int y) {
+  const uint8_t* px = &p.rgba[(size_t(y) * p.width + x) * 4];
+  if (px[3] == 0) return -1;
+  for (int i = 0; i < 4; ++i)
+    if (px[0] == kPalette[i][0] && px[1] == kPalette[i][1] && px[2] == kPalette[i][2]) return i;
+  return -2;
+}
+
 }  // namespace
+
+TEST(PictureDecoder, CraftedGifDecodesByItsBlocks) {
+  const std::string gif = CraftedGif();
+  std::string error;
+  const auto h = eng::PictureDecoder::ReadHeader(gif, error);
+  ASSERT_TRUE(h) << error;
+  EXPECT_EQ(h->frames, 1);
+  // The hidden "image block" is data to the decoder too: one 1x1 frame, nothing more.
+  const auto frames = eng::PictureDecoder::DecodeFrames(gif, 240, &error);
+  ASSERT_EQ(frames.size(), 1u) << error;
+  EXPECT_EQ(frames[0].width, 1);
+  EXPECT_EQ(frames[0].height, 1);
+  EXPECT_EQ(frames[0].rgba.size(), 4u);
+  const auto still = eng::PictureDecoder::Decode(gif, &error);
+  ASSERT_TRUE(still) << error;
+  EXPECT_EQ(still->rgba.size(), 4u);
+}
+
+TEST(PictureDecoder, GifFramesComposeOnTheScreen) {
+  const std::vector<uint8_t> red4(4, 1);
+  // 1: red over the screen, left in place; 2: a column at x = 1, blue over a see-through
+  // pixel, cleared afterwards (background); 3: green at (0,0), taken back afterwards
+  // (previous); 4: blue at (0,1).
+  const std::vector<GifFrame> frames = {
+      {0, 0, 2, 2, DISPOSE_DO_NOT, -1, false, red4},
+      {1, 0, 1, 2, DISPOSE_BACKGROUND, 0, false, {2, 0}},
+      {0, 0, 1, 1, DISPOSE_PREVIOUS, -1, false, {3}},
+      {0, 1, 1, 1, DISPOSE_DO_NOT, -1, false, {2}},
+  };
+  std::string error;
+  const auto out = eng::PictureDecoder::DecodeFrames(EncodeGif(2, 2, frames), 240, &error);
+  ASSERT_EQ(out.size(), 4u) << error;
+  struct Want {
+    int frame, x, y, colour;
+  };
+  const Want wants[] = {
+      {0, 0, 0, 1},
+      {0, 1, 1, 1},
+      // blue drawn, the see-through index leaves red under it
+      {1, 1, 0, 2},
+      {1, 1, 1, 1},
+      {1, 0, 0, 1},
+      // the background disposal clears frame 2's column; green drawn at (0,0)
+      {2, 1, 0, -1},
+      {2, 1, 1, -1},
+      {2, 0, 0, 3},
+      {2, 0, 1, 1},
+      // the green is taken back to red; blue at (0,1)
+      {3, 0, 0, 1},
+      {3, 0, 1, 2},
+      {3, 1, 0, -1},
+  };
+  for (const Want& w : wants)
+    EXPECT_EQ(At(out[size_t(w.frame)], w.x, w.y), w.colour)
+        << "frame " << w.frame << " at " << w.x << "," << w.y;
+  EXPECT_EQ(out[0].delayMs, 70);
+}
+
+TEST(PictureDecoder, InterlacedGifRowsLandInPlace) {
+  std::vector<uint8_t> rows;
+  for (int y = 0; y < 11; ++y) rows.push_back(uint8_t(1 + y % 3));
+  const std::string gif = EncodeGif(1, 11, {{0, 0, 1, 11, DISPOSE_DO_NOT, -1, true, rows}});
+  const auto out = eng::PictureDecoder::Decode(gif);
+  ASSERT_TRUE(out);
+  for (int y = 0; y < 11; ++y) EXPECT_EQ(At(*out, 0, y), 1 + y % 3) << "row " << y;
+}
 
 TEST(PictureDecoder, HeadersOverTheLimitsAreRefusedBeforeDecoding) {
   struct Case {

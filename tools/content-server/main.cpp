@@ -4,7 +4,8 @@
 //   vireon-content-server --root DIR --port N [--drop-after BYTES] [--ignore-range]
 //                         [--status CODE] [--stall-after BYTES] [--rate BYTES_PER_S] [--drip MS]
 //                         [--collector FILE] [--collect-faults LIST] [--collect-delay MS]
-//                         [--collect-limit BYTES] (--help)
+//                         [--collect-limit BYTES] [--collect-poison TEXT] [--collect-down MS]
+//                         (--help)
 //
 // With --collector, POST /collect takes analytics events as JSON lines and appends each new
 // one to FILE; an event whose "id" the file already holds is dropped (a client resending a
@@ -13,7 +14,10 @@
 // "rejected":["id",...]}. A body over --collect-limit bytes (1 MiB) answers 413.
 // --collect-faults "404x3,302,500" answers the first POSTs with these statuses instead, in
 // order (a 302 points at /moved, which takes anything with a 200 and keeps nothing);
-// --collect-delay keeps a batch, then waits before answering (a client killed meanwhile).
+// --collect-delay keeps a batch, then waits before answering (a client killed meanwhile);
+// --collect-poison answers 500 to every batch that holds TEXT and keeps none of it, as a store
+// that cannot parse one line of a batch does; --collect-down answers 404 to every POST for its
+// first MS milliseconds, as a host whose collector is not up yet.
 //
 // Prints "port N" once listening (useful with --port 0), then one line per request:
 //   "GET /path range=bytes=N- status=206"
@@ -56,6 +60,8 @@ struct Options {
   std::string collectFaults;  // statuses for the first POSTs: "404x3,302,500"
   long long collectDelayMs = 0;
   long long collectLimit = 1 << 20;
+  std::string collectPoison;    // a batch holding this is answered 500, none of it kept
+  long long collectDownMs = 0;  // 404 to every POST this long after the start
 };
 
 // "404x3,302" as {404, 404, 404, 302}; nullopt when malformed.
@@ -198,6 +204,13 @@ static int Run(int argc, char** argv) {
   app.add_option("--collect-limit", o.collectLimit, "Largest batch taken; larger ones get 413")
       ->type_name("BYTES")
       ->check(CLI::Range(1LL, std::numeric_limits<long long>::max()));
+  app.add_option("--collect-down", o.collectDownMs,
+                 "Answer 404 to every POST for this many ms after the start")
+      ->type_name("MS")
+      ->check(CLI::Range(0LL, 86400000LL));
+  app.add_option("--collect-poison", o.collectPoison,
+                 "Answer 500 to every batch that holds this text, keeping none of it")
+      ->type_name("TEXT");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -304,9 +317,18 @@ static int Run(int argc, char** argv) {
   if (!o.collector.empty()) collector = std::make_unique<Collector>(o.collector);
   std::mutex faultMutex;
   size_t nextFault = 0;
+  const auto started = std::chrono::steady_clock::now();
   server.Post("/collect", [&](const httplib::Request& req, httplib::Response& res) {
     int status = 200;
     int fault = 0;
+    const bool down =
+        std::chrono::steady_clock::now() - started < std::chrono::milliseconds(o.collectDownMs);
+    if (down) {
+      res.status = 404;
+      res.set_content("no collector yet\n", "text/plain");
+      LogLine("POST " + req.path + " bytes=" + std::to_string(req.body.size()) + " status=404");
+      return;
+    }
     {
       std::lock_guard lock(faultMutex);
       if (nextFault < faults->size()) fault = (*faults)[nextFault++];
@@ -318,6 +340,9 @@ static int Run(int argc, char** argv) {
     } else if (!collector) {
       status = 404;
       res.set_content("no collector\n", "text/plain");
+    } else if (!o.collectPoison.empty() && req.body.find(o.collectPoison) != std::string::npos) {
+      status = 500;
+      res.set_content("cannot parse the batch\n", "text/plain");
     } else if (static_cast<long long>(req.body.size()) > o.collectLimit) {
       status = 413;
       res.set_content("batch too large\n", "text/plain");

@@ -375,6 +375,14 @@ bool PromoCommand(DriverContext& c, const DriverArgs& a, std::string& error) {
   return false;
 }
 
+// The banner picture a banner widget put on its entry; empty before it arrives.
+std::string BannerSprite(const AppIcon& w) {
+  if (!w.isBanner) return "";
+  eng::Transform* parent = w.gameObject()->transform().parent();
+  const eng::Image* img = parent ? parent->gameObject().GetComponent<eng::Image>() : nullptr;
+  return img && img->sprite.find("/banner") != std::string::npos ? img->sprite : "";
+}
+
 // Every promotion widget on screen, in tree order: where it sits and what it shows.
 void CollectWidgets(eng::GameObject& go, const std::string& path, json& out) {
   if (!go.activeInHierarchy()) return;
@@ -389,6 +397,7 @@ void CollectWidgets(eng::GameObject& go, const std::string& path, json& out) {
                    {"icon", icon ? icon->sprite : ""},
                    {"gif", gif ? gif->sprite : ""},
                    {"newBadge", badge && badge->activeSelf()},
+                   {"banner", BannerSprite(*w)},
                    {"alpha", w->alpha()}});
   }
   for (eng::Transform* c : go.transform().children()) CollectWidgets(c->gameObject(), here, out);

@@ -90,6 +90,19 @@ Picture Video() {
   return pic;
 }
 
+// Two beamed notes: the My music button.
+Picture Note() {
+  const int S = 128;
+  Picture pic(S, S);
+  const Rgba white = Hex(0xFFFFFF);
+  pic.Fill([&](P p) { return Circle(p, 34, 96, 16); }, white);
+  pic.Fill([&](P p) { return Circle(p, 94, 84, 16); }, white);
+  pic.Fill([&](P p) { return RoundRect(p, 42, 26, 52, 96, 2); }, white);
+  pic.Fill([&](P p) { return RoundRect(p, 102, 14, 112, 84, 2); }, white);
+  pic.Fill([&](P p) { return Polygon(p, {{42, 26}, {112, 14}, {112, 34}, {42, 46}}); }, white);
+  return pic;
+}
+
 Picture Back() {
   const int S = 128;
   Picture pic(S, S);
@@ -160,6 +173,7 @@ VIREON_ART(MenuArt) {
   Add("menu_next", [] { return Next(); });
   Add("menu_shirt", [] { return Shirt(); });
   Add("menu_grid", [] { return Grid(); });
+  Add("menu_note", [] { return Note(); });
 }
 
 }  // namespace uiart

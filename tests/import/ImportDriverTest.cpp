@@ -1,0 +1,222 @@
+// The player's own songs through the real executable: an imported level in the carousel, played
+// from its package, its best and crowns kept under the song's digest across a restart.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DriverRun.h"
+#include "engine/io/Files.h"
+#include "engine/io/ZipWriter.h"
+#include "game/mymusic/ImportIndex.h"
+
+using nlohmann::json;
+using vireon::ImportedSong;
+using vireon::ImportIndex;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long kNow = 1767225600000;  // 2026-01-01 00:00 UTC
+const fs::path kContent = fs::path(VIREON_BINARY_DIR) / "content";
+
+std::string Read(const fs::path& p) {
+  return eng::Files::ReadFile(p).value_or("");
+}
+
+// An import as the job leaves it, made of the shipped Minuet (its scene and song renamed), so
+// the game side is tested apart from the analysis and the generator.
+ImportedSong StandInImport(const std::string& dataDir) {
+  ImportedSong s =
+      ImportIndex::Names("0123456789abcdef0123456789abcdef", vireon::SongDifficulty::Normal);
+  s.title = "Little Minuet";
+  s.artist = "Petzold";
+  s.duration = 64.6;
+  s.source = "minuet.ogg";
+  std::string scene = Read(kContent / "Scenes" / "Minuet.json");
+  auto replaceAll = [&](const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = scene.find(from, at)) != std::string::npos; at += to.size())
+      scene.replace(at, from.size(), to);
+  };
+  replaceAll("Audios/Music/Minuet", "Audios/Music/" + s.songName);
+  replaceAll("Textures/Minuet/", "Textures/" + s.songName + "/");
+  std::vector<eng::ZipEntry> entries = {
+      {"Audios/Music/" + s.songName + ".json", Read(kContent / "Audios/Music/Minuet.json"), true},
+      {"Audios/Music/" + s.songName + ".ogg", Read(kContent / "Audios/Music/Minuet.ogg"), false},
+      {"Scenes/" + s.levelName + ".json", scene, true},
+  };
+  for (const auto& e : fs::directory_iterator(kContent / "Textures" / "Minuet"))
+    entries.push_back(
+        {"Textures/" + s.songName + "/" + e.path().filename().string(), Read(e.path()), false});
+  std::string error;
+  EXPECT_TRUE(eng::ZipWriter::WriteAtomic(fs::path(dataDir) / s.package, entries, error)) << error;
+  EXPECT_TRUE(ImportIndex::Write(dataDir, {s}));
+  return s;
+}
+
+// A known player with five energy points, signed in today.
+std::string Seed(const std::string& dir) {
+  const json record = {{"newPlayer", false},      {"IsProtocol", true},
+                       {"IsProtocolNew", true},   {"Power", 5},
+                       {"ReducePowerTime", kNow}, {"SignRate", {kNow - 600000}}};
+  const std::string seed = dir + ".seed.json";
+  std::ofstream(seed) << json{{"Vireon2_0530", record.dump()}}.dump();
+  return "--seed-prefs '" + seed + "' --now " + std::to_string(kNow);
+}
+
+std::vector<json> Dumps(const DriverRun& run) {
+  std::vector<json> out;
+  for (const auto& line : run.lines) out.push_back(json::parse(line, nullptr, false));
+  return out;
+}
+
+std::string TextOf(const json& object) {
+  for (const auto& c : object["components"])
+    if (c.contains("text")) return c["text"];
+  return "?";
+}
+
+const std::string kPage = "UIManager/MainPanel/MainNode/FScrollPage/Content/Page6/";
+
+}  // namespace
+
+TEST(ImportDriver, AnImportedLevelIsInTheCarouselCostsEnergyAndKeepsItsBestAfterARestart) {
+  const std::string dir = FreshDataDir("import-carousel");
+  const ImportedSong song = StandInImport(dir);
+  const std::string flags = Seed(dir);
+  std::string next;
+  for (int i = 0; i < 6; ++i) next += "click UIManager/MainPanel/MainNode/NextBtn\n";
+  DriverRun run = RunDriver(
+      "boot fill 0.5\nawait panel MainPanel 20\nframes 2\n"
+      "dump object " +
+          kPage +
+          "LevelName\n"
+          "dump object " +
+          kPage + "Artist\n" + next +
+          "frames 30\ndump menu\n"
+          "click UIManager/MainPanel/MainNode/StartBtn/btn\nframes 200\n"
+          "dump session\nresult 100 2 3\nframes 10\ndump record\nquit\n",
+      dir, flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto d = Dumps(run);
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(TextOf(d[0]), "7.Little Minuet");
+  EXPECT_EQ(TextOf(d[1]), "Petzold");
+  EXPECT_EQ(d[2]["curLevelID"], 6);
+  EXPECT_EQ(d[2]["panel"]["start"], true);
+  EXPECT_EQ(d[2]["panel"]["lock"], false);  // the player's own song is never locked
+  EXPECT_EQ(d[3]["curLevelID"], 6);
+  EXPECT_EQ(d[3]["currentPackage"], song.levelName);  // loaded from MyMusic/, as a download is
+  const json& record = d[4];
+  EXPECT_EQ(record["Power"], 4);  // Start took its energy point
+  EXPECT_EQ(record["SongBests"][song.digest]["rate"], json::parse("[0,100,0]"));
+  EXPECT_EQ(record["SongBests"][song.digest]["crown"], json::parse("[0,2,0]"));
+  EXPECT_EQ(record["LevelRate"], json::parse("[0,0,0,0,0,0]"));  // the six levels untouched
+  EXPECT_EQ(record["CurrentLevel"], 5);  // the record names shipped levels only
+
+  // After a restart: the page shows the kept best and crowns.
+  DriverRun again = RunDriver(
+      "boot fill 0.5\nawait panel MainPanel 20\nframes 2\n"
+      "dump object " +
+          kPage +
+          "lvProgress\n"
+          "dump object " +
+          kPage +
+          "LevelName/Crown1\n"
+          "dump object " +
+          kPage + "LevelName/Crown2\nquit\n",
+      dir, "--now " + std::to_string(kNow));
+  ASSERT_EQ(again.exitCode, 0) << again.errors;
+  d = Dumps(again);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(TextOf(d[0]), "100% (normal)");
+  auto lit = [](const json& crown) {
+    for (const auto& c : crown["components"])
+      if (c["type"] == "Button") return c["interactable"].get<bool>();
+    return false;
+  };
+  EXPECT_TRUE(lit(d[1]));
+  EXPECT_FALSE(lit(d[2]));
+}
+
+TEST(ImportDriver, ASongImportedAndPlayedWithAutoKeepsItsResultAndCrownsAfterARestart) {
+  const std::string dir = FreshDataDir("import-play");
+  const fs::path file = kContent / "Audios" / "Music" / "Minuet.ogg";  // a songgen song
+  const std::string digest = *eng::Files::Md5HexOfFile(file);
+  DriverRun imported = RunDriver("import " + file.string() + " normal\ndump imports\nquit\n", dir);
+  if (imported.errors.find("not available in this build") != std::string::npos)
+    GTEST_SKIP() << "this build has no decoder, analyser or generator";
+  ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+  const json list = json::parse(imported.lines.at(0));
+  ASSERT_EQ(list["imports"].size(), 1u);
+  const json& entry = list["imports"][0];
+  EXPECT_EQ(entry["digest"], digest);
+  EXPECT_EQ(entry["level"], 6);
+  EXPECT_EQ(list["status"]["state"], "done");
+  EXPECT_TRUE(fs::exists(fs::path(dir) / entry["package"].get<std::string>()));
+  // The player's file is only read.
+  EXPECT_EQ(*eng::Files::Md5HexOfFile(file), digest);
+
+  DriverRun played = RunDriver("level " + entry["levelName"].get<std::string>() +
+                                   "\nauto on\nstart\nbot wait 900\nframes 90\n"
+                                   "dump session\ndump record\nquit\n",
+                               dir);
+  ASSERT_EQ(played.exitCode, 0) << played.errors;
+  auto d = Dumps(played);
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_FLOAT_EQ(d[0]["gamePercent"].get<float>(), 1.0f);
+  const int crowns = d[0]["crownCount"];
+  EXPECT_GT(crowns, 0);
+
+  DriverRun again = RunDriver("dump record\ndump imports\nquit\n", dir);
+  ASSERT_EQ(again.exitCode, 0) << again.errors;
+  d = Dumps(again);
+  EXPECT_EQ(d[0]["SongBests"][digest]["rate"], json::parse("[0,100,0]"));
+  EXPECT_EQ(d[0]["SongBests"][digest]["crown"][1], crowns);
+  EXPECT_EQ(d[1]["imports"].size(), 1u);
+}
+
+TEST(ImportDriver, TheMyMusicPageListsTheMusicFolderTakesADroppedFolderAndSaysWhy) {
+  const std::string dir = FreshDataDir("import-page");
+  const fs::path music = fs::path(dir + ".music"), chosen = fs::path(dir + ".chosen");
+  fs::remove_all(music);
+  fs::remove_all(chosen);
+  fs::create_directories(music / "Album");
+  fs::create_directories(chosen);
+  for (const fs::path& f : {music / "one.ogg", music / "Album" / "two.flac", music / "text.txt",
+                            chosen / "three.mp3", chosen / "photo.png"})
+    std::ofstream(f) << "not really a song";
+  setenv("XDG_MUSIC_DIR", music.c_str(), 1);
+  const std::string page = "UIManager/MyMusicPanel/root/";
+  DriverRun run = RunDriver(
+      "boot fill 0.5\nawait panel MainPanel 20\nframes 2\n"
+      "click UIManager/MainPanel/MainNode/MusicBtn\nframes 2\ndump mymusic\n"
+      "click " +
+          page + "Difficulty/hard\nclick " + page +
+          "List/Row1\ndump mymusic\n"
+          "drop " +
+          chosen.string() +
+          "\nframes 2\ndump mymusic\n"
+          "drop " +
+          (chosen / "photo.png").string() +
+          "\nframes 2\ndump mymusic\n"
+          "dump prefs MyMusicDifficulty\ndump prefs MyMusicFolder\nquit\n",
+      dir, Seed(dir));
+  unsetenv("XDG_MUSIC_DIR");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto d = Dumps(run);
+  ASSERT_EQ(d.size(), 6u);
+  EXPECT_EQ(d[0]["open"], true);
+  EXPECT_EQ(d[0]["tab"], "music");
+  EXPECT_EQ(d[0]["files"], json::parse(R"(["two.flac","one.ogg"])"));  // songs only, by path
+  EXPECT_EQ(d[1]["selected"], 1);
+  EXPECT_EQ(d[1]["status"], "one.ogg");
+  // A folder dropped on the window becomes the chosen folder, its songs listed.
+  EXPECT_EQ(d[2]["tab"], "chosen");
+  EXPECT_EQ(d[2]["files"], json::parse(R"(["three.mp3"])"));
+  // A file the game cannot read is refused with the reason.
+  EXPECT_EQ(d[3]["status"], "photo.png is not an OGG, FLAC, WAV or MP3 file");
+  EXPECT_EQ(d[4]["value"], "hard");
+  EXPECT_EQ(d[5]["value"], chosen.string());
+}

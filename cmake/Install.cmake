@@ -25,6 +25,41 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/server/ DESTINATION ${CMAKE_INSTALL_DATADI
 
 # The desktop: entry, icons (drawn at build time with the sprites), AppStream metadata.
 set(VIREON_APP_ID io.github.vireon_game.Vireon)
+# Where the game lives on the web. The project has no site of its own, so by default nothing
+# points anywhere; a packager who has one sets these (docs/releasing.md). The metainfo's homepage,
+# bug tracker and screenshots and the packages' Homepage field follow them.
+set(VIREON_HOMEPAGE_URL "" CACHE STRING "The game's home page, https (metainfo, packages); empty: none")
+set(VIREON_BUGTRACKER_URL "" CACHE STRING "Where players report bugs, https (metainfo); empty: none")
+set(VIREON_SCREENSHOTS_URL "" CACHE STRING
+    "https folder holding Minuet.png and City.png (docs/levels) for the metainfo; empty: none")
+set(VIREON_URLS_XML "")
+set(VIREON_SCREENSHOTS_XML "")
+foreach(kind HOMEPAGE BUGTRACKER SCREENSHOTS)
+  set(url "${VIREON_${kind}_URL}")
+  if(url AND NOT url MATCHES "^https://[^ <>&\"]+$")
+    message(FATAL_ERROR "VIREON_${kind}_URL must be an https address: '${url}'")
+  endif()
+endforeach()
+if(VIREON_HOMEPAGE_URL)
+  string(APPEND VIREON_URLS_XML "  <url type=\"homepage\">${VIREON_HOMEPAGE_URL}</url>\n")
+endif()
+if(VIREON_BUGTRACKER_URL)
+  string(APPEND VIREON_URLS_XML "  <url type=\"bugtracker\">${VIREON_BUGTRACKER_URL}</url>\n")
+endif()
+if(VIREON_SCREENSHOTS_URL)
+  string(REGEX REPLACE "/+$" "" shots "${VIREON_SCREENSHOTS_URL}")
+  string(CONCAT VIREON_SCREENSHOTS_XML
+         "  <screenshots>\n"
+         "    <screenshot type=\"default\">\n"
+         "      <caption>The first level, Minuet</caption>\n"
+         "      <image>${shots}/Minuet.png</image>\n"
+         "    </screenshot>\n"
+         "    <screenshot>\n"
+         "      <caption>A turn in the level City</caption>\n"
+         "      <image>${shots}/City.png</image>\n"
+         "    </screenshot>\n"
+         "  </screenshots>\n")
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/vireon.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${VIREON_APP_ID}.desktop
         COMPONENT game)
@@ -37,6 +72,63 @@ add_custom_command(
 add_custom_target(desktop_icons ALL DEPENDS ${VIREON_ICON_DIR}/scalable/apps/vireon.svg)
 install(DIRECTORY ${VIREON_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
         COMPONENT game)
+# The metainfo's releases come from CHANGELOG.md: each "## VERSION (YYYY-MM-DD)" heading, with
+# the first plain line under it as the description. The newest must be the project's version
+# (scripts/check-version, test version_agrees_everywhere).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md)
+file(READ ${CMAKE_SOURCE_DIR}/CHANGELOG.md vireon_changelog)
+string(REPLACE ";" "__SEMICOLON__" vireon_changelog "${vireon_changelog}")  # not a list separator
+string(REPLACE "\n" ";" vireon_changelog_lines "${vireon_changelog}")
+set(VIREON_RELEASES_XML "")
+set(vireon_release_open OFF)
+set(vireon_paragraph "")
+set(vireon_paragraph_done ON)
+# Ends the description paragraph being collected (if any) and appends it.
+macro(vireon_end_paragraph)
+  if(NOT vireon_paragraph_done AND vireon_paragraph)
+    string(REPLACE "__SEMICOLON__" ";" text "${vireon_paragraph}")
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE ">" "&gt;" text "${text}")
+    string(APPEND VIREON_RELEASES_XML
+           "      <description>\n        <p>${text}</p>\n      </description>\n")
+    set(vireon_paragraph_done ON)
+  endif()
+endmacro()
+foreach(line IN LISTS vireon_changelog_lines)
+  if(line MATCHES "^## ([0-9][^ ]*) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)")
+    set(version ${CMAKE_MATCH_1})
+    set(date ${CMAKE_MATCH_2})
+    vireon_end_paragraph()
+    if(vireon_release_open)
+      string(APPEND VIREON_RELEASES_XML "    </release>\n")
+    endif()
+    if(NOT VIREON_RELEASE_VERSION)
+      set(VIREON_RELEASE_VERSION ${version})
+    endif()
+    string(APPEND VIREON_RELEASES_XML "    <release version=\"${version}\" date=\"${date}\">\n")
+    set(vireon_release_open ON)
+    set(vireon_paragraph "")
+    set(vireon_paragraph_done OFF)
+  elseif(NOT vireon_paragraph_done AND vireon_release_open)
+    if(line MATCHES "^[A-Za-z]" OR (vireon_paragraph AND line MATCHES "^[^ #-]"))
+      string(STRIP "${vireon_paragraph} ${line}" vireon_paragraph)
+    elseif(vireon_paragraph OR line MATCHES "^(- |#)")
+      vireon_end_paragraph()
+      set(vireon_paragraph_done ON)
+    endif()
+  elseif(line MATCHES "^## ")
+    vireon_end_paragraph()
+  endif()
+endforeach()
+vireon_end_paragraph()
+if(vireon_release_open)
+  string(APPEND VIREON_RELEASES_XML "    </release>\n")
+endif()
+if(NOT VIREON_RELEASE_VERSION STREQUAL PROJECT_VERSION)
+  message(WARNING "CHANGELOG.md's newest release is '${VIREON_RELEASE_VERSION}', the project's "
+                  "version ${PROJECT_VERSION}: add its entry (docs/releasing.md)")
+endif()
 configure_file(${CMAKE_SOURCE_DIR}/packaging/vireon.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/${VIREON_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${VIREON_APP_ID}.metainfo.xml
@@ -106,7 +198,9 @@ set(CPACK_COMPONENTS_ALL game data tools)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/vireon-game/vireon")
+if(VIREON_HOMEPAGE_URL)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VIREON_HOMEPAGE_URL}")
+endif()
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_GAME_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_TOOLS_DEBUGINFO_PACKAGE ON)

@@ -79,6 +79,7 @@ BENCHMARK(BM_LoadScene1k)->Apply(FiveRunsInMs);
 void BM_DumpFields10k(benchmark::State& state) {
   eng::World world;
   std::vector<Spinner*> spinners;
+  spinners.reserve(10000);
   for (int i = 0; i < 10000; ++i)
     spinners.push_back(world.CreateObject("s")->AddComponent<Spinner>());
   for (auto _ : state)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,7 +38,7 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+int Run() {
   nettest::TempDir work;
   auto server = nettest::StartContentServer(VIREON_SERVER_DIR);
   const fs::path data = work.path() / "data";
@@ -127,4 +128,14 @@ int main() {
   std::printf("goal: worst frame / median = %.1f (<= 2): %s\n", ratio,
               ratio <= 2 ? "ok" : "MISSED");
   return ratio <= 2 ? 0 : 1;
+}
+
+int main() {
+  // A file system or server error nobody expected: one line and a failure, not a terminate.
+  try {
+    return Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_whole_game: %s\n", e.what());
+    return 1;
+  }
 }

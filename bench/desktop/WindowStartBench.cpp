@@ -76,6 +76,7 @@ double TimeToFirstFrame(const std::vector<std::string>& args) {
     dup2(null, 0);
     dup2(null, 1);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());

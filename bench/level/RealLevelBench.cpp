@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
   std::string largest;
   for (int level : levels) {
     std::vector<Run> runs;
+    runs.reserve(size_t(std::max(0, repeat)));
     for (int k = 0; k < repeat; ++k) runs.push_back(Once(level, k, seconds));
     auto range = [&](double Run::*field) {
       double lo = 1e30, hi = 0;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -93,7 +94,7 @@ std::string WriteScene(const fs::path& file, int tiles, bool drawn) {
   json pickups = json::array();
   // One every 7.5 units (as dense at every size), as many of the 200 as the path holds.
   for (int i = 0; i < kTriggers && (i * 15) / 2 + 3 < int(path.size()); ++i) {
-    auto [px, pz] = path[size_t((i * 15) / 2 + 3)];
+    auto [px, pz] = path[size_t(i) * 15 / 2 + 3];
     pickups.push_back(
         {{"name", "Diamond" + std::to_string(i)},
          {"position", {px, 0.5, pz}},
@@ -247,7 +248,7 @@ int RunLoads(const std::vector<int>& sizes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::vector<int> sizes = {1000, 5000, 20000, 100000};
   double seconds = 30;
   bool loads = false;
@@ -313,4 +314,14 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", ok ? "all goals met" : "some goals missed");
   return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  // A file system or server error nobody expected: one line and a failure, not a terminate.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_scaling: %s\n", e.what());
+    return 1;
+  }
 }

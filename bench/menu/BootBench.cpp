@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,7 +22,7 @@
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   nettest::TempDir work;
   const fs::path data = work.path() / "data";
@@ -82,4 +83,14 @@ int main(int argc, char** argv) {
   std::printf("  whole process (start, boot, quit): median %.1f ms\n", median(wall));
   std::printf("  goal: under 300 ms in game\n");
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // A file system or server error nobody expected: one line and a failure, not a terminate.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_boot: %s\n", e.what());
+    return 1;
+  }
 }

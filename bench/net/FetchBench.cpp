@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int mib : {16, 64}) {
     const std::string name = "f" + std::to_string(mib) + ".bin";
-    const std::string url = base + "/" + name;
+    std::string url = base;
+    url.append("/").append(name);
     const std::string size = std::to_string(static_cast<long long>(mib) << 20);
     std::vector<double> ours, curl;
     long oursRss = 0, curlRss = 0;

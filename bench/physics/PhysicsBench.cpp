@@ -23,7 +23,8 @@ struct Level {
   explicit Level(bool markStatic) {
     for (int seg = 0; seg < kRows * 2 / 50; ++seg) {
       eng::GameObject* parent = world.CreateObject("Segment");
-      parent->transform().SetPosition({0, 0, float(seg / 2 * 50)});
+      const int pair = seg / 2;  // two segments side by side
+      parent->transform().SetPosition({0, 0, float(pair * 50)});
       for (int i = 0; i < 50; ++i) {
         eng::GameObject* tile = world.CreateObject("Tile", &parent->transform());
         tile->isStatic = markStatic;

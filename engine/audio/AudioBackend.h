@@ -59,6 +59,9 @@ class AudioBackend {
   /// The clock heard positions advance with, in seconds: the steady clock for a device, the
   /// sum of Update's steps for the simulated backend.
   virtual double clock() const = 0;
+  /// True once the device went away under the voices (unplugged, its server gone): they play
+  /// on unheard until the output is opened again. Always false without a device.
+  virtual bool deviceLost() const { return false; }
   /// Silences the whole output (the window lost the focus) or lets it sound again.
   virtual void SetMuted(bool muted) { muted_ = muted; }
   bool muted() const { return muted_; }

@@ -1,8 +1,12 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <SDL.h>
+
+#include <atomic>
 #include <chrono>
 #include <future>
 
+#include "engine/audio/DeviceAudioBackend.h"
 #include "engine/audio/SimulatedAudioBackend.h"
 #include "engine/io/Log.h"
 #include "engine/time/FrameLoop.h"
@@ -23,13 +27,45 @@ std::shared_ptr<AudioBackend>& Running() {
   return backend;
 }
 
+// SDL reports devices coming and going from its own threads: the watch only raises a flag, the
+// main thread acts on it in Update.
+std::atomic<bool> g_deviceAdded{false}, g_deviceRemoved{false};
+bool g_watching = false;
+bool g_holdingAudio = false;
+
+int WatchDevices(void*, SDL_Event* e) {
+  if (e->type == SDL_AUDIODEVICEADDED && !e->adevice.iscapture) g_deviceAdded = true;
+  if (e->type == SDL_AUDIODEVICEREMOVED && !e->adevice.iscapture) g_deviceRemoved = true;
+  return 1;
+}
+
+void StartWatching() {
+  if (!g_watching && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+    SDL_AddEventWatch(WatchDevices, nullptr);
+    g_watching = true;
+  }
+  // Kept up while no device is open, so that SDL goes on looking for one (hotplug).
+  if (!g_holdingAudio) g_holdingAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void StopWatching() {
+  if (g_holdingAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  g_holdingAudio = false;
+  if (g_watching) {
+    SDL_DelEventWatch(WatchDevices, nullptr);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  }
+  g_watching = false;
+}
+
 std::shared_ptr<AudioBackend> OpenDevice(const AudioSettings& settings) {
   if (settings.headless) return std::make_shared<SimulatedAudioBackend>();
-  std::string error;
-  if (auto sdl = SdlAudioBackend::Open(settings.device, &error)) return sdl;
-  // CI machines and servers often have no sound at all: the game runs on without it.
-  log::Warn("Audio: no audio device ({}), using the simulated backend", error);
-  return std::make_shared<SimulatedAudioBackend>();
+  StartWatching();
+  g_deviceAdded = g_deviceRemoved = false;  // the devices SDL lists at start are no news
+  return std::make_shared<DeviceAudioBackend>(
+      [device = settings.device](std::string* error) -> std::shared_ptr<AudioBackend> {
+        return SdlAudioBackend::Open(device, error);
+      });
 }
 }  // namespace
 
@@ -54,9 +90,15 @@ void AudioSystem::SetBackend(std::shared_ptr<AudioBackend> backend) {
 }
 
 void AudioSystem::Update(double dt) {
-  if (Opening().valid() && Opening().wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+  if (Opening().valid() &&
+      Opening().wait_for(std::chrono::seconds(0)) != std::future_status::ready)
     return;  // nothing plays before the device is open
-  if (Running()) Running()->Update(dt);
+  if (!Running()) return;
+  Running()->Update(dt);  // first: a change of output starts from this frame's positions
+  if (auto* device = dynamic_cast<DeviceAudioBackend*>(Running().get())) {
+    if (g_deviceRemoved.exchange(false)) device->DeviceRemoved();
+    if (g_deviceAdded.exchange(false)) device->DeviceAdded();
+  }
 }
 
 int AudioSystem::AttachTo(FrameLoop& loop) {
@@ -65,6 +107,7 @@ int AudioSystem::AttachTo(FrameLoop& loop) {
 
 void AudioSystem::Shutdown() {
   Running().reset();
+  StopWatching();
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 // The process's audio backend, chosen once at start: the simulated one for headless runs,
-// SDL_mixer otherwise, falling back to the simulated one when no device opens.
+// otherwise SDL_mixer on whatever device comes and goes (DeviceAudioBackend: silent on the
+// simulated one while there is none). SDL's device events reach it through an event watch.
 #include <memory>
 
 #include "engine/audio/AudioBackend.h"
@@ -28,7 +29,8 @@ class AudioSystem {
   static std::shared_ptr<AudioBackend> backend();
   /// Installs a backend directly (tests).
   static void SetBackend(std::shared_ptr<AudioBackend> backend);
-  /// Once per frame from the frame loop, with the frame's delta time in seconds.
+  /// Once per frame from the frame loop, with the frame's delta time in seconds; acts on the
+  /// device events SDL reported since the last frame.
   static void Update(double dt);
   /// Hooks Update into the frame loop's first phase with the frame's unscaled delta time
   /// (sound runs on its own clock, not the game's time scale). Returns the hook id.

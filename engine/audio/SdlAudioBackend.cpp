@@ -473,6 +473,11 @@ double SdlAudioBackend::clock() const {
   return SteadySeconds();
 }
 
+bool SdlAudioBackend::deviceLost() const {
+  // A paused (muted) device reads SDL_AUDIO_PAUSED; only a disconnected one reads stopped.
+  return state_->device && SDL_GetAudioDeviceStatus(state_->device) == SDL_AUDIO_STOPPED;
+}
+
 void SdlAudioBackend::SetMuted(bool muted) {
   muted_ = muted;
   // Pausing the mixer's device silences every channel and the music.

@@ -37,6 +37,8 @@ class SdlAudioBackend final : public AudioBackend {
   double outputLatency() const override;
   double startDelay() const override;
   double clock() const override;
+  /// SDL stopped the device (SDL_AUDIODEVICEREMOVED): the mixer runs on into nothing.
+  bool deviceLost() const override;
 
   struct State;
   class MusicVoice;

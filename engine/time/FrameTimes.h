@@ -2,6 +2,7 @@
 // Every frame's cost, kept for a whole run: the work from the frame's start until its picture
 // was handed over (the frame cap's wait excluded) and the interval since the frame before.
 // Read by benchmarks to find the worst frame against the median.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +26,7 @@ class FrameTimes {
   void Clear() { frames_.clear(); }
   const std::vector<Frame>& frames() const { return frames_; }
   /// The frames so far; `worst` keeps that many of the slowest.
-  Summary Summarise(size_t worst = 5) const;
+  Summary Summarise(std::size_t worst = 5) const;
 
  private:
   std::vector<Frame> frames_;

@@ -106,7 +106,7 @@ void AdController::_ShowRewardAd(AdCallback action, std::string msg, std::string
 
 void AdController::ChooseRewardAd(AdCallback action, std::string msg, std::string msg2) {
   RequestScope scope(inRequest_);
-  actionRewardFun = action;
+  actionRewardFun = std::move(action);
   EventKey1 = std::move(msg);
   EventKey2 = std::move(msg2);
   ++rewardRequests_;
@@ -115,7 +115,7 @@ void AdController::ChooseRewardAd(AdCallback action, std::string msg, std::strin
   // is paid only for a video played to its end. It waits for an interstitial request.
   if (admob && admob->IsAdRewardReceive()) {
     lastRewardPath_ = "AdmobRewarded";
-    admob->ShowRewardedAd([this, action](bool success) {
+    admob->ShowRewardedAd([this, action = actionRewardFun](bool success) {
       if (success) SendRewardEvent("AdMobRewardAdShowComplete");
       Finish(action, success, AdType::Admob);
     });

@@ -141,7 +141,9 @@ float AudioManager::GetMusicTime() const {
 }
 
 void AudioManager::SetMusicTime(float seconds) {
-  if (BGM) BGM->SetTime(seconds);
+  if (!BGM) return;
+  BGM->SetTime(seconds);
+  ++musicSeeks_;
 }
 
 double AudioManager::HeardDelay() {

@@ -59,6 +59,8 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   float GetMusicTime() const;
   /// Moves the song's play position (seconds), if there is a song.
   void SetMusicTime(float seconds);
+  /// Times the song was moved since start (the run's start, the line's resyncs, revivals).
+  int musicSeeks() const { return musicSeeks_; }
   /// The position the listener hears now (seconds): the backend's heard position (the mixer's
   /// less its output latency, smoothed so that it never steps back and drifts toward the
   /// device) less the player's audio offset; a seek or a restart is followed at once.
@@ -90,6 +92,7 @@ class AudioManager : public eng::ComponentSingleton<AudioManager> {
   bool MusicOn() const;
   void EndFade();
   float songVolume_ = 1.0f;  // the song's volume before a fade
+  int musicSeeks_ = 0;
 };
 
 }  // namespace vireon

@@ -178,6 +178,15 @@ void AnalysisScript::ChooseTurns() {
   std::vector<char> downbeat(song_.beats.size(), 0);
   for (const int d : song_.downbeats)
     if (d >= 0 && std::size_t(d) < downbeat.size()) downbeat[std::size_t(d)] = 1;
+  // A turn a player hears: the onset at least 0.6 of the song's typical onset on a
+  // beat (the analysis also reports soft ones: a pad's swell, a reverb tail).
+  std::vector<float> onBeats;
+  for (const auto& o : song_.onsets) {
+    const double beat = clock_.BeatAt(o.time);
+    if (std::fabs(clock_.Time(std::round(beat)) - o.time) <= 0.07) onBeats.push_back(o.strength);
+  }
+  std::sort(onBeats.begin(), onBeats.end());
+  const float heard = onBeats.empty() ? 0.f : 0.6f * onBeats[onBeats.size() / 2];
   struct Candidate {
     double time;
     int rank;  // higher first
@@ -185,7 +194,7 @@ void AnalysisScript::ChooseTurns() {
   };
   std::vector<Candidate> candidates;
   for (const auto& o : song_.onsets) {
-    if (!(o.time >= first && o.time <= last)) continue;
+    if (!(o.time >= first && o.time <= last) || o.strength < heard) continue;
     const double beat = clock_.BeatAt(o.time);
     const double nearest = std::round(beat);
     const double len = clock_.BeatLength(beat);

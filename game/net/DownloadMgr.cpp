@@ -117,7 +117,8 @@ bool DownloadMgr::CheckNetworkActive() {
 int64_t DownloadMgr::RetryDelayMs(int attempt, double random) {
   const int64_t base = std::min<int64_t>(60000, int64_t(1000) << std::clamp(attempt - 1, 0, 6));
   const double r = std::clamp(random, 0.0, 1.0);
-  return base / 2 + static_cast<int64_t>(r * static_cast<double>(base / 2));
+  const int64_t half = base / 2;  // whole milliseconds
+  return half + static_cast<int64_t>(r * static_cast<double>(half));
 }
 
 void DownloadMgr::ScheduleRetry(DownloadFileMac& job) {

@@ -44,7 +44,7 @@ class RevivePanel : public UIBase {
   void onPowerBtnCiick();
   void onDiamondBtnCiick();
   void onLifeBtnCiick();
-  void hidePanel();
+  void hidePanel();  // NOLINT(bugprone-virtual-near-miss): the system's own two names
   glm::vec3 World2ToUI(glm::vec3 position) const;
 
   const CurrencyCounters& counters() const { return counters_; }

@@ -65,7 +65,7 @@ class SuccedPanel : public UIBase {
   void onDiamondBtnCiick();
   void onLifeBtnCiick();
   void ClosePanel();
-  void hidePanel();
+  void hidePanel();  // NOLINT(bugprone-virtual-near-miss): the system's own two names
   void AddCoin();
   void LoadMainScene();
   /// A world position as a local point of this panel (the fly-ins' space).

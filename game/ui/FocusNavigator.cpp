@@ -162,11 +162,10 @@ void FocusNavigator::Update(eng::World& world, const eng::Input& in) {
   // player moved stays where they put it.
   ++sinceRefocus_;
   const bool settled = sinceRefocus_ > 20 && tree_ == eng::GameObject::treeVersion();
-  if (!focused_.get() && (press || moved || keyMode_))
-    Refocus(world);
-  else if (autoFocus_ && keyMode_ && !settled &&
-           (tree_ != eng::GameObject::treeVersion() || sinceRefocus_ % 10 == 0))
-    Refocus(world);
+  const bool lost = !focused_.get() && (press || moved || keyMode_);
+  const bool following = autoFocus_ && keyMode_ && !settled &&
+                         (tree_ != eng::GameObject::treeVersion() || sinceRefocus_ % 10 == 0);
+  if (lost || following) Refocus(world);
 
   if (moved && focused_.get() && !fresh) {
     if (eng::GameObject* next = Neighbour(focused_.get(), dir, Controls(world))) {

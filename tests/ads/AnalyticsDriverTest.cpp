@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Config(const std::string& dir, const std::string& collector) {
-  const std::string file = dir + ".config.json";
+  std::string file = dir + ".config.json";
   std::ofstream(file) << json{{"promotionServer", "http://127.0.0.1:9/Promotion/"},
                               {"desktop",
                                {{"adLoadDelayMs", 0}, {"analyticsCollector", collector}}}}

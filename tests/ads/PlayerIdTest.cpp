@@ -64,7 +64,7 @@ TEST(PlayerId, OnePerDataFolderKeptAcrossRuns) {
     EXPECT_EQ(id == valid, c.kept);
     // What was sent is what the folder keeps for the next run.
     std::string stored = Read(dir / "analytics.player");
-    stored.erase(stored.find_last_not_of("\n") + 1);
+    stored.erase(stored.find_last_not_of('\n') + 1);
     EXPECT_EQ(stored, id);
     vireon::OurGameAnalysis::Event("second");
     EXPECT_EQ(LastPlayer(dir), id);

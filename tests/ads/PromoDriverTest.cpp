@@ -166,9 +166,11 @@ TEST(PromoDriver, PanelsShowFetchedIconsInTheirEntries) {
                                .dump();
     std::ofstream(config) << R"({"promotionServer": ")" << server->base()
                           << R"(/Promotion/", "desktop": {"adLoadDelayMs": 0, "adFillRate": 0}})";
-    auto run = RunDriver("boot fill 0\nawait panel MainPanel 20\n" + c.open +
-                             "frames 3\nad promo await 10\nframes 3\ndump promo\n" + c.tap,
-                         dir, "--seed-prefs '" + seed + "' --config '" + config + "'");
+    std::string script = "boot fill 0\nawait panel MainPanel 20\n";
+    script += c.open;
+    script += "frames 3\nad promo await 10\nframes 3\ndump promo\n";
+    script += c.tap;
+    auto run = RunDriver(script, dir, "--seed-prefs '" + seed + "' --config '" + config + "'");
     std::vector<json> dumps;
     for (const auto& l : run.lines)
       if (json j = json::parse(l, nullptr, false); j.is_object() && j.contains("widgets"))

@@ -51,8 +51,9 @@ TEST(AudioClip, LengthsFromHeaders) {
 TEST(AudioClip, BadFilesGiveNoClipAndOneLogLine) {
   const auto dir = testaudio::ScratchDir("badclip");
   std::ofstream(dir / "text.ogg") << "not a sound";
-  std::ofstream(dir / "cut.wav", std::ios::binary) << "RIFF\x10\0\0\0WAVEfmt ";
-  std::ofstream(dir / "cut.ogg", std::ios::binary) << "OggS\0\x02";
+  // Headers cut short, zero bytes and all (a plain literal would end at the first one).
+  std::ofstream(dir / "cut.wav", std::ios::binary) << std::string("RIFF\x10\0\0\0WAVEfmt ", 16);
+  std::ofstream(dir / "cut.ogg", std::ios::binary) << std::string("OggS\0\x02", 6);
   for (const char* name : {"text.ogg", "cut.wav", "cut.ogg", "missing.wav"}) {
     SCOPED_TRACE(name);
     eng::log::ClearRecent();

@@ -75,6 +75,7 @@ TEST_P(LevelSight, EveryTurnFallsOnAnOnsetOfItsSong) {
   const double first = meta["firstBeatSeconds"], spb = meta["secondsPerBeat"];
   const int beats = meta["beatCount"];
   std::vector<double> atBeats;
+  atBeats.reserve(size_t(std::max(0, beats)));
   for (int b = 0; b < beats; ++b) atBeats.push_back(onsets->StrengthAt(first + b * spb));
   std::vector<double> sorted = atBeats;
   std::sort(sorted.begin(), sorted.end());

@@ -46,7 +46,7 @@ class EventManagerTest : public ::testing::Test {
     if (kept) world->DontDestroyOnLoad(go);
     return go->AddComponent<Subscriber>();
   }
-  auto Record(std::string what) {
+  auto Record(const std::string& what) {
     return [this, what](eng::Component*) { calls.push_back(what); };
   }
 

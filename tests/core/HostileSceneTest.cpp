@@ -102,10 +102,13 @@ TEST_F(HostileScene, NumbersAtTheEdgesReadAsStrtodReadsThem) {
   };
   for (const auto& [number, value] : read) {
     SCOPED_TRACE(number);
-    eng::GameObject* root = eng::LoadObjectsFromText(
-        world,
-        R"({"objects": [{"name": "0e39 )" + number + R"(", "position": [)" + number + ", 0, 0]}]}",
-        "numbers.json");
+    eng::GameObject* root = eng::LoadObjectsFromText(world,
+                                                     std::string(R"({"objects": [{"name": "0e39 )")
+                                                         .append(number)
+                                                         .append(R"(", "position": [)")
+                                                         .append(number)
+                                                         .append(", 0, 0]}]}"),
+                                                     "numbers.json");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->name(), "0e39 " + number);
     EXPECT_EQ(root->transform().localPosition().x, value);

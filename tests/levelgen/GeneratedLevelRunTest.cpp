@@ -1,8 +1,11 @@
-// A level made from a song with known beats, played through the real executable: mounted as a
+// A level made from a song, played through the real executable: mounted as a
 // level package the way a downloaded level is (in a shipped level's place, so `level NAME`
 // loads it), watched from the player's seat in auto mode (TurnSight finds no problem) and
 // played by eye with a normal error of sd 35 ms (at least half the runs finish, normal
-// difficulty). 10 seeded runs by default; VIREON_GENERATED_RUNS=100 plays the full set.
+// difficulty). The songs: our note files with known beats under a moving tempo, and the same
+// songs as recordings (rendered with real instruments) through the decoder and the analyser a
+// player's file goes through. 10 seeded runs by default; VIREON_GENERATED_RUNS=100 plays the
+// full set.
 #include <gtest/gtest.h>
 #include <zip.h>
 #include <nlohmann/json.hpp>
@@ -16,9 +19,12 @@
 
 #include "DriverRun.h"
 #include "KnownBeatsSong.h"
+#include "SongOnsets.h"
 #include "engine/io/Ascii.h"
 #include "game/core/GameConfig.h"
 #include "game/levelgen/GenerateLevelFromAnalysis.h"
+#include "game/mymusic/SongAnalyser.h"
+#include "game/mymusic/SongDecoder.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -43,9 +49,20 @@ struct Played {
   std::string dataDir, name;
 };
 
-// The level of shipped level `id`'s song under a moving tempo, as a package in a fresh data
-// folder's "SaveData/".
-bool Mount(int id, const std::string& tag, Played& out, std::string& why) {
+struct Source {
+  int id;         // the shipped level whose song is used and whose place the level takes
+  bool recorded;  // the rendered audio analysed, else the note file's known beats
+};
+
+std::string Label(const Source& s) {
+  return std::string(vireon::GameConfig::AuditionNames[std::size_t(s.id)]) +
+         (s.recorded ? "Recorded" : "KnownBeats");
+}
+
+// The level of the song of shipped level `source.id`, as a package in a fresh data folder's
+// "SaveData/".
+bool Mount(const Source& source, const std::string& tag, Played& out, std::string& why) {
+  const int id = source.id;
   out.name = std::string(vireon::GameConfig::LevelNames[std::size_t(id)]);
   const std::string song(vireon::GameConfig::AuditionNames[std::size_t(id)]);
   const fs::path ogg = fs::path(VIREON_BINARY_DIR) / "content/Audios/Music" / (song + ".ogg");
@@ -53,14 +70,21 @@ bool Mount(int id, const std::string& tag, Played& out, std::string& why) {
     why = "songs are not rendered";
     return false;
   }
-  const TempoMap tempo{{{0, 1.0}, {24, 1.12}, {72, 0.9}}, 0.06, 16, true};
-  if (!KnownBeatsAnalysis(fs::path(VIREON_SOURCE_DIR) / "tools/songgen/songs" / (song + ".song"),
-                          tempo, out.song, why))
-    return false;
+  if (source.recorded) {
+    vireon::DecodedSong decoded;
+    if (!vireon::SongDecoder::Decode(ogg, decoded, why) ||
+        !vireon::SongAnalyser::Analyse(decoded, out.song, why))
+      return false;
+  } else {
+    const TempoMap tempo{{{0, 1.0}, {24, 1.12}, {72, 0.9}}, 0.06, 16, true};
+    if (!KnownBeatsAnalysis(fs::path(VIREON_SOURCE_DIR) / "tools/songgen/songs" / (song + ".song"),
+                            tempo, out.song, why))
+      return false;
+  }
   if (!vireon::GenerateLevelFromAnalysis(out.song, vireon::SongDifficulty::Normal, out.name, song,
                                          out.level, why))
     return false;
-  out.dataDir = FreshDataDir("generated-" + tag + "-" + eng::Ascii::Lower(song));
+  out.dataDir = FreshDataDir("generated-" + tag + "-" + eng::Ascii::Lower(Label(source)));
   fs::create_directories(fs::path(out.dataDir) / "SaveData");
   const std::string file =
       (fs::path(out.dataDir) / "SaveData" / eng::Ascii::Lower(out.name)).string();
@@ -97,7 +121,54 @@ std::vector<json> Dumps(const DriverRun& run) {
   return out;
 }
 
-class GeneratedLevelRun : public ::testing::TestWithParam<int> {};
+class GeneratedLevelRun : public ::testing::TestWithParam<Source> {};
+
+// Every turn on an onset the analysis detected (within 10 ms), and, for a recording, on an
+// onset a player hears, measured apart from the analysis: the song's own spectral flux at the
+// turn against half of it at the song's typical detected beat (the shipped levels' floor,
+// tests/content/TurnSightTest.cpp).
+TEST_P(GeneratedLevelRun, EveryTurnFallsOnAnOnset) {
+  Played p;
+  std::string why;
+  if (!Mount(GetParam(), "onset", p, why)) GTEST_SKIP() << why;
+  std::vector<double> turns;
+  const json scene = json::parse(p.level.sceneJson);
+  for (const auto& o : scene["objects"])
+    if (o["name"] == "TurnChart") turns = o["components"][0]["times"].get<std::vector<double>>();
+  ASSERT_GT(turns.size(), 20u);
+  double worst = 0;
+  for (const double t : turns) {
+    double nearest = 1e9;
+    for (const auto& o : p.song.onsets) nearest = std::min(nearest, std::fabs(o.time - t));
+    worst = std::max(worst, nearest);
+  }
+  EXPECT_LE(worst, 0.010) << "a turn " << worst * 1000 << " ms from the nearest detected onset";
+  if (!GetParam().recorded) return;
+  const std::string song(vireon::GameConfig::AuditionNames[std::size_t(GetParam().id)]);
+  const auto heard =
+      SongOnsets::FromOgg(fs::path(VIREON_BINARY_DIR) / "content/Audios/Music" / (song + ".ogg"));
+  ASSERT_TRUE(heard);
+  std::vector<double> atBeats;
+  for (const double b : p.song.beats) atBeats.push_back(heard->StrengthAt(b));
+  std::sort(atBeats.begin(), atBeats.end());
+  const double floor = 0.5 * atBeats[atBeats.size() / 2];
+  // The analyser and this flux disagree a little on which onsets are strong: a few turns may
+  // come at 3/4 of the floor (measured: 1 of 54 on Spring, 2 of 118 on City, 1 of 135 on Dragon
+  // Quest), none where the song is quiet.
+  int weak = 0, silent = 0;
+  std::ostringstream quiet;
+  for (const double t : turns) {
+    const double strength = heard->StrengthAt(t);
+    if (strength >= floor) continue;
+    ++weak;
+    silent += strength < 0.75 * floor ? 1 : 0;
+    quiet << "\n  turn at " << t << " s: onset " << strength << " of the " << floor << " needed";
+  }
+  std::cout << Label(GetParam()) << ": " << weak << " of " << turns.size()
+            << " turns below the shipped levels' onset floor" << quiet.str() << "\n";
+  EXPECT_EQ(silent, 0) << quiet.str();
+  EXPECT_LE(weak, int(turns.size()) / 50 + 1) << quiet.str();
+}
 
 TEST_P(GeneratedLevelRun, AutoRunShowsEveryTurnAndFinishes) {
   Played p;
@@ -134,13 +205,16 @@ TEST_P(GeneratedLevelRun, HalfTheGaussianRunsByEyeFinish) {
   for (std::size_t i = 1; i < dumps.size(); i += 2)
     finished += dumps[i]["gamePercent"].get<double>() >= 1.0 ? 1 : 0;
   const std::size_t turns = dumps[0]["turns"].get<std::size_t>();
-  std::cout << p.name << " (generated, normal, " << turns
+  std::cout << Label(GetParam()) << " (generated, normal, " << turns
             << " turns): by eye, gaussian sd 35 ms: " << finished << "/" << runs << " finished\n";
   RecordProperty("gaussianByEyeRate", std::to_string(double(finished) / runs));
   EXPECT_GE(double(finished) / runs, 0.5);
 }
 
-// Spring and City: a gentle song and a busy one, each under a moving tempo.
-INSTANTIATE_TEST_SUITE_P(KnownBeats, GeneratedLevelRun, ::testing::Values(1, 3));
+// Spring and City: a gentle song and a busy one; Dragon Quest, the longest.
+INSTANTIATE_TEST_SUITE_P(Songs, GeneratedLevelRun,
+                         ::testing::Values(Source{1, false}, Source{3, false}, Source{1, true},
+                                           Source{3, true}, Source{4, true}),
+                         [](const auto& info) { return Label(info.param); });
 
 }  // namespace

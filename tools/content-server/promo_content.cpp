@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -372,7 +373,7 @@ std::string XmlEscape(const std::string& s) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{
       "Draws the promotion host's pictures, list and ad creatives, and the built-in "
       "house ad.",
@@ -463,4 +464,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // A file system error nobody expected: one line and a failure, not a terminate.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vireon-promo-content: %s\n", e.what());
+    return 1;
+  }
 }

@@ -23,6 +23,7 @@ namespace {
 
 bool Run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
@@ -113,7 +114,9 @@ std::string SongRenderer::MetaJson(const Song& song, int sampleRate) {
   j["beatCount"] = song.beatCount;
   j["barCount"] = song.beatCount / song.beatsPerBar;
   j["lastBeatSeconds"] =
-      song.FirstBeatSeconds() + double(song.beatCount - 1) * song.SecondsPerBeat();
+      song.beatUs.empty()
+          ? song.FirstBeatSeconds() + double(song.beatCount - 1) * song.SecondsPerBeat()
+          : song.BeatSeconds(double(song.beatCount - 1));
   j["lengthSeconds"] = double(samples) / sampleRate;
   j["lengthSamples"] = samples;
   j["sampleRate"] = sampleRate;
@@ -122,6 +125,15 @@ std::string SongRenderer::MetaJson(const Song& song, int sampleRate) {
                     {"lengthSeconds", song.PreviewLengthSeconds()},
                     {"firstBar", song.previewFirstBar},
                     {"bars", song.previewBars}};
+  }
+  // A moving tempo: every beat's time, as the MIDI tempo map places it. A steady song leaves
+  // it out (its beats are firstBeatSeconds + k * secondsPerBeat, which the level generator
+  // takes as one tempo).
+  j["steadyTempo"] = song.beatUs.empty();
+  if (!song.beatUs.empty()) {
+    nlohmann::ordered_json beats = nlohmann::ordered_json::array();
+    for (int64_t b = 0; b < song.beatCount; ++b) beats.push_back(song.BeatSeconds(double(b)));
+    j["beats"] = beats;
   }
   nlohmann::ordered_json sections = nlohmann::ordered_json::array();
   for (const Section& s : song.sections)
@@ -134,8 +146,7 @@ bool SongRenderer::Render(const Song& song, const RenderSettings& s) {
   if (s.turns.empty()) return RenderOnce(song, s);
   const std::string stem = s.out.stem().string();
   std::vector<double> beats;
-  for (int64_t b = 0; b < song.beatCount; ++b)
-    beats.push_back(song.FirstBeatSeconds() + double(b) * song.SecondsPerBeat());
+  for (int64_t b = 0; b < song.beatCount; ++b) beats.push_back(song.BeatSeconds(double(b)));
   auto judge = [&](std::vector<TurnOnset>& out) {
     std::vector<float> mono;
     if (!Decode(s, s.out, 1, mono)) return false;
@@ -222,7 +233,7 @@ void SongRenderer::AddTurnNotes(Song& song, const std::vector<double>& seconds) 
   for (double t : seconds)
     for (int key : {kClaves, kClap}) {
       NoteEvent n;
-      n.tick = std::llround(t / song.SecondsPerBeat() * Song::kTicksPerBeat);
+      n.tick = song.SecondsTick(t);
       n.length = Song::kTicksPerBeat / 4;
       n.channel = kDrums;
       n.key = key;
@@ -299,9 +310,9 @@ bool SongRenderer::RenderOnce(const Song& song, const RenderSettings& s) {
       std::filesystem::create_directories(s.preview.parent_path(), ec);
     std::vector<std::string> cut = {s.sox, "-V1", "-R", level.string()};
     for (auto& a : Encoding(s.preview, s.oggQuality)) cut.push_back(a);
-    for (std::string a : {s.preview.string(), std::string("trim"), Samples(start), Samples(length),
-                          std::string("fade"), std::string("t"), Samples(fadeIn), Samples(length),
-                          Samples(fadeOut)})
+    for (const std::string& a : {s.preview.string(), std::string("trim"), Samples(start),
+                                 Samples(length), std::string("fade"), std::string("t"),
+                                 Samples(fadeIn), Samples(length), Samples(fadeOut)})
       cut.push_back(a);
     if (!Run(cut)) return false;
   }
@@ -327,10 +338,11 @@ bool SongRenderer::RenderLevelled(const Song& song, const RenderSettings& s,
   // taken off (10 Hz high-pass) and the end faded; stereo float for the measurement.
   std::vector<std::string> cut = {s.sox, "-V1", "-R", raw.string()};
   for (auto& a : RawFloat(s.sampleRate)) cut.push_back(a);
-  for (std::string a : {cutFile.string(), std::string("pad"), std::string("0"), std::string("10"),
-                        std::string("trim"), std::string("0"), Samples(samples),
-                        std::string("highpass"), std::string("10"), std::string("fade"),
-                        std::string("t"), std::string("0"), Samples(samples), Samples(fade)})
+  for (const std::string& a :
+       {cutFile.string(), std::string("pad"), std::string("0"), std::string("10"),
+        std::string("trim"), std::string("0"), Samples(samples), std::string("highpass"),
+        std::string("10"), std::string("fade"), std::string("t"), std::string("0"),
+        Samples(samples), Samples(fade)})
     cut.push_back(a);
   if (!Run(cut)) return false;
   std::vector<float> whole;
@@ -382,7 +394,7 @@ bool SongRenderer::RenderLevelled(const Song& song, const RenderSettings& s,
       enc.push_back(p.out.string());
       if (p.loop) {
         const int64_t length = int64_t(x.size() / 2);
-        for (std::string a :
+        for (const std::string& a :
              {std::string("fade"), std::string("t"), Samples(s.sampleRate / 100), Samples(length),
               Samples(std::llround(s.previewFadeSeconds * s.sampleRate))})
           enc.push_back(a);

@@ -111,6 +111,7 @@ std::vector<TurnOnset> TurnOnsets::Judge(const std::vector<double>& turns,
   double beat[kBands + 1];  // median onset at the beats
   for (int b = 0; b <= kBands; ++b) {
     std::vector<double> at;
+    at.reserve(beats.size());
     for (double t : beats) at.push_back(StrengthAt(b, t, r.atTurnSeconds));
     beat[b] = Median(std::move(at));
   }

@@ -12,7 +12,7 @@ VIREON_DRIVER_COMMANDS(RegisterContentCommands) {
   // {"time": seconds, "playing": bool, "muted": bool, "clip": name or null, "length": seconds,
   //  the timing figures: "heard" (what the song clock follows, offset taken off), "heardEstimate"
   //  (the device's unsmoothed estimate), "smoothingErrorMs", "outputLatencyMs",
-  //  "audioOffsetMs", "visualOffsetMs", "audioBackend"}
+  //  "audioOffsetMs", "visualOffsetMs", "audioBackend", "seeks" (times the song was moved)}
   Driver::AddDump(
       "song", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
         nlohmann::json j = {{"time", 0.0},
@@ -28,10 +28,12 @@ VIREON_DRIVER_COMMANDS(RegisterContentCommands) {
         j["heard"] = 0.0;
         j["heardEstimate"] = 0.0;
         j["smoothingErrorMs"] = 0.0;
+        j["seeks"] = 0;
         if (AudioManager::HasInstance()) {
           AudioManager* am = AudioManager::Instance();
           j["time"] = am->GetMusicTime();
           j["heard"] = am->GetHeardTime();
+          j["seeks"] = am->musicSeeks();
           if (eng::AudioSource* bgm = am->BGM.get()) {
             j["heardEstimate"] = bgm->player().heardEstimate();
             j["smoothingErrorMs"] = bgm->player().heardError() * 1000;

@@ -9,6 +9,7 @@
 #include "apps/vireon/App.h"
 #include "apps/vireon/Driver.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/DeviceAudioBackend.h"
 #include "engine/platform/Input.h"
 #include "engine/time/Time.h"
 #include "game/audio/AudioManager.h"
@@ -154,6 +155,46 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
             {"heard",
              AudioManager::HasInstance() ? AudioManager::Instance()->GetHeardTime() : 0.0f},
             {"audioBackend", backend ? backend->name() : "none"}};
+        return j.dump();
+      });
+
+  // audio added: an output device appears, as SDL's hotplug reports it (SDL_AUDIODEVICEADDED
+  // through SDL's queue): a silent game opens one. Drivers without hotplug (dummy, disk) need
+  // this. A lost device needs no command: the output notices it on its own.
+  Driver::AddCommand("audio", [](DriverContext&, const DriverArgs& a, std::string& error) {
+    if (a.size() != 1 || a[0] != "added") {
+      error = "usage: audio added";
+      return false;
+    }
+    if (!dynamic_cast<eng::DeviceAudioBackend*>(eng::AudioSystem::backend().get())) {
+      error = "no device output in this run (headless runs have simulated audio)";
+      return false;
+    }
+    SDL_Event e{};
+    e.type = SDL_AUDIODEVICEADDED;
+    e.adevice.which = 0;
+    e.adevice.iscapture = 0;
+    if (SDL_PushEvent(&e) != 1) {
+      error = std::string("SDL did not take the event: ") + SDL_GetError();
+      return false;
+    }
+    return true;
+  });
+
+  // {"backend":"sdl"|"simulated","device":bool,"driver":NAME|null,"opens":N,"losses":N}
+  Driver::AddDump(
+      "audio", [](DriverContext&, const DriverArgs&, std::string&) -> std::optional<std::string> {
+        auto backend = eng::AudioSystem::backend();
+        const char* driver = SDL_GetCurrentAudioDriver();
+        nlohmann::json j = {{"backend", backend->name()},
+                            {"device", !backend->simulated()},
+                            {"driver", driver ? nlohmann::json(driver) : nlohmann::json()},
+                            {"opens", 0},
+                            {"losses", 0}};
+        if (auto* d = dynamic_cast<eng::DeviceAudioBackend*>(backend.get())) {
+          j["opens"] = d->opens();
+          j["losses"] = d->losses();
+        }
         return j.dump();
       });
 

@@ -146,7 +146,7 @@ inline Picture Pill() {
   Picture pic(W, H);
   pic.Fill([&](P p) { return RoundRect(p, 2, 2, W - 2, H - 2, 30); }, Hex(0x10163A, 0.55f));
   pic.Fill([&](P p) { return RoundRect(p, 2, 2, W - 2, H - 2, 30) + 0.0f; },
-           [&](P p) { return Hex(0xFFFFFF, p.y < H / 2 ? 0.08f : 0.0f); });
+           [&](P p) { return Hex(0xFFFFFF, p.y < H * 0.5f ? 0.08f : 0.0f); });
   return pic;
 }
 

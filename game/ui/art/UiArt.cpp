@@ -3,6 +3,7 @@
 // Usage: vireon_uiart OUTPUT_FOLDER | vireon_uiart --icons FOLDER
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -36,7 +37,7 @@ VIREON_ART(CommonArt) {
   Add("icon_tap", [] { return Hand(); });
 }
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"Draws the game's user-interface sprites as PNG files into a folder.",
                "vireon_uiart"};
   app.set_version_flag("--version", "vireon_uiart " VIREON_VERSION);
@@ -74,4 +75,14 @@ int main(int argc, char** argv) {
       ++failed;
     }
   return failed ? 1 : 0;
+}
+
+int main(int argc, char** argv) {
+  // A file system error nobody expected: one line and a failure, not a terminate.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vireon_uiart: %s\n", e.what());
+    return 1;
+  }
 }

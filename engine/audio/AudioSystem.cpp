@@ -90,8 +90,7 @@ void AudioSystem::SetBackend(std::shared_ptr<AudioBackend> backend) {
 }
 
 void AudioSystem::Update(double dt) {
-  if (Opening().valid() &&
-      Opening().wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+  if (Opening().valid() && Opening().wait_for(std::chrono::seconds(0)) != std::future_status::ready)
     return;  // nothing plays before the device is open
   if (!Running()) return;
   Running()->Update(dt);  // first: a change of output starts from this frame's positions

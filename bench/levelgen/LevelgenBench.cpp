@@ -64,7 +64,8 @@ std::string Slurp(const std::string& p) {
 
 // Dragon Quest, the longest shipped level (165 turns), from its script and its tempo.
 void BM_ShippedLevelFromScript(benchmark::State& state) {
-  const std::string script = Slurp(std::string(VIREON_SOURCE_DIR) + "/tools/levelgen/levels/DragonQuest.json");
+  const std::string script =
+      Slurp(std::string(VIREON_SOURCE_DIR) + "/tools/levelgen/levels/DragonQuest.json");
   const std::string meta = R"({"firstBeatSeconds": 0.5, "secondsPerBeat": 0.46875})";
   for (auto _ : state) {
     vireon::levelgen::GeneratedScene scene;

@@ -4,6 +4,7 @@
 #include <ebur128.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -36,7 +37,11 @@ struct Measured {
   std::vector<SongOnset> onsets;  // strengths still raw
   std::vector<float> lowEnergy;   // per hop: mean square below ~150 Hz
   std::vector<float> energy;      // per hop: mean square
+  std::vector<float> deepEnergy;  // per hop: mean square below ~90 Hz, steeper (bass notes)
   std::vector<float> flux;        // per hop: the onset detector's descriptor
+  std::vector<std::array<float, 12>> chroma;  // every `chromaStep` hops, from sample 0
+  size_t chromaStep = 4;
+  double chromaCentre = 0;  // seconds from a chroma frame's start to its centre
   double hopSeconds = 0;
 };
 
@@ -64,7 +69,8 @@ bool Track(const std::vector<float>& mono, int rate, Measured& m,
   m.flux.reserve(hops);
   // One-pole low-pass for the bass band (kick drums, bass notes mark the bars).
   const float a = 1.0f - std::exp(float(-2.0 * M_PI * 150.0 / rate));
-  float low = 0;
+  float low = 0, deep1 = 0, deep2 = 0;
+  const float ad = 1.0f - std::exp(float(-2.0 * M_PI * 90.0 / rate));
   const size_t every = std::max<size_t>(1, hops / 50);
   for (size_t h = 0; h < hops; ++h) {
     if (h % every == 0) {
@@ -72,13 +78,17 @@ bool Track(const std::vector<float>& mono, int rate, Measured& m,
       if (progress) progress(from + (to - from) * float(h) / float(hops));
     }
     const float* x = mono.data() + h * f.hop;
-    double e = 0, el = 0;
+    double e = 0, el = 0, ed = 0;
     for (unsigned i = 0; i < f.hop; ++i) {
       in->data[i] = x[i];
       low += a * (x[i] - low);
       e += double(x[i]) * x[i];
       el += double(low) * low;
+      deep1 += ad * (x[i] - deep1);
+      deep2 += ad * (deep1 - deep2);
+      ed += double(deep2) * deep2;
     }
+    m.deepEnergy.push_back(float(ed / f.hop));
     m.energy.push_back(float(e / f.hop));
     m.lowEnergy.push_back(float(el / f.hop));
     aubio_tempo_do(tempo.get(), in.get(), beat.get());
@@ -90,6 +100,47 @@ bool Track(const std::vector<float>& mono, int rate, Measured& m,
       m.onsets.push_back(SongOnset{aubio_onset_get_last_s(onset.get()), descriptor});
   }
   return true;
+}
+
+// Pitch classes every 23 ms (12 bins, 80 Hz to 2 kHz, each frame summing to 1): where the
+// harmony changes, a bar most often starts. aubio's FFT, magnitudes only.
+constexpr size_t kChromaFft = 2048;
+std::vector<std::array<float, 12>> Chroma(const std::vector<float>& mono, int rate, size_t step,
+                                          const std::atomic<bool>* cancel) {
+  std::vector<std::array<float, 12>> out;
+  using Fft = std::unique_ptr<aubio_fft_t, void (*)(aubio_fft_t*)>;
+  using Vec = std::unique_ptr<fvec_t, void (*)(fvec_t*)>;
+  using Spec = std::unique_ptr<cvec_t, void (*)(cvec_t*)>;
+  Fft fft(new_aubio_fft(kChromaFft), del_aubio_fft);
+  Vec frame(new_fvec(kChromaFft), del_fvec), complex(new_fvec(kChromaFft), del_fvec);
+  Spec spectrum(new_cvec(kChromaFft), del_cvec);
+  if (!fft || !frame || !complex || !spectrum) return out;
+  std::vector<int> pitchClass(kChromaFft / 2 + 1, -1);
+  for (size_t b = 1; b <= kChromaFft / 2; ++b) {
+    const double hz = double(b) * rate / double(kChromaFft);
+    if (hz < 80 || hz > 2000) continue;
+    const long midi = std::lround(69 + 12 * std::log2(hz / 440.0));
+    pitchClass[b] = int(((midi % 12) + 12) % 12);
+  }
+  std::vector<float> window(kChromaFft);
+  for (size_t i = 0; i < kChromaFft; ++i)
+    window[i] = float(0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(kChromaFft)));
+  for (size_t start = 0; start + kChromaFft <= mono.size(); start += step) {
+    if (out.size() % 256 == 0 && Cancelled(cancel)) return {};
+    for (size_t i = 0; i < kChromaFft; ++i) frame->data[i] = mono[start + i] * window[i];
+    aubio_fft_do_complex(fft.get(), frame.get(), complex.get());
+    aubio_fft_get_norm(complex.get(), spectrum.get());
+    std::array<float, 12> c{};
+    float sum = 1e-9f;
+    for (size_t b = 1; b <= kChromaFft / 2; ++b)
+      if (pitchClass[b] >= 0) {
+        c[size_t(pitchClass[b])] += spectrum->norm[b];
+        sum += spectrum->norm[b];
+      }
+    for (float& v : c) v /= sum;
+    out.push_back(c);
+  }
+  return out;
 }
 
 // Strengths 0..1: raw / the 98th percentile, so one freak transient does not flatten the rest.
@@ -129,125 +180,186 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The tracker's beats keep a steady grid between its tempo updates; a played beat wanders
-// around it. Each beat moves to the onset nearest it within a small window, when there is one.
-void SnapBeats(std::vector<double>& beats, const std::vector<SongOnset>& onsets) {
-  for (size_t i = 0; i < beats.size(); ++i) {
-    double period = 0.5;
-    if (beats.size() > 1)
-      period = i + 1 < beats.size() ? beats[i + 1] - beats[i] : beats[i] - beats[i - 1];
-    if (const SongOnset* o = OnsetNear(onsets, beats[i], std::min(0.07, 0.2 * period), kBeatOnset))
-      beats[i] = o->time;
-  }
-  // Two beats snapped onto one onset: keep one.
-  beats.erase(
-      std::unique(beats.begin(), beats.end(), [](double a, double b) { return b - a < 0.1; }),
-      beats.end());
-}
-
-// After a tempo change the tracker keeps the old grid for some seconds, its beats falling
-// between the played ones. Such a run of beats without onsets, between two beats on onsets, is
-// laid out again: the number of beats that puts most of them on onsets, the tempo after the
-// run breaking ties, each beat then snapped.
-void RepairRuns(std::vector<double>& beats, const std::vector<SongOnset>& onsets) {
-  if (beats.size() < 6) return;
-  std::vector<bool> on(beats.size());
-  for (size_t i = 0; i < beats.size(); ++i)
-    on[i] = OnsetNear(onsets, beats[i], 0.025, kBeatOnset) != nullptr;
-  auto periodNear = [&](size_t from, int direction) {
-    std::vector<double> d;
-    for (int k = 0; k < 4; ++k) {
-      const std::ptrdiff_t i = std::ptrdiff_t(from) + direction * k;
-      const std::ptrdiff_t j = i + direction;
-      if (i < 0 || j < 0 || size_t(i) >= beats.size() || size_t(j) >= beats.size()) break;
-      d.push_back(std::abs(beats[size_t(j)] - beats[size_t(i)]));
+// The onset envelope the beats are placed on: the onset detector's descriptor plus the rise of
+// the bass, each in units of its own spread, so a kick or a bass note weighs as much as a sharp
+// attack (the bass is what tells the beat from the off-beat in a run of even eighths).
+struct Envelope {
+  std::vector<double> both;  // per hop
+  std::vector<double> bass;  // per hop, the bass part alone
+};
+Envelope EnvelopeOf(const Measured& m) {
+  const size_t n = m.flux.size();
+  std::vector<double> flux(n), low(n, 0.0);
+  for (size_t h = 0; h < n; ++h) flux[h] = std::max(0.0f, m.flux[h]);
+  for (size_t h = 2; h < n; ++h)
+    low[h] = std::max(0.0, std::log(m.lowEnergy[h] + 1e-9) - std::log(m.lowEnergy[h - 2] + 1e-9));
+  auto spread = [](const std::vector<double>& v) {
+    double s = 0, s2 = 0;
+    for (double x : v) {
+      s += x;
+      s2 += x * x;
     }
-    return Median(d);
+    const double count = double(std::max<size_t>(1, v.size())), mean = s / count;
+    return std::sqrt(std::max(1e-18, s2 / count - mean * mean));
   };
-  std::vector<double> out;
-  size_t a = 0;
-  while (a < beats.size()) {
-    out.push_back(beats[a]);
-    if (!on[a]) {
-      ++a;
-      continue;
-    }
-    size_t z = a + 1;
-    while (z < beats.size() && !on[z]) ++z;
-    if (z >= beats.size() || z - a < 3) {
-      ++a;
-      continue;
-    }
-    const double span = beats[z] - beats[a];
-    const double after = periodNear(z, 1), before = periodNear(a, -1);
-    const double lo = 0.6 * std::min(after, before), hi = 1.6 * std::max(after, before);
-    int bestN = 0;
-    double bestShare = 0, bestTie = 1e9;
-    for (int n = std::max(1, int(std::floor(span / hi))); n <= int(std::ceil(span / lo)); ++n) {
-      if (n < 2) continue;
-      int hits = 0;
-      for (int k = 1; k < n; ++k)
-        if (OnsetNear(onsets, beats[a] + span * k / n, 0.15 * span / n, kBeatOnset)) ++hits;
-      const double share = double(hits) / (n - 1);
-      const double tie = std::abs(span / n - (after > 0 ? after : before));
-      if (share > bestShare + 0.1 || (share > bestShare - 0.1 && tie < bestTie)) {
-        if (share > bestShare + 0.1 || share >= bestShare) bestShare = std::max(bestShare, share);
-        bestN = n;
-        bestTie = tie;
-      }
-    }
-    if (bestN >= 2 && bestShare >= 0.5) {
-      const double step = span / bestN;
-      for (int k = 1; k < bestN; ++k) {
-        const double t = beats[a] + step * k;
-        const SongOnset* o = OnsetNear(onsets, t, 0.15 * step, kBeatOnset);
-        out.push_back(o ? o->time : t);
-      }
-    } else {
-      for (size_t i = a + 1; i < z; ++i) out.push_back(beats[i]);
-    }
-    a = z;
+  const double sf = spread(flux), sl = spread(low);
+  Envelope e;
+  e.both.resize(n);
+  e.bass.resize(n);
+  for (size_t h = 0; h < n; ++h) {
+    e.bass[h] = low[h] / sl;
+    e.both[h] = flux[h] / sf + e.bass[h];
   }
-  beats = std::move(out);
+  return e;
 }
 
-// The tracker starts a few beats into the song and may stop short of its end: the grid goes
-// on outwards, beat by beat at the local period, as long as the music plays onsets on it.
-void Extend(std::vector<double>& beats, const std::vector<SongOnset>& onsets, double duration) {
-  if (beats.size() < 4) return;
-  for (int direction : {-1, 1}) {
-    int misses = 0;
-    std::vector<double> added;
-    for (;;) {
-      const size_t n = beats.size();
-      const double period =
-          direction < 0 ? Median({beats[1] - beats[0], beats[2] - beats[1], beats[3] - beats[2]})
-                        : Median({beats[n - 1] - beats[n - 2], beats[n - 2] - beats[n - 3],
-                                  beats[n - 3] - beats[n - 4]});
-      const double last = direction < 0 ? beats.front() : beats.back();
-      const double t = last + direction * period * (1 + misses);
-      if (t < 0 || t > duration || period <= 0) break;
-      const SongOnset* o = OnsetNear(onsets, t, 0.2 * period, kBeatOnset);
-      if (!o) {
-        if (++misses > 1) break;
-        continue;
-      }
-      // A beat missed on the way is put back on the grid between the two.
-      for (int m = misses; m > 0; --m) {
-        const double between = last + (o->time - last) * (misses + 1 - m) / (misses + 1);
-        if (direction < 0)
-          beats.insert(beats.begin(), between);
-        else
-          beats.push_back(between);
-      }
-      misses = 0;
-      if (direction < 0)
-        beats.insert(beats.begin(), o->time);
-      else
-        beats.push_back(o->time);
+// Beats by dynamic programming over the onset envelope (after Ellis, 2007): each beat on a
+// strong onset, about one local period after the one before.
+class BeatChain {
+ public:
+  BeatChain(const std::vector<double>& envelope, double hopSeconds)
+      : e_(envelope), hop_(hopSeconds) {}
+
+  /// The local period (hops) at each hop, from intervals `span` (seconds) centred at `at`.
+  std::vector<double> Periods(const std::vector<double>& at,
+                              const std::vector<double>& span) const {
+    std::vector<double> period(e_.size());
+    size_t k = 0;
+    for (size_t h = 0; h < e_.size(); ++h) {
+      const double t = double(h) * hop_;
+      while (k + 1 < at.size() && std::abs(at[k + 1] - t) < std::abs(at[k] - t)) ++k;
+      period[h] = span[k] / hop_;
     }
-    std::sort(beats.begin(), beats.end());
+    return period;
   }
+
+  /// The best chain of beats (hops); `tightness` is the cost of a beat off the period.
+  std::vector<size_t> Best(const std::vector<double>& period, double tightness) const {
+    const size_t n = e_.size();
+    std::vector<double> score(n);
+    std::vector<std::ptrdiff_t> back(n, -1);
+    for (size_t h = 0; h < n; ++h) {
+      const double p = period[h];
+      const std::ptrdiff_t lo = std::ptrdiff_t(h) - std::ptrdiff_t(std::lround(1.4 * p));
+      const std::ptrdiff_t hi = std::ptrdiff_t(h) - std::ptrdiff_t(std::lround(0.7 * p));
+      double best = 0;
+      for (std::ptrdiff_t tau = std::max<std::ptrdiff_t>(0, lo); tau <= hi; ++tau) {
+        const double r = std::log(double(std::ptrdiff_t(h) - tau) / p);
+        const double v = score[size_t(tau)] - tightness * r * r;
+        if (v > best) {
+          best = v;
+          back[h] = tau;
+        }
+      }
+      score[h] = e_[h] + best;
+    }
+    // The last beat: the best score within the last period and a half of the song.
+    size_t last = n - 1;
+    const size_t tail = size_t(std::lround(period[n - 1] * 1.5));
+    for (size_t h = n > tail ? n - tail : 0; h < n; ++h)
+      if (score[h] > score[last]) last = h;
+    std::vector<size_t> hops;
+    for (std::ptrdiff_t h = std::ptrdiff_t(last); h >= 0; h = back[size_t(h)])
+      hops.push_back(size_t(h));
+    std::reverse(hops.begin(), hops.end());
+    return hops;
+  }
+
+  /// First loosely on the periods given, so the chain can take up a tempo change the tracker
+  /// is slow to follow; then firmly, on the periods of that first chain (smoothed over five).
+  std::vector<size_t> Follow(const std::vector<double>& at, const std::vector<double>& span) const {
+    std::vector<size_t> hops = Best(Periods(at, span), 30);
+    if (hops.size() < 4) return hops;
+    std::vector<double> mids, spans;
+    for (size_t i = 0; i + 1 < hops.size(); ++i) {
+      mids.push_back(0.5 * double(hops[i] + hops[i + 1]) * hop_);
+      spans.push_back(double(hops[i + 1] - hops[i]) * hop_);
+    }
+    std::vector<double> smooth(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+      const size_t a = i >= 2 ? i - 2 : 0, b = std::min(spans.size(), i + 3);
+      smooth[i] = Median(std::vector<double>(spans.begin() + std::ptrdiff_t(a),
+                                             spans.begin() + std::ptrdiff_t(b)));
+    }
+    return Best(Periods(mids, smooth), 200);
+  }
+
+ private:
+  const std::vector<double>& e_;
+  double hop_;
+};
+
+// aubio's tracker gives the beat period through the song, but its beats can sit between the
+// played ones for seconds (after a tempo change, or locked to the off-beat). The beats are laid
+// again by BeatChain on the tracker's periods. A tracker running faster than 143 beats a minute
+// whose every other beat carries twice the deep bass of the rest has taken eighths for beats (a
+// rag's oom-pah): its period is doubled.
+std::vector<double> PlaceBeats(const std::vector<double>& tracked, const Measured& m,
+                               const std::vector<SongOnset>& onsets) {
+  if (tracked.size() < 8 || m.flux.empty()) return tracked;
+  std::vector<double> intervals, mids;
+  for (size_t k = 0; k + 1 < tracked.size(); ++k) {
+    intervals.push_back(tracked[k + 1] - tracked[k]);
+    mids.push_back(0.5 * (tracked[k + 1] + tracked[k]));
+  }
+  std::vector<double> local(intervals.size());
+  for (size_t k = 0; k < intervals.size(); ++k) {
+    const size_t a = k >= 4 ? k - 4 : 0, b = std::min(intervals.size(), k + 5);
+    local[k] = Median(std::vector<double>(intervals.begin() + std::ptrdiff_t(a),
+                                          intervals.begin() + std::ptrdiff_t(b)));
+  }
+  const Envelope e = EnvelopeOf(m);
+  const BeatChain chain(e.both, m.hopSeconds);
+  std::vector<size_t> hops = chain.Follow(mids, local);
+
+  if (hops.size() >= 8 && Median(intervals) < 0.42) {
+    double parity[2] = {0, 0};
+    for (size_t i = 0; i < hops.size(); ++i) {
+      double v = 0;
+      const size_t h = hops[i];
+      const size_t reach = i + 1 < hops.size() ? (hops[i + 1] - h) / 2 : 8;
+      for (size_t j = h; j < std::min(m.deepEnergy.size(), h + reach); ++j) v += m.deepEnergy[j];
+      parity[i % 2] += v;
+    }
+    const double strong = std::max(parity[0], parity[1]), weak = std::min(parity[0], parity[1]);
+    if (strong > 2 * weak + 1e-12) {
+      for (double& p : local) p *= 2;
+      hops = chain.Follow(mids, local);
+    }
+  }
+
+  // Beats run on through a silent intro or ending at no cost; drop those with no onset under.
+  const size_t n = e.both.size();
+  std::vector<double> strength;
+  for (size_t h : hops) {
+    double v = 0;
+    for (size_t j = h >= 2 ? h - 2 : 0; j < std::min(n, h + 3); ++j) v = std::max(v, e.both[j]);
+    strength.push_back(v);
+  }
+  const double typical = Median(strength);
+  size_t first = 0, end = hops.size();
+  while (first < end && strength[first] < 0.1 * typical) ++first;
+  while (end > first && strength[end - 1] < 0.1 * typical) --end;
+
+  // Hops to seconds: the envelope lags the attack (the bass most), so each beat takes the time
+  // of the onset the detector found nearest it; those without one move by the typical lag.
+  std::vector<double> beats, lag;
+  std::vector<bool> placed;
+  for (size_t i = first; i < end; ++i) {
+    const double t = double(hops[i]) * m.hopSeconds;
+    const SongOnset* o = OnsetNear(onsets, t, 0.06, kBeatOnset);
+    beats.push_back(o ? o->time : t);
+    placed.push_back(o != nullptr);
+    if (o) lag.push_back(o->time - t);
+  }
+  const double shift = lag.empty() ? 0 : Median(lag);
+  for (size_t i = 0; i < beats.size(); ++i)
+    if (!placed[i]) beats[i] = std::max(0.0, beats[i] + shift);
+  // Two beats on one onset: keep one.
+  beats.erase(
+      std::unique(beats.begin(), beats.end(), [](double x, double y) { return y - x < 0.1; }),
+      beats.end());
+  return beats;
 }
 
 // Mean of `v` over the hops from `t0` to `t1` seconds.
@@ -266,25 +378,52 @@ double MeanOver(const std::vector<float>& v, double hop, double t0, double t1) {
 // the most bass and attack.
 std::vector<int> Downbeats(const std::vector<double>& beats, const Measured& m) {
   std::vector<int> out;
-  if (beats.empty()) return out;
-  std::vector<double> accent(beats.size());
-  double lowMax = 1e-12, fluxMax = 1e-12;
-  std::vector<double> low(beats.size()), flux(beats.size());
-  for (size_t i = 0; i < beats.size(); ++i) {
+  if (beats.size() < 2) return out;
+  const size_t n = beats.size();
+  // The mean pitch classes between two beats.
+  const double chromaSeconds = double(m.chromaStep) * m.hopSeconds;
+  auto harmony = [&](double t0, double t1) {
+    std::array<double, 12> c{};
+    for (size_t k = 0; k < m.chroma.size(); ++k) {
+      const double t = double(k) * chromaSeconds + m.chromaCentre;
+      if (t < t0 || t >= t1) continue;
+      for (size_t q = 0; q < 12; ++q) c[q] += m.chroma[k][q];
+    }
+    return c;
+  };
+  std::vector<std::array<double, 12>> between(n);
+  for (size_t i = 0; i + 1 < n; ++i) between[i] = harmony(beats[i], beats[i + 1]);
+  between[n - 1] = between[n - 2];
+  std::vector<double> bass(n), change(n, 0.0);
+  for (size_t i = 0; i < n; ++i) {
     const double t = beats[i];
-    // The rise of bass energy across the beat, and the sharpest attack near it.
-    low[i] = std::max(0.0, MeanOver(m.lowEnergy, m.hopSeconds, t, t + 0.12) -
-                               MeanOver(m.lowEnergy, m.hopSeconds, t - 0.12, t)) +
-             0.25 * MeanOver(m.lowEnergy, m.hopSeconds, t, t + 0.12);
-    const size_t h = size_t(std::max(0.0, t / m.hopSeconds));
-    double f = 0;
-    for (size_t j = h > 4 ? h - 4 : 0; j < std::min(m.flux.size(), h + 5); ++j)
-      f = std::max(f, double(m.flux[j]));
-    flux[i] = f;
-    lowMax = std::max(lowMax, low[i]);
-    fluxMax = std::max(fluxMax, f);
+    // The deep bass arriving with the beat (a kick, a bass note), and how far the harmony of
+    // the beat differs from that of the beat before.
+    bass[i] = std::max(0.0, MeanOver(m.deepEnergy, m.hopSeconds, t, t + 0.1) -
+                                MeanOver(m.deepEnergy, m.hopSeconds, t - 0.1, t));
+    if (i == 0) continue;
+    double dot = 0, na = 0, nb = 0;
+    for (size_t q = 0; q < 12; ++q) {
+      dot += between[i - 1][q] * between[i][q];
+      na += between[i - 1][q] * between[i - 1][q];
+      nb += between[i][q] * between[i][q];
+    }
+    change[i] = na > 0 && nb > 0 ? 1 - dot / std::sqrt(na * nb) : 0;
   }
-  for (size_t i = 0; i < beats.size(); ++i) accent[i] = low[i] / lowMax + 0.5 * flux[i] / fluxMax;
+  auto standard = [](std::vector<double>& v) {
+    double s = 0, s2 = 0;
+    for (double x : v) {
+      s += x;
+      s2 += x * x;
+    }
+    const double mean = s / double(v.size());
+    const double sd = std::sqrt(std::max(1e-18, s2 / double(v.size()) - mean * mean));
+    for (double& x : v) x = (x - mean) / sd;
+  };
+  standard(bass);
+  standard(change);
+  std::vector<double> accent(n);
+  for (size_t i = 0; i < n; ++i) accent[i] = bass[i] + change[i];
   const double mean = std::accumulate(accent.begin(), accent.end(), 0.0) / double(accent.size());
   double var = 0;
   for (double x : accent) var += (x - mean) * (x - mean);
@@ -528,17 +667,19 @@ bool SongAnalyser::Analyse(const DecodedSong& song, SongAnalysis& out, std::stri
     mono[i] = 0.25f * (j > 0 ? at(j - 1) : at(j)) + 0.5f * at(j) + 0.25f * at(j + 1);
   }
   Measured m;
-  if (!Track(mono, rate, m, progress, kLoudnessShare, 0.95f, cancel))
+  if (!Track(mono, rate, m, progress, kLoudnessShare, 0.9f, cancel))
     return fail("the beat tracker could not run");
+  m.chroma = Chroma(mono, rate, FramesFor(rate).hop * m.chromaStep, cancel);
+  m.chromaCentre = double(kChromaFft / 2) / rate;
+  if (Cancelled(cancel)) return fail("cancelled");
+  if (progress) progress(0.95f);
 
   NormaliseStrengths(m.onsets);
   std::sort(m.beats.begin(), m.beats.end());
   m.beats.erase(std::remove_if(m.beats.begin(), m.beats.end(),
                                [&](double t) { return t < 0 || t > out.duration; }),
                 m.beats.end());
-  SnapBeats(m.beats, m.onsets);
-  RepairRuns(m.beats, m.onsets);
-  Extend(m.beats, m.onsets, out.duration);
+  m.beats = PlaceBeats(m.beats, m, m.onsets);
   out.beats = std::move(m.beats);
   out.onsets = m.onsets;
   out.downbeats = Downbeats(out.beats, m);

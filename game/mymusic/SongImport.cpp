@@ -1,6 +1,7 @@
 #include "game/mymusic/SongImport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -17,7 +18,21 @@ namespace vireon {
 // How the worker reports back; the blocking run reports nowhere.
 struct SongImport::Work {
   std::function<void(float)> progress = [](float) {};
-  std::function<void(const char*)> stage = [](const char*) {};
+  std::function<void(const char*)> stageShown = [](const char*) {};
+  // Each stage's wall time, for the log's last line.
+  std::string times;
+  const char* current = nullptr;
+  std::chrono::steady_clock::time_point since;
+  void stage(const char* name) {
+    const auto now = std::chrono::steady_clock::now();
+    if (current)
+      times +=
+          fmt::format("{}{} {} ms", times.empty() ? "" : ", ", current,
+                      std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count());
+    current = name;
+    since = now;
+    if (name) stageShown(name);
+  }
   ImportedSong result;
   std::string error;
 };
@@ -38,7 +53,7 @@ SongImport::SongImport(SongImportRequest request, ImportStages stages)
   thread_ = std::thread([this] {
     Work work;
     work.progress = [this](float p) { progress_ = std::max(progress_.load(), p); };
-    work.stage = [this](const char* s) {
+    work.stageShown = [this](const char* s) {
       std::lock_guard lock(mutex_);
       stage_ = s;
     };
@@ -188,8 +203,9 @@ SongImport::State SongImport::Run(const SongImportRequest& request, const Import
   song.source = shown;
   work.result = song;
   work.progress(1);
-  eng::log::Info("my music: {} -> {} ({}, {:.1f} s, {:+.1f} dB)", shown, song.package,
-                 song.difficulty, song.duration, song.gainDb);
+  work.stage(nullptr);
+  eng::log::Info("my music: {} -> {} ({}, {:.1f} s, {:+.1f} dB; {})", shown, song.package,
+                 song.difficulty, song.duration, song.gainDb, work.times);
   return State::Done;
 }
 

@@ -144,10 +144,16 @@ TEST(ImportDriver, ASongImportedAndPlayedWithAutoKeepsItsResultAndCrownsAfterARe
   const std::string dir = FreshDataDir("import-play");
   const fs::path file = kContent / "Audios" / "Music" / "Minuet.ogg";  // a songgen song
   const std::string digest = *eng::Files::Md5HexOfFile(file);
-  DriverRun imported = RunDriver("import " + file.string() + " normal\ndump imports\nquit\n", dir);
+  // Imported while the menu is up: the carousel gains the song's page at once.
+  DriverRun imported =
+      RunDriver("boot fill 0.5\nawait panel MainPanel 20\nframes 2\nimport " + file.string() +
+                    " normal\nframes 5\ndump imports\ndump object " + kPage + "LevelName\nquit\n",
+                dir, Seed(dir));
   if (imported.errors.find("not available in this build") != std::string::npos)
     GTEST_SKIP() << "this build has no decoder, analyser or generator";
   ASSERT_EQ(imported.exitCode, 0) << imported.errors;
+  ASSERT_EQ(imported.lines.size(), 2u);
+  EXPECT_EQ(TextOf(json::parse(imported.lines[1])), "7.Minuet");
   const json list = json::parse(imported.lines.at(0));
   ASSERT_EQ(list["imports"].size(), 1u);
   const json& entry = list["imports"][0];
@@ -219,4 +225,27 @@ TEST(ImportDriver, TheMyMusicPageListsTheMusicFolderTakesADroppedFolderAndSaysWh
   EXPECT_EQ(d[3]["status"], "photo.png is not an OGG, FLAC, WAV or MP3 file");
   EXPECT_EQ(d[4]["value"], "hard");
   EXPECT_EQ(d[5]["value"], chosen.string());
+}
+
+TEST(ImportDriver, TheImportCommandLine) {
+  const std::string dir = FreshDataDir("import-cli");
+  const std::string exe = std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon import ";
+  auto run = [&](const std::string& args, std::string& out) {
+    FILE* p = popen((exe + args + " --data-dir '" + dir + "' 2>&1").c_str(), "r");
+    out.clear();
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int status = p ? pclose(p) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  EXPECT_EQ(run("", out), 2);  // no file
+  EXPECT_EQ(run("song.ogg medium", out), 2);
+  EXPECT_NE(out.find("medium"), std::string::npos) << out;
+  EXPECT_EQ(run("'" + dir + "/nowhere.ogg'", out), 1);
+  EXPECT_NE(out.find("import failed: nowhere.ogg is not a file that can be read"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(fs::exists(fs::path(dir) / "MyMusic"));
 }

@@ -88,7 +88,8 @@ TEST(GeneratedLevel, EasyTurnsOnlyOnStrongBeats) {
   for (const auto& o : a.onsets) s.push_back(o.strength);
   std::sort(s.begin(), s.end());
   const float strong = s[s.size() * 2 / 3];
-  for (const auto& t : Chart(level)["times"]) {
+  const auto chart = Chart(level);  // a range-for over a temporary's member outlives it
+  for (const auto& t : chart["times"]) {
     const auto o = std::min_element(a.onsets.begin(), a.onsets.end(), [&](auto& x, auto& y) {
       return std::fabs(x.time - t.get<double>()) < std::fabs(y.time - t.get<double>());
     });

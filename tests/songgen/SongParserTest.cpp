@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,72 @@ TEST(SonggenParser, HitsLandOnTheirBeatsOverThePatterns) {
   EXPECT_EQ(song->beatCount, 12);  // the music is as long as before
 }
 
+// `tempo` and `rubato` move the beats: the metadata's beat times, the MIDI tempo map and the
+// seconds of every tick agree, and the same seed wanders the same way on every render.
+TEST(SonggenParser, TempoChangesAndRubatoMoveTheBeats) {
+  constexpr const char* kMoving = R"(bpm 120
+meter 4
+lead 0.5
+track t
+pattern p
+t: c4:1 d4 e4 f4 |
+end
+play p
+tempo 150
+play p
+tempo 100 over 4
+play p
+rubato 0.05 seed 7
+play p p
+)";
+  std::string error;
+  auto song = SongParser::Parse(kMoving, error);
+  ASSERT_TRUE(song) << error;
+  ASSERT_EQ(song->beatCount, 20);
+  ASSERT_EQ(song->beatUs.size(), 20u);
+  for (int b = 0; b < 4; ++b) EXPECT_EQ(song->beatUs[size_t(b)], 500000);
+  for (int b = 4; b < 8; ++b) EXPECT_EQ(song->beatUs[size_t(b)], 400000);
+  // The ramp reaches 100 bpm on its fourth beat, in even steps of bpm.
+  EXPECT_EQ(song->beatUs[8], int(std::lround(60e6 / 137.5)));
+  EXPECT_EQ(song->beatUs[11], 600000);
+  double most = 0;
+  for (int b = 12; b < 20; ++b) {
+    const double off = std::abs(song->beatUs[size_t(b)] / 600000.0 - 1);
+    EXPECT_LE(off, 0.05 + 1e-9);
+    most = std::max(most, off);
+  }
+  EXPECT_GT(most, 0.005);  // it does wander
+
+  EXPECT_DOUBLE_EQ(song->BeatSeconds(0), 0.5);
+  EXPECT_DOUBLE_EQ(song->BeatSeconds(4), 0.5 + 4 * 0.5);
+  EXPECT_DOUBLE_EQ(song->BeatSeconds(5.5), 2.5 + 1.5 * 0.4);
+  EXPECT_NEAR(song->TickSeconds(song->leadTicks + 6 * Song::kTicksPerBeat), 2.5 + 0.8, 1e-12);
+  for (double t : {0.25, 1.0, 3.3, 7.77})
+    EXPECT_NEAR(song->TickSeconds(song->SecondsTick(t)), t, 0.6 / Song::kTicksPerBeat);
+  double sum = 0.5;
+  for (int us : song->beatUs) sum += us / 1e6;
+  EXPECT_NEAR(song->LengthSeconds(), sum + song->tailSeconds, 1e-9);
+
+  // One tempo event a beat after the first, each at its beat's tick.
+  const auto midi = vireon::songgen::MidiWriter::Write(*song);
+  int tempoEvents = 0;
+  for (size_t i = 0; i + 2 < midi.size(); ++i)
+    if (midi[i] == 0xFF && midi[i + 1] == 0x51 && midi[i + 2] == 0x03) ++tempoEvents;
+  EXPECT_EQ(tempoEvents, 1 + 20);
+
+  auto again = SongParser::Parse(kMoving, error);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->beatUs, song->beatUs);
+  auto seeded = SongParser::Parse(std::string(kMoving) + "rubato 0.05 seed 8\nplay p\n", error);
+  ASSERT_TRUE(seeded) << error;
+  EXPECT_TRUE(std::equal(song->beatUs.begin(), song->beatUs.end(), seeded->beatUs.begin()));
+
+  // A song that never moves keeps the one tempo of before.
+  auto steady = SongParser::Parse(kSmall, error);
+  ASSERT_TRUE(steady);
+  EXPECT_TRUE(steady->beatUs.empty());
+}
+
 struct BadCase {
   const char* text;
   const char* message;  // expected part of the error, line number included
@@ -127,6 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 6: hit at beat 4 is past"},
         BadCase{"track t\npattern p\nt: c4:4\nend\nplay p\nhits u c4 1",
                 "line 6: unknown track 'u'"},
-        BadCase{"track t\npattern p\nt: c4:4\nend\nplay p\nhits t c4 0..4", "FROM..TO/EVERY"}));
+        BadCase{"track t\npattern p\nt: c4:4\nend\nplay p\nhits t c4 0..4", "FROM..TO/EVERY"},
+        BadCase{"track t\npattern p\nt: c4:4\nend\nplay p\ntempo 500\nplay p", "line 6: tempo out"},
+        BadCase{"track t\npattern p\nt: c4:4\nend\ntempo 90 in 4\nplay p", "BPM over BEATS"},
+        BadCase{"track t\npattern p\nt: c4:4\nend\nrubato 0.5\nplay p", "rubato out of range"},
+        BadCase{"track t\npattern p\nt: c4:4\nend\nrubato .1 seed x\nplay p", "bad seed"}));
 
 }  // namespace

@@ -45,8 +45,9 @@ void PutTrack(std::vector<uint8_t>& file, std::vector<Event> events, int64_t end
 }  // namespace
 
 std::vector<uint8_t> MidiWriter::Write(const Song& song) {
-  const int64_t tailTicks =
-      std::llround(song.tailSeconds / song.SecondsPerBeat() * Song::kTicksPerBeat);
+  const double lastBeatSeconds =
+      song.beatUs.empty() ? song.SecondsPerBeat() : song.beatUs.back() / 1e6;
+  const int64_t tailTicks = std::llround(song.tailSeconds / lastBeatSeconds * Song::kTicksPerBeat);
   const int64_t endTick = song.leadTicks + song.beatCount * Song::kTicksPerBeat + tailTicks;
 
   std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
@@ -59,6 +60,13 @@ std::vector<uint8_t> MidiWriter::Write(const Song& song) {
   uint32_t us = uint32_t(song.usPerBeat);
   tempo.push_back({0, 0, {0xFF, 0x51, 0x03, uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)}});
   tempo.push_back({0, 0, {0xFF, 0x58, 0x04, uint8_t(song.beatsPerBar), 2, 24, 8}});
+  // A moving tempo: one tempo event on every beat of music.
+  for (size_t b = 0; b < song.beatUs.size(); ++b) {
+    const uint32_t u = uint32_t(song.beatUs[b]);
+    tempo.push_back({song.leadTicks + int64_t(b) * Song::kTicksPerBeat,
+                     0,
+                     {0xFF, 0x51, 0x03, uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)}});
+  }
   PutTrack(file, std::move(tempo), endTick);
 
   for (const TrackInfo& t : song.tracks) {

@@ -1,6 +1,7 @@
 #pragma once
 // A song as the renderer sees it: header values, tracks (one MIDI channel each) and every note
 // at an absolute tick. Built by SongParser from our note format.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,20 +55,57 @@ struct Song {
   std::vector<TrackInfo> tracks;
   std::vector<NoteEvent> notes;
   std::vector<Section> sections;
+  /// MIDI tempo of each beat of music (microseconds), when `tempo` or `rubato` moved it; empty
+  /// while every beat lasts `usPerBeat`.
+  std::vector<int> beatUs;
 
-  /// Exact seconds per beat of the rendered file.
+  /// Seconds per beat at the start (the whole song when the tempo never moves).
   double SecondsPerBeat() const { return usPerBeat / 1e6; }
   /// Seconds from the start of the audio to beat 0 (a downbeat).
   double FirstBeatSeconds() const { return double(leadTicks) / kTicksPerBeat * SecondsPerBeat(); }
-  /// Seconds of one bar.
+  /// Seconds from the start of the audio to `beat` (fractional; negative in the lead-in, past
+  /// the music at the last beat's tempo).
+  double BeatSeconds(double beat) const {
+    if (beatUs.empty() || beat <= 0) return FirstBeatSeconds() + beat * SecondsPerBeat();
+    double t = FirstBeatSeconds();
+    size_t whole = 0;
+    for (; whole < beatUs.size() && double(whole + 1) <= beat; ++whole) t += beatUs[whole] / 1e6;
+    const int us = whole < beatUs.size() ? beatUs[whole] : beatUs.back();
+    return t + (beat - double(whole)) * us / 1e6;
+  }
+  /// Seconds from the start of the audio to a MIDI tick.
+  double TickSeconds(int64_t tick) const {
+    return BeatSeconds(double(tick - leadTicks) / kTicksPerBeat);
+  }
+  /// The tick sounding at `seconds` (rounded), the inverse of TickSeconds.
+  int64_t SecondsTick(double seconds) const {
+    if (beatUs.empty()) return std::llround(seconds / SecondsPerBeat() * kTicksPerBeat);
+    double lo = -double(leadTicks), hi = double(beatCount + 1) * kTicksPerBeat;
+    while (BeatSeconds(hi / kTicksPerBeat) < seconds) hi *= 2;
+    for (int i = 0; i < 60; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      (BeatSeconds(mid / kTicksPerBeat) < seconds ? lo : hi) = mid;
+    }
+    return leadTicks + std::llround(0.5 * (lo + hi));
+  }
+  /// Seconds of one bar at the start.
   double BarSeconds() const { return beatsPerBar * SecondsPerBeat(); }
   /// Seconds from the start of the audio to the preview excerpt (when previewFirstBar >= 0).
-  double PreviewStartSeconds() const { return FirstBeatSeconds() + previewFirstBar * BarSeconds(); }
+  double PreviewStartSeconds() const {
+    return beatUs.empty() ? FirstBeatSeconds() + previewFirstBar * BarSeconds()
+                          : BeatSeconds(double(previewFirstBar) * beatsPerBar);
+  }
   /// Seconds of the preview excerpt.
-  double PreviewLengthSeconds() const { return previewBars * BarSeconds(); }
+  double PreviewLengthSeconds() const {
+    return beatUs.empty() ? previewBars * BarSeconds()
+                          : BeatSeconds(double(previewFirstBar + previewBars) * beatsPerBar) -
+                                PreviewStartSeconds();
+  }
   /// Seconds of audio, tail included, before rounding to whole samples.
   double LengthSeconds() const {
-    return FirstBeatSeconds() + double(beatCount) * SecondsPerBeat() + tailSeconds;
+    return (beatUs.empty() ? FirstBeatSeconds() + double(beatCount) * SecondsPerBeat()
+                           : BeatSeconds(double(beatCount))) +
+           tailSeconds;
   }
 };
 

@@ -1,8 +1,10 @@
 #include "tools/songgen/SongParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <random>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -121,6 +123,7 @@ class Parser {
       song_.bpm = ParseNumber(words[0], "bpm");
       if (song_.bpm < 20 || song_.bpm > 400) throw ParseError{"bpm out of range 20..400"};
       song_.usPerBeat = int(std::lround(60e6 / song_.bpm));
+      bpm_ = song_.bpm;
     } else if (key == "meter") {
       need(1);
       if (started_) throw ParseError{"meter must come before the play list"};
@@ -159,6 +162,10 @@ class Parser {
       for (const auto& w : words) Play(w);
     } else if (key == "hits") {
       Hits(words);
+    } else if (key == "tempo") {
+      Tempo(words);
+    } else if (key == "rubato") {
+      Rubato(words);
     } else {
       throw ParseError{"unknown keyword '" + key + "'"};
     }
@@ -170,6 +177,7 @@ class Parser {
       throw ParseError{"pattern '" + pattern_->name + "' has no 'end'"};
     }
     if (song_.beatCount == 0) throw ParseError{"nothing to play (no 'play' line)"};
+    if (moved_) song_.beatUs = beatUs_;
     for (const Hit& h : hits_) {
       if (h.beat >= double(song_.beatCount) - kEps) {
         line_ = h.line;
@@ -380,6 +388,58 @@ class Parser {
     }
   }
 
+  // tempo BPM [over BEATS]: the beats played from here on go at BPM, reached at once or over
+  // BEATS beats (an accelerando or ritardando).
+  void Tempo(const std::vector<std::string>& w) {
+    if (w.size() != 1 && !(w.size() == 3 && w[1] == "over"))
+      throw ParseError{"tempo takes BPM, or BPM over BEATS"};
+    const double bpm = ParseNumber(w[0], "tempo");
+    if (bpm < 20 || bpm > 400) throw ParseError{"tempo out of range 20..400"};
+    rampFrom_ = CurrentBpm();
+    rampTo_ = bpm;
+    rampBeats_ = w.size() == 3 ? ParseInt(w[2], "beats", 1, 10000) : 0;
+    rampDone_ = 0;
+    if (rampBeats_ == 0) bpm_ = bpm;
+    moved_ = true;
+  }
+
+  // rubato AMOUNT [seed N]: from here on every beat's length wanders smoothly by up to
+  // +-AMOUNT of itself (0 ends it), the same way on every render of the same seed.
+  void Rubato(const std::vector<std::string>& w) {
+    if (w.size() != 1 && !(w.size() == 3 && w[1] == "seed"))
+      throw ParseError{"rubato takes AMOUNT, or AMOUNT seed N"};
+    rubato_ = ParseNumber(w[0], "rubato");
+    if (rubato_ < 0 || rubato_ > 0.3) throw ParseError{"rubato out of range 0..0.3"};
+    if (w.size() == 3) wander_.seed(uint32_t(ParseInt(w[2], "seed", 0, 1 << 30)));
+    moved_ = true;
+  }
+
+  double CurrentBpm() const {
+    if (rampBeats_ == 0 || rampDone_ >= rampBeats_) return rampBeats_ == 0 ? bpm_ : rampTo_;
+    return rampFrom_ + (rampTo_ - rampFrom_) * rampDone_ / rampBeats_;
+  }
+
+  // The MIDI tempo of the next beat of music.
+  int NextBeatUs() {
+    if (rampBeats_ > 0 && rampDone_ < rampBeats_) {
+      ++rampDone_;
+      if (rampDone_ == rampBeats_) {
+        bpm_ = rampTo_;
+        rampBeats_ = 0;
+      }
+    }
+    const double bpm = rampBeats_ > 0 ? CurrentBpm() : bpm_;
+    double us = 60e6 / bpm;
+    if (rubato_ > 0) {
+      // Smoothed uniform noise from the raw generator (its output is fixed by the standard,
+      // unlike the distributions'), so a phrase pushes on or holds back over a few beats.
+      const double u = double(wander_()) / 4294967295.0 * 2 - 1;
+      wobble_ = 0.7 * wobble_ + 0.3 * u;
+      us *= 1 + rubato_ * std::clamp(2 * wobble_, -1.0, 1.0);
+    }
+    return int(std::lround(us));
+  }
+
   void Play(const std::string& w) {
     // NAME, NAME+3 or NAME-12: transposes every melodic track by semitones.
     std::string name = w;
@@ -410,6 +470,7 @@ class Parser {
       }
     }
     int64_t beats = std::llround(p.length);
+    for (int64_t b = 0; b < beats; ++b) beatUs_.push_back(NextBeatUs());
     if (!song_.sections.empty() && song_.sections.back().name == w &&
         song_.sections.back().firstBeat + song_.sections.back().beats == song_.beatCount) {
       song_.sections.back().beats += beats;
@@ -433,6 +494,14 @@ class Parser {
     int channel, key, velocity, line;
   };
   std::vector<Hit> hits_;  // placed once the lead-in and the music's length are known
+  // The tempo map as the play list builds it.
+  bool moved_ = false;  // a tempo or rubato line: the map goes into the song
+  std::vector<int> beatUs_;
+  double bpm_ = 120;
+  double rampFrom_ = 120, rampTo_ = 120;
+  int rampBeats_ = 0, rampDone_ = 0;
+  double rubato_ = 0, wobble_ = 0;
+  std::mt19937 wander_{1};
 };
 
 }  // namespace

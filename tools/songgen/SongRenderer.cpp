@@ -114,7 +114,9 @@ std::string SongRenderer::MetaJson(const Song& song, int sampleRate) {
   j["beatCount"] = song.beatCount;
   j["barCount"] = song.beatCount / song.beatsPerBar;
   j["lastBeatSeconds"] =
-      song.FirstBeatSeconds() + double(song.beatCount - 1) * song.SecondsPerBeat();
+      song.beatUs.empty()
+          ? song.FirstBeatSeconds() + double(song.beatCount - 1) * song.SecondsPerBeat()
+          : song.BeatSeconds(double(song.beatCount - 1));
   j["lengthSeconds"] = double(samples) / sampleRate;
   j["lengthSamples"] = samples;
   j["sampleRate"] = sampleRate;
@@ -123,6 +125,15 @@ std::string SongRenderer::MetaJson(const Song& song, int sampleRate) {
                     {"lengthSeconds", song.PreviewLengthSeconds()},
                     {"firstBar", song.previewFirstBar},
                     {"bars", song.previewBars}};
+  }
+  // A moving tempo: every beat's time, as the MIDI tempo map places it. A steady song leaves
+  // it out (its beats are firstBeatSeconds + k * secondsPerBeat, which the level generator
+  // takes as one tempo).
+  j["steadyTempo"] = song.beatUs.empty();
+  if (!song.beatUs.empty()) {
+    nlohmann::ordered_json beats = nlohmann::ordered_json::array();
+    for (int64_t b = 0; b < song.beatCount; ++b) beats.push_back(song.BeatSeconds(double(b)));
+    j["beats"] = beats;
   }
   nlohmann::ordered_json sections = nlohmann::ordered_json::array();
   for (const Section& s : song.sections)
@@ -135,8 +146,7 @@ bool SongRenderer::Render(const Song& song, const RenderSettings& s) {
   if (s.turns.empty()) return RenderOnce(song, s);
   const std::string stem = s.out.stem().string();
   std::vector<double> beats;
-  for (int64_t b = 0; b < song.beatCount; ++b)
-    beats.push_back(song.FirstBeatSeconds() + double(b) * song.SecondsPerBeat());
+  for (int64_t b = 0; b < song.beatCount; ++b) beats.push_back(song.BeatSeconds(double(b)));
   auto judge = [&](std::vector<TurnOnset>& out) {
     std::vector<float> mono;
     if (!Decode(s, s.out, 1, mono)) return false;
@@ -223,7 +233,7 @@ void SongRenderer::AddTurnNotes(Song& song, const std::vector<double>& seconds) 
   for (double t : seconds)
     for (int key : {kClaves, kClap}) {
       NoteEvent n;
-      n.tick = std::llround(t / song.SecondsPerBeat() * Song::kTicksPerBeat);
+      n.tick = song.SecondsTick(t);
       n.length = Song::kTicksPerBeat / 4;
       n.channel = kDrums;
       n.key = key;

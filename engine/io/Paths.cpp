@@ -163,7 +163,7 @@ fs::path MusicDir() {
   if (in) {
     std::ostringstream text;
     text << in.rdbuf();
-    const fs::path dir = MusicDirFromUserDirs(text.str(), home());
+    fs::path dir = MusicDirFromUserDirs(text.str(), home());
     if (!dir.empty()) return dir;
   }
   std::error_code ec;

@@ -13,8 +13,10 @@
 #include "engine/core/World.h"
 #include "engine/io/Log.h"
 #include "engine/io/Resources.h"
+#include "engine/io/ZipPackage.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "game/core/GameConfig.h"
 #include "game/level/RegisterLevelComponents.h"
 #include "game/level/track/RegisterTrackComponents.h"
@@ -89,8 +91,35 @@ void BM_OpenPackageAndLoadScene(benchmark::State& state) {
   state.SetLabel(lower);
 }
 
+// The package's pictures decoded into textures, as the level's first frame does on the main
+// thread (a fresh renderer each time, so nothing is cached).
+void BM_LoadPackageTextures(benchmark::State& state) {
+  const fs::path file = PackageFile(static_cast<int>(state.range(0)));
+  std::ifstream in(file, std::ios::binary);
+  auto pkg = eng::ZipPackage::OpenMemory(
+      file.filename().string(),
+      std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  if (!pkg) {
+    state.SkipWithError("packages not built (target packages)");
+    return;
+  }
+  std::vector<std::string> pictures;
+  for (const std::string& e : pkg->entries())
+    if (e.rfind("Textures/", 0) == 0) pictures.push_back(e);
+  int64_t loaded = 0;
+  for (auto _ : state) {
+    auto renderer = eng::MakeNullRenderer();
+    renderer->SetTextureReader([&](std::string_view p) { return pkg->Read(p); });
+    for (const std::string& p : pictures) loaded += renderer->LoadTexture(p) != 0;
+  }
+  state.counters["pictures"] = static_cast<double>(pictures.size());
+  if (loaded != int64_t(pictures.size()) * int64_t(state.iterations()))
+    state.SkipWithError("a picture did not load");
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadPackageTextures)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenPackageAndLoadScene)
     ->DenseRange(1, 5)
     ->Unit(benchmark::kMillisecond)

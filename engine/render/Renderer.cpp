@@ -1,7 +1,6 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/render/ShaderVariant.h"
+#include "engine/ui/PictureDecoder.h"
 
 namespace eng {
 
@@ -223,25 +223,16 @@ TextureId Renderer::LoadTexture(std::string_view path) {
 
   TextureId id = 0;
   const std::optional<std::string> bytes = reader_ ? reader_(path) : ReadImageFile(path);
-  SDL_Surface* loaded =
-      bytes ? IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1) : nullptr;
-  SDL_Surface* rgba =
-      loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-  if (rgba) {
-    // Tightly packed rows for the backends.
-    std::vector<uint8_t> pixels(size_t(rgba->w) * rgba->h * 4);
-    for (int y = 0; y < rgba->h; ++y)
-      std::memcpy(&pixels[size_t(y) * rgba->w * 4],
-                  static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                  size_t(rgba->w) * 4);
-    id = CreateSceneTexture(rgba->w, rgba->h, pixels.data());
-  }
-  SDL_FreeSurface(rgba);
-  SDL_FreeSurface(loaded);
+  // A package picture comes from a download: its header is checked before anything is
+  // decoded, so a small file claiming a huge picture costs nothing.
+  std::string why;
+  std::optional<DecodedPicture> picture;
+  if (bytes) picture = PictureDecoder::Decode(*bytes, &why);
+  if (picture) id = CreateSceneTexture(picture->width, picture->height, picture->rgba.data());
   if (!bytes)
     log::Warn("texture not found: {}", key);
-  else if (id == 0)
-    log::Warn("texture {} is not a picture SDL_image can read: {}", key, IMG_GetError());
+  else if (!picture)
+    log::Warn("texture {} refused, drawn plain: {}", key, why);
   byPath_[key] = id;  // a missing or broken image is reported once, then drawn white
   return id;
 }

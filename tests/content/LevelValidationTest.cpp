@@ -3,6 +3,7 @@
 // SaveData/ (where a download puts them). Checks the goal, the pickups, the checkpoint times
 // and a death and revive from each checkpoint.
 #include <gtest/gtest.h>
+#include <zip.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -222,6 +223,83 @@ TEST(LevelPackages, BrokenDownloadsFailToLoadWithOneLine) {
     DriverRun run = RunDriver("level Spring\nquit\n", dir);
     EXPECT_NE(run.exitCode, 0) << c.what;
     EXPECT_NE(run.errors.find(c.line), std::string::npos) << c.what << ": " << run.errors;
+  }
+}
+
+// Writes `pictures` into a copy of Spring's package and points its scene's tiles at the
+// first of them (a path of its own, so the build's content folder cannot stand in for it).
+void InstallCraftedSpring(const fs::path& file, const std::string& picture) {
+  fs::create_directories(file.parent_path());
+  fs::copy_file(PackageDir() / "spring", file);
+  int err = 0;
+  zip_t* z = zip_open(file.c_str(), 0, &err);
+  ASSERT_NE(z, nullptr);
+  const zip_int64_t at = zip_name_locate(z, "Scenes/Spring.json", 0);
+  ASSERT_GE(at, 0);
+  zip_stat_t st;
+  ASSERT_EQ(zip_stat_index(z, zip_uint64_t(at), 0, &st), 0);
+  std::string scene(st.size, '\0');
+  zip_file_t* f = zip_fopen_index(z, zip_uint64_t(at), 0);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(zip_fread(f, scene.data(), st.size), zip_int64_t(st.size));
+  zip_fclose(f);
+  const std::string from = "Textures/Spring/tile", to = "Textures/Crafted/tile";
+  size_t swapped = 0;
+  for (size_t p = scene.find(from); p != std::string::npos; p = scene.find(from, p + to.size())) {
+    scene.replace(p, from.size(), to);
+    ++swapped;
+  }
+  ASSERT_GT(swapped, 0u);
+  zip_source_t* s = zip_source_buffer(z, scene.data(), scene.size(), 0);
+  ASSERT_EQ(zip_file_replace(z, zip_uint64_t(at), s, 0), 0);
+  zip_source_t* pic = zip_source_buffer(z, picture.data(), picture.size(), 0);
+  ASSERT_GE(zip_file_add(z, "Textures/Crafted/tile.png", pic, 0), 0);
+  ASSERT_EQ(zip_close(z), 0);  // the buffers are read here
+}
+
+// A downloaded package's picture is checked before it is decoded: one claiming a huge
+// picture is refused with one line and the level plays with plain tiles.
+TEST(LevelPackages, CraftedPicturesAreRefusedAndTheLevelStillLoads) {
+  if (!fs::exists(PackageDir() / "spring")) GTEST_SKIP() << "packages not built";
+  using namespace std::string_literals;
+  const std::string pngHuge =  // IHDR of 30000x30000 RGBA, nothing after it
+      "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x75\x30\0\0\x75\x30\x08\x06\0\0\0\x66\x27\xf8\xba"s;
+  const std::string gifFrame = "\x2c\0\0\0\0\0\x10\0\x10\0\x02\x01\x00\x00"s;
+  const std::string gifTwoScreens = "GIF89a\0\x10\0\x10\0\0\0"s + gifFrame + gifFrame + "\x3b";
+  const std::string gifOutside =  // a 1x1 screen with a 2x1 image
+      "GIF89a\x01\0\x01\0\0\0\0\x2c\0\0\0\0\x02\0\x01\0\0\x02\x01\x00\x00\x3b"s;
+  std::ifstream in(
+      fs::path(VIREON_SOURCE_DIR) / "tests/fuzz/corpus/picture/gif-hidden-image-block.gif",
+      std::ios::binary);
+  const std::string gifHidden((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(gifHidden.empty());
+  struct Case {
+    const char* what;
+    std::string picture;
+    const char* line;  ///< the refusal's reason; empty: the picture loads
+  };
+  const std::vector<Case> cases = {
+      {"png-huge", pngHuge, "png of 30000x30000 is over 4096x4096"},
+      {"gif-128mib", gifTwoScreens, "gif of 2 frame(s) would take 128 MiB decoded"},
+      {"gif-outside", gifOutside, "gif with an image block outside its screen"},
+      {"gif-hidden-block", gifHidden, ""},  // giflib reads it by its blocks: a 1x1 picture
+  };
+  for (const auto& c : cases) {
+    const std::string dir = FreshDataDir(std::string("content-crafted-") + c.what);
+    InstallCraftedSpring(fs::path(dir) / "SaveData" / "spring", c.picture);
+    DriverRun run = RunDriver("level Spring\ndump render\nframes 60\ndump scene\nquit\n", dir);
+    EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.errors;
+    size_t told = 0, at = 0;
+    while ((at = run.errors.find("texture Textures/Crafted/tile", at)) != std::string::npos) {
+      ++told;
+      ++at;
+    }
+    EXPECT_EQ(told, *c.line ? 1u : 0u) << c.what << ": " << run.errors;
+    if (*c.line) EXPECT_NE(run.errors.find(c.line), std::string::npos) << c.what;
+    const std::vector<json> d = Dumps(run);
+    ASSERT_EQ(d.size(), 2u) << c.what;
+    EXPECT_GT(d[0]["drawCalls"].get<int>(), 0) << c.what;
+    EXPECT_EQ(d[1]["active"], "Spring") << c.what;
   }
 }
 

@@ -339,3 +339,41 @@ TEST(ExitLook, TheCardFitsWhatItShows) {
   EXPECT_LT(heights[1], heights[2]);
   EXPECT_LT(heights[2], 1040);  // three banners still fit a shorter card than the template's
 }
+
+// The interstitial asked as the result panel opens covers it for a while: the bonus cards wait
+// off the card until it has gone, then slide in where the player sees them.
+TEST(ResultLook, TheBonusCardsWaitForTheInterstitialToLeave) {
+  Game g = MakeGame("result-ad", Returning({{"IsProtocol", true}, {"Diamond", 40}}), kClosed);
+  const std::string card = "dump object UIManager/SuccedPanel/root/Draw1\n";
+  const DriverRun run =
+      RunDriver("net on\nresult 100 3 5\nframes 60\ndump ads\n" + card + "frames 300\ndump ads\n" +
+                    card + "ad skip\nframes 60\ndump ads\n" + card,
+                g.dir, g.flags + " --level Minuet");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto ads = Dumps(run, "house");
+  const auto cards = Dumps(run, "components");
+  ASSERT_EQ(ads.size(), 3u);
+  ASSERT_EQ(cards.size(), 3u);
+  for (int i : {0, 1}) {
+    EXPECT_TRUE(ads[i]["house"]["player"]["showing"]) << i;
+    EXPECT_GT(cards[i]["localPosition"][0].get<double>(), 100) << "still off the card " << i;
+  }
+  EXPECT_FALSE(ads[2]["house"]["player"]["showing"]);
+  EXPECT_EQ(cards[2]["localPosition"][0].get<double>(), 0) << "slid in after the ad";
+}
+
+// A gem video that never appears and one closed early give nothing, and each says which.
+TEST(RefusalTips, AVideoThatNeverAppearedAndOneClosedEarlySayWhich) {
+  Game g = MakeGame("video-tips", Returning(), kClosed);
+  const std::string watch = "click UIManager/DiamondPanel/root/WatchBtn\nframes 30\ndump tip\n";
+  const DriverRun run = RunDriver(BootToMenu() +
+                                      "net on\npanel show DIAMONDPANEL\nframes 60\n"
+                                      "ad rewarded fail\n" +
+                                      watch + "frames 200\nad rewarded skip\n" + watch,
+                                  g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto tips = Dumps(run, "tip");
+  ASSERT_EQ(tips.size(), 2u);
+  EXPECT_EQ(tips[0]["tip"], "No video to show right now: try again later");
+  EXPECT_EQ(tips[1]["tip"], "No reward: the video did not play to the end");
+}

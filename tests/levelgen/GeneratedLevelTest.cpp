@@ -162,7 +162,8 @@ TEST(GeneratedLevel, AnAnalysisWithBadNumbersIsCleanedNotTrusted) {
       vireon::GenerateLevelFromAnalysis(a, SongDifficulty::Normal, "Mine", "MySong", level, error))
       << error;
   EXPECT_TRUE(json::accept(level.songMetaJson));
-  for (const auto& t : Chart(level)["times"]) EXPECT_LT(NearestOnset(good, t.get<double>()), 1e-9);
+  const json chart = Chart(level);
+  for (const auto& t : chart["times"]) EXPECT_LT(NearestOnset(good, t.get<double>()), 1e-9);
 }
 
 // A refusal takes one thing back: a turn the rules refuse is dropped and the gaps' contents

@@ -163,7 +163,8 @@ TEST(GeneratedLevel, AnAnalysisWithBadNumbersIsCleanedNotTrusted) {
       << error;
   EXPECT_TRUE(json::accept(level.songMetaJson));
   const json chart = Chart(level);
-  for (const auto& t : chart["times"]) EXPECT_LT(NearestOnset(good, t.get<double>()), 1e-9);
+  // The chart prints times to 5 decimals.
+  for (const auto& t : chart["times"]) EXPECT_LT(NearestOnset(good, t.get<double>()), 1e-5);
 }
 
 // A refusal takes one thing back: a turn the rules refuse is dropped and the gaps' contents

@@ -14,6 +14,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/ContentPackage.h"
 #include "engine/io/Files.h"
+#include "engine/io/FontFinder.h"
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
@@ -105,7 +106,8 @@ App::App(Options options)
         options_.nowMs.value_or(eng::SystemWallClock().NowMs()));
     eng::WallClock::SetCurrent(manualClock_.get());
   }
-  eng::AudioSystem::Start({.headless = options_.headless});
+  // The window build opens its sound device once the window is up (Boot).
+  if (options_.headless) eng::AudioSystem::Start({.headless = true});
   eng::RegisterAudioComponents();
   eng::PhysicsSystem::RegisterComponents();
   RegisterLevelComponents();
@@ -174,9 +176,11 @@ bool App::Boot() {
   UiText::Load();
   eng::Text::SetTable([](std::string_view key) { return UiText::Get(key); });
 
+  if (!options_.headless) eng::FontFinder::StartUiFontLookup();
   // Render components must be registered before the first scene loads.
   if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps, options_.fullscreen))
     return false;
+  if (!options_.headless) eng::AudioSystem::StartInBackground({});
   // A level's first turn must not be the first use of a shader: warm them up while the wait
   // panel covers the level, if the boot screen did not already.
   scenes_.AddSceneLoadedListener([this](const std::string& scene) {

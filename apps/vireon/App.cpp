@@ -14,6 +14,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/ContentPackage.h"
 #include "engine/io/Files.h"
+#include "engine/io/FontFinder.h"
 #include "engine/io/Log.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
@@ -25,6 +26,7 @@
 #include "engine/platform/SystemLinks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AdController.h"
 #include "game/ads/AdmobManager.h"
 #include "game/ads/AdsBoot.h"
@@ -35,9 +37,11 @@
 #include "game/audio/AudioManager.h"
 #include "game/boot/Loading.h"
 #include "game/core/CentringSetting.h"
+#include "game/core/ComfortSettings.h"
 #include "game/core/GameConfig.h"
 #include "game/core/SDKManager.h"
 #include "game/core/TimingSettings.h"
+#include "game/core/UiText.h"
 #include "game/level/FocusPause.h"
 #include "game/level/GameManager.h"
 #include "game/level/LevelPackage.h"
@@ -56,23 +60,12 @@
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/ProgressBoot.h"
 #include "game/ui/GameSession.h"
+#include "game/ui/KeyBindings.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
 
 namespace vireon {
 namespace {
-
-// Keys rebound in the configuration file; a list with an unknown name keeps the default keys.
-void ApplyKeyBindings(const KeyBindingSettings& keys) {
-  for (auto [key, names, label] :
-       {std::tuple{eng::Key::Space, &keys.tap, "tap"},
-        std::tuple{eng::Key::Escape, &keys.back, "back"}, std::tuple{eng::Key::B, &keys.b, "b"}}) {
-    if (names->empty()) continue;
-    std::string error;
-    if (!eng::Input::Main().BindKeys(key, *names, error))
-      eng::log::Warn("config: \"keys\".\"{}\": {}, keeping the default keys", label, error);
-  }
-}
 
 // The small panels list the promotion's apps, and the terms notice starts the banner and the
 // preloads when the player accepts.
@@ -113,7 +106,8 @@ App::App(Options options)
         options_.nowMs.value_or(eng::SystemWallClock().NowMs()));
     eng::WallClock::SetCurrent(manualClock_.get());
   }
-  eng::AudioSystem::Start({.headless = options_.headless});
+  // The window build opens its sound device once the window is up (Boot).
+  if (options_.headless) eng::AudioSystem::Start({.headless = true});
   eng::RegisterAudioComponents();
   eng::PhysicsSystem::RegisterComponents();
   RegisterLevelComponents();
@@ -151,6 +145,8 @@ App::~App() {
   CentringSetting::Attach(nullptr);
   SongImports::Cancel();
   SongImports::Attach(nullptr);
+  ComfortSettings::Attach(nullptr);
+  KeyBindings::Attach(nullptr, {});
   SDKManager::OnApplicationQuit();
   AdsBoot::Shutdown();
   for (auto it = atExit_.rbegin(); it != atExit_.rend(); ++it) (*it)();
@@ -176,10 +172,15 @@ bool App::Boot() {
   }
   for (const auto& root : roots) resources.AddRoot(root);
   eng::SetTextReader([](std::string_view path) { return eng::Resources::Shared().LoadText(path); });
+  // The interface's words, before the first template loads.
+  UiText::Load();
+  eng::Text::SetTable([](std::string_view key) { return UiText::Get(key); });
 
+  if (!options_.headless) eng::FontFinder::StartUiFontLookup();
   // Render components must be registered before the first scene loads.
   if (!display_.Start(loop_, world_, !options_.headless, options_.maxFps, options_.fullscreen))
     return false;
+  if (!options_.headless) eng::AudioSystem::StartInBackground({});
   // A level's first turn must not be the first use of a shader: warm them up while the wait
   // panel covers the level, if the boot screen did not already.
   scenes_.AddSceneLoadedListener([this](const std::string& scene) {
@@ -206,6 +207,7 @@ bool App::Boot() {
   ApplyRenderScale();
   TimingSettings::Attach(&prefs_);
   CentringSetting::Attach(&prefs_);
+  ComfortSettings::Attach(&prefs_);
   GameConfig::Setup({eng::Paths::DataDir(), options_.configFile, options_.contentUrl,
                      eng::Paths::ShippedPackages()});
   SongImports::Attach(&prefs_);
@@ -213,7 +215,7 @@ bool App::Boot() {
   eng::log::Info("{}", GameConfig::contentSourceLine());
   NetworkTool::Init(GameConfig::hosts().documentHost);
   NetworkChecker::Init(GameConfig::hosts().probeSites);
-  ApplyKeyBindings(GameConfig::hosts().keys);
+  KeyBindings::Attach(&prefs_, GameConfig::hosts().keys);
   // A plain start reads the player record in the boot scene, before the services start;
   // the developer's ways in read it here.
   const bool plainStart = options_.scene.empty() && options_.level.empty();

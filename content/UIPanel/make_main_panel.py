@@ -1,6 +1,11 @@
 # Writes content/UIPanel/MainPanel/MainPanel.json (run from the repository root): the level
 # carousel, the counters, the main controls, the menu buttons, the waiting node and the unlock box.
 import json
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Lang"))
+import lang  # noqa: E402  the interface table: texts become "@key"
+
 
 LEVELS = ["Minuet", "Spring", "Love Story", "City", "Dragon Quest", "Sailor Adventures"]
 nid = [1000]
@@ -60,7 +65,9 @@ def counter(name, icon_sprite, x, handler):
     small = name == "power"
     return obj(name, [rt((x, -70), (190, 64), (0.5, 1))], [
         obj("bg", [rt((0, 0), (190, 64)), img("UI/pill", imageType=1, border=[30, 30, 30, 30])]),
-        obj("Text", [rt((20, 0), (120, 60)), text("0", 36, bold=True)]),
+        # "10/10" fits between the bolt and the "+".
+        obj("Text", [rt((8, 0), (80, 60)) if small else rt((20, 0), (120, 60)),
+                     text("0", 36, bold=True)]),
         obj("Icon", [rt((-62, 0) if small else (-80, 2), (62, 62) if small else (72, 72)),
                      img(icon_sprite, preserveAspect=True, raycastTarget=False)]),
         obj("Plus", [rt((70, 0) if small else (86, 0), (40, 40) if small else (44, 44)),
@@ -160,4 +167,5 @@ panel = {"id": 899, "name": "MainPanel", "components": [rt(**FULL), {
 for o in right:
     if o['name'] == 'DialBtn':
         o['children'][0]['components'].append({"type": "AnimationPlayer", "clips": "UIPanel/MainPanel/DialAnim"})
+lang.use_table(panel, "main")
 json.dump({"objects": [panel]}, open('content/UIPanel/MainPanel/MainPanel.json', 'w'), indent=1, ensure_ascii=False)

@@ -3,6 +3,10 @@
 panel (Resume, Restart, Home) and the count-in's number. Run: python3 make_pause_panel.py"""
 import json
 import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Lang"))
+import lang  # noqa: E402  the interface table: texts become "@key"
+
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 _ids = [2000]
@@ -83,6 +87,7 @@ top = node("PausePanel", [{"type": "PausePanel", "PauseBtn": ids["btn"], "Menu":
            [pause_btn, menu, count], stretch=True)
 folder = os.path.join(HERE, "PausePanel")
 os.makedirs(folder, exist_ok=True)
+lang.use_table(top, "pause")
 with open(os.path.join(folder, "PausePanel.json"), "w") as f:
     json.dump({"objects": [top]}, f, indent=1)
     f.write("\n")

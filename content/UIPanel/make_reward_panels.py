@@ -6,6 +6,10 @@ Run: python3 make_reward_panels.py  (writes next to this script)
 import json
 import math
 import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../Lang"))
+import lang  # noqa: E402  the interface table: texts become "@key"
+
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 _next_id = [1000]
@@ -125,6 +129,7 @@ def anim(clips, default):
 def write(name, top):
     folder = os.path.join(HERE, name)
     os.makedirs(folder, exist_ok=True)
+    lang.use_table(top, lang.panel_name(name))
     with open(os.path.join(folder, name + ".json"), "w") as f:
         json.dump({"objects": [top]}, f, indent=1)
         f.write("\n")

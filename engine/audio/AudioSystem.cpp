@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 
 #include "engine/audio/DeviceAudioBackend.h"
 #include "engine/audio/SimulatedAudioBackend.h"
@@ -13,8 +15,15 @@
 namespace eng {
 
 namespace {
+std::future<std::shared_ptr<AudioBackend>>& Opening() {
+  static std::future<std::shared_ptr<AudioBackend>> opening;
+  return opening;
+}
+
+// The backend, once a device opened in the background is there (waiting for it if need be).
 std::shared_ptr<AudioBackend>& Running() {
   static std::shared_ptr<AudioBackend> backend;
+  if (Opening().valid()) backend = Opening().get();
   return backend;
 }
 
@@ -48,21 +57,27 @@ void StopWatching() {
   }
   g_watching = false;
 }
+
+std::shared_ptr<AudioBackend> OpenDevice(const AudioSettings& settings) {
+  if (settings.headless) return std::make_shared<SimulatedAudioBackend>();
+  StartWatching();
+  g_deviceAdded = g_deviceRemoved = false;  // the devices SDL lists at start are no news
+  return std::make_shared<DeviceAudioBackend>(
+      [device = settings.device](std::string* error) -> std::shared_ptr<AudioBackend> {
+        return SdlAudioBackend::Open(device, error);
+      });
+}
 }  // namespace
 
 std::shared_ptr<AudioBackend> AudioSystem::Start(const AudioSettings& settings) {
   Running().reset();  // closes a previous device first: SDL_mixer has only one
-  if (settings.headless) {
-    Running() = std::make_shared<SimulatedAudioBackend>();
-    return Running();
-  }
-  StartWatching();
-  g_deviceAdded = g_deviceRemoved = false;  // the devices SDL lists at start are no news
-  Running() = std::make_shared<DeviceAudioBackend>(
-      [device = settings.device](std::string* error) -> std::shared_ptr<AudioBackend> {
-        return SdlAudioBackend::Open(device, error);
-      });
+  Running() = OpenDevice(settings);
   return Running();
+}
+
+void AudioSystem::StartInBackground(const AudioSettings& settings) {
+  Running().reset();
+  Opening() = std::async(std::launch::async, [settings] { return OpenDevice(settings); });
 }
 
 std::shared_ptr<AudioBackend> AudioSystem::backend() {
@@ -75,6 +90,8 @@ void AudioSystem::SetBackend(std::shared_ptr<AudioBackend> backend) {
 }
 
 void AudioSystem::Update(double dt) {
+  if (Opening().valid() && Opening().wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return;  // nothing plays before the device is open
   if (!Running()) return;
   Running()->Update(dt);  // first: a change of output starts from this frame's positions
   if (auto* device = dynamic_cast<DeviceAudioBackend*>(Running().get())) {

@@ -20,6 +20,11 @@ class AudioSystem {
  public:
   /// Replaces the running backend (players made before keep theirs alive). Returns the new one.
   static std::shared_ptr<AudioBackend> Start(const AudioSettings& settings);
+  /// Start, with the device opened on a thread of its own: finding and opening it (PulseAudio,
+  /// then ALSA) takes a tenth of a second or more, which the window's first frame need not
+  /// wait for. Call after the video subsystem is up (SDL's subsystem start is not thread-safe).
+  /// The first call that needs the backend waits for it; Update skips frames until then.
+  static void StartInBackground(const AudioSettings& settings);
   /// The running backend; a simulated one is started when nothing was started yet.
   static std::shared_ptr<AudioBackend> backend();
   /// Installs a backend directly (tests).

@@ -29,6 +29,8 @@ class Component : public Object {
   /// Brings declared fields that mirror live state up to date before they are read or loaded
   /// into (a dump or a copy shows the state as it is now).
   virtual void SyncFields() {}
+  /// A scene file or template has just written its fields (before Awake).
+  virtual void FieldsLoaded() {}
 
   GameObject* gameObject() const { return gameObject_; }
   Transform* transform() const;

@@ -618,6 +618,7 @@ class Builder {
     if (enabled) c->SetEnabled(Bool(Node(*enabled), "enabled"));
     c->SyncFields();
     LoadFields(c->fieldTable(), static_cast<Component*>(c), j);
+    c->FieldsLoaded();
   }
 
   // The registry's factory for a type name; the few types of a file are looked up once each.

@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <filesystem>
+#include <future>
+#include <mutex>
 
 #include "engine/io/Log.h"
 
@@ -58,16 +60,33 @@ std::string Find(const std::string& family) {
   return {};
 }
 
-const std::string& UiFontFile() {
-  static const std::string file = [] {
-    std::string f = Find("WenQuanYi Micro Hei");
-    if (f.empty())
-      log::Error("no font found for the interface: text cannot be drawn");
-    else
-      log::Info("interface font: {}", f);
-    return f;
-  }();
+namespace {
+
+// The one lookup of the process, begun by whichever call comes first.
+const std::shared_future<std::string>& UiFontLookup(std::launch how) {
+  static std::once_flag once;
+  static std::shared_future<std::string> file;
+  std::call_once(once, [how] {
+    file = std::async(how, [] {
+             std::string f = Find("WenQuanYi Micro Hei");
+             if (f.empty())
+               log::Error("no font found for the interface: text cannot be drawn");
+             else
+               log::Info("interface font: {}", f);
+             return f;
+           }).share();
+  });
   return file;
+}
+
+}  // namespace
+
+void StartUiFontLookup() {
+  UiFontLookup(std::launch::async);
+}
+
+const std::string& UiFontFile() {
+  return UiFontLookup(std::launch::deferred).get();
 }
 
 }  // namespace eng::FontFinder

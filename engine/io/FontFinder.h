@@ -10,6 +10,9 @@ namespace eng::FontFinder {
 /// fontconfig knows, else the first existing of a few well-known Debian files. Empty only on a
 /// system without a single font. Looked up once per process (the first lookup logs its choice).
 const std::string& UiFontFile();
+/// Begins that lookup on a thread of its own (fontconfig reads its whole setup first, tens of
+/// milliseconds), so that it runs while the window opens; UiFontFile then waits for it.
+void StartUiFontLookup();
 
 /// The same lookup without the cache or the log line; `family` is a fontconfig pattern.
 std::string Find(const std::string& family);

@@ -1,6 +1,7 @@
 #include "engine/net/HttpClient.h"
 
-#include <curl/curl.h>
+#include "engine/net/CurlLibrary.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,11 +44,6 @@ std::string HttpResponse::header(std::string_view lowerName) const {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -309,14 +305,18 @@ bool HttpClient::IsFileUrl(std::string_view url) {
 HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver& receiver,
                                  const std::atomic<bool>* cancel) {
   if (IsFileUrl(request.url)) return PerformFile(request, receiver, cancel);
-  GlobalInit();
+  const CurlLibrary* api = CurlLibrary::Get();
   Exchange x;
   x.request = &request;
   x.receiver = &receiver;
   x.cancel = cancel;
   x.start = x.lastData = Clock::now();
 
-  CURL* c = curl_easy_init();
+  CURL* c = api ? api->easy_init() : nullptr;
+  if (!api) {
+    x.response.error = "the network library (libcurl) could not be loaded";
+    return x.response;
+  }
   if (!c) {
     x.response.error = "curl_easy_init failed";
     return x.response;
@@ -327,51 +327,51 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver&
     std::string line = k;
     line += ": ";
     line += v;
-    headers = curl_slist_append(headers, line.c_str());
+    headers = api->slist_append(headers, line.c_str());
   }
 
   const std::string url = EscapeUrl(request.url);
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Vireon/0.1");
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, Follows(request) ? 1L : 0L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  api->easy_setopt(c, CURLOPT_URL, url.c_str());
+  api->easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(c, CURLOPT_USERAGENT, "Vireon/0.1");
+  api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, Follows(request) ? 1L : 0L);
+  api->easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   // Never relaxed: a certificate that fails the chain or host-name check fails the request.
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE,
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->easy_setopt(c, CURLOPT_BUFFERSIZE,
                    static_cast<long>(std::clamp<size_t>(request.blockSize, 1024, 1 << 20)));
-  if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  if (request.method == HttpMethod::Head) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  if (headers) api->easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  if (request.method == HttpMethod::Head) api->easy_setopt(c, CURLOPT_NOBODY, 1L);
   if (request.method == HttpMethod::Post) {
     // The body stays alive in `request` for the whole perform.
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    api->easy_setopt(c, CURLOPT_POST, 1L);
+    api->easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+    api->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
   std::string range;
   if (request.rangeFrom >= 0) {
     range = std::to_string(request.rangeFrom) + "-";
-    curl_easy_setopt(c, CURLOPT_RANGE, range.c_str());
+    api->easy_setopt(c, CURLOPT_RANGE, range.c_str());
   }
   if (request.requestTimeoutMs > 0)
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.requestTimeoutMs));
+    api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.requestTimeoutMs));
   if (request.totalTimeoutMs > 0)
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &x);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnWrite);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &x);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    api->easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
+  api->easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
+  api->easy_setopt(c, CURLOPT_HEADERDATA, &x);
+  api->easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnWrite);
+  api->easy_setopt(c, CURLOPT_WRITEDATA, &x);
+  api->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  api->easy_setopt(c, CURLOPT_XFERINFODATA, &x);
+  api->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
-  const CURLcode code = curl_easy_perform(c);
+  const CURLcode code = api->easy_perform(c);
   long status = 0;
-  if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0)
+  if (api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0)
     x.response.status = static_cast<int>(status);
 
   HttpResponse& r = x.response;
@@ -398,19 +398,19 @@ HttpResponse HttpClient::Perform(const HttpRequest& request, const HttpReceiver&
     r.error = "timed out: " + x.timeoutReason;
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     r.result = HttpResult::TimedOut;
-    r.error = std::string("timed out: ") + (errbuf[0] ? errbuf : curl_easy_strerror(code));
+    r.error = std::string("timed out: ") + (errbuf[0] ? errbuf : api->easy_strerror(code));
   } else if (x.bodyTooLarge) {
     r.result = HttpResult::Failed;
     r.error = "body larger than " + std::to_string(request.maxBodyBytes) + " bytes";
   } else {
     r.result = HttpResult::Failed;
-    r.error = errbuf[0] ? errbuf : curl_easy_strerror(code);
+    r.error = errbuf[0] ? errbuf : api->easy_strerror(code);
     // Say it in words a player's bug report can carry: refused is not the same as offline.
     if (code == CURLE_COULDNT_CONNECT) r.error = "connection refused: " + r.error;
     if (code == CURLE_COULDNT_RESOLVE_HOST) r.error = "host not found: " + r.error;
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(c);
+  api->slist_free_all(headers);
+  api->easy_cleanup(c);
   return r;
 }
 

@@ -150,42 +150,18 @@ void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 dra
       }
       break;
     case SDL_CONTROLLERBUTTONDOWN: {
-      // A game controller: B and Back are the back key, the other face and shoulder buttons
-      // tap like Space, the D-pad moves like the arrows, Start presses like Enter.
-      auto pad = [&](Key key, float offset) {
-        PressKey(key, offset);
-        pad_[static_cast<int>(key)] = true;
-      };
-      switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_BACK:
-          pad(Key::Escape, OffsetOf(e));
-          break;
-        case SDL_CONTROLLER_BUTTON_A:
-        case SDL_CONTROLLER_BUTTON_X:
-        case SDL_CONTROLLER_BUTTON_Y:
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-          pad(Key::Space, OffsetOf(e));
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-          pad(Key::Up, 0);
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-          pad(Key::Down, 0);
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-          pad(Key::Left, 0);
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-          pad(Key::Right, 0);
-          break;
-        case SDL_CONTROLLER_BUTTON_START:
-          pad(Key::Enter, 0);
-          break;
-        default:
-          break;
+      if (capturing_) {
+        const char* name = SDL_GameControllerGetStringForButton(
+            static_cast<SDL_GameControllerButton>(e.cbutton.button));
+        if (name && !captured_) captured_ = CapturedPress{true, name};
+        break;
       }
+      const auto it = PadBindings().find(e.cbutton.button);
+      if (it == PadBindings().end()) break;
+      // The tap and the back button carry their moment, the menu moves do not.
+      const Key key = it->second;
+      PressKey(key, key == Key::Space || key == Key::Escape ? OffsetOf(e) : 0.0f);
+      pad_[static_cast<int>(key)] = true;
       break;
     }
     case SDL_MOUSEWHEEL:
@@ -227,6 +203,11 @@ void Input::HandleEvent(const SDL_Event& e, glm::vec2 pointScale, glm::ivec2 dra
       break;
     case SDL_KEYDOWN: {
       if (e.key.repeat) break;
+      if (capturing_) {
+        const char* name = SDL_GetScancodeName(e.key.keysym.scancode);
+        if (name && *name && !captured_) captured_ = CapturedPress{false, name};
+        break;
+      }
       const auto it = Bindings().find(static_cast<int>(e.key.keysym.scancode));
       if (it == Bindings().end()) break;
       // Only Space-like keys carry their moment: a tap is timed, the back key is not.
@@ -245,9 +226,79 @@ std::map<int, Key>& Input::Bindings() const {
                  {SDL_SCANCODE_SPACE, Key::Space},   {SDL_SCANCODE_B, Key::B},
                  {SDL_SCANCODE_UP, Key::Up},         {SDL_SCANCODE_DOWN, Key::Down},
                  {SDL_SCANCODE_LEFT, Key::Left},     {SDL_SCANCODE_RIGHT, Key::Right},
-                 {SDL_SCANCODE_RETURN, Key::Enter},  {SDL_SCANCODE_KP_ENTER, Key::Enter}};
+                 {SDL_SCANCODE_RETURN, Key::Enter},  {SDL_SCANCODE_KP_ENTER, Key::Enter},
+                 {SDL_SCANCODE_F11, Key::Fullscreen}};
   }
   return bindings_;
+}
+
+std::map<int, Key>& Input::PadBindings() const {
+  if (!padReady_) {
+    padReady_ = true;
+    padBindings_ = {{SDL_CONTROLLER_BUTTON_B, Key::Escape},
+                    {SDL_CONTROLLER_BUTTON_BACK, Key::Escape},
+                    {SDL_CONTROLLER_BUTTON_A, Key::Space},
+                    {SDL_CONTROLLER_BUTTON_X, Key::Space},
+                    {SDL_CONTROLLER_BUTTON_Y, Key::Space},
+                    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::Space},
+                    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::Space},
+                    {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
+                    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+                    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
+                    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right},
+                    {SDL_CONTROLLER_BUTTON_START, Key::Enter}};
+  }
+  return padBindings_;
+}
+
+bool Input::BindPad(Key key, const std::vector<std::string>& names, std::string& error) {
+  std::vector<int> buttons;
+  for (const std::string& name : names) {
+    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) {
+      error = "unknown controller button '" + name + "'";
+      return false;
+    }
+    buttons.push_back(b);
+  }
+  std::map<int, Key>& m = PadBindings();
+  std::erase_if(m, [key](const auto& entry) { return entry.second == key; });
+  for (int b : buttons) m[b] = key;
+  return true;
+}
+
+std::vector<std::string> Input::BoundPad(Key key) const {
+  std::vector<std::string> names;
+  for (const auto& [button, bound] : PadBindings())
+    if (bound == key)
+      if (const char* n =
+              SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button)))
+        names.emplace_back(n);
+  return names;
+}
+
+void Input::ResetBindings() {
+  bindingsReady_ = padReady_ = false;
+  Bindings();
+  PadBindings();
+}
+
+std::optional<Key> Input::KeyOfScancode(int scancode) const {
+  const auto it = Bindings().find(scancode);
+  if (it == Bindings().end()) return std::nullopt;
+  return it->second;
+}
+
+void Input::SetCapturing(bool on) {
+  capturing_ = on;
+  captured_.reset();
+}
+
+std::optional<CapturedPress> Input::TakeCaptured() {
+  std::optional<CapturedPress> c = std::move(captured_);
+  captured_.reset();
+  if (c) capturing_ = false;
+  return c;
 }
 
 bool Input::BindKeys(Key key, const std::vector<std::string>& names, std::string& error) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,14 @@ union SDL_Event;
 
 namespace eng {
 
-enum class Key { Escape, Space, B, Up, Down, Left, Right, Enter };
-inline constexpr int kKeyCount = 8;
+enum class Key { Escape, Space, B, Up, Down, Left, Right, Enter, Fullscreen };
+inline constexpr int kKeyCount = 9;
+
+/// A key or controller button caught while the input captures (a rebinding): its SDL name.
+struct CapturedPress {
+  bool pad = false;  ///< a controller button (else a keyboard key)
+  std::string name;  ///< SDL's key name ("F11", "J") or button name ("a", "leftshoulder")
+};
 
 /// One press or release of the primary pointer, or a press of Space, within this frame, at the
 /// moment it happened: `offset` seconds after the frame's interval began (the interval the
@@ -120,6 +127,23 @@ class Input {
   bool BindKeys(Key key, const std::vector<std::string>& names, std::string& error);
   /// The key names bound to `key`, in SDL's spelling.
   std::vector<std::string> BoundKeys(Key key) const;
+  /// Controller buttons that press `key` (SDL's names: "a", "b", "back", "leftshoulder"...).
+  /// Replaces that key's earlier buttons; false (nothing changed) when a name is unknown. The
+  /// defaults: B and Back go back; A, X, Y and the shoulders tap; the D-pad moves; Start enters.
+  bool BindPad(Key key, const std::vector<std::string>& names, std::string& error);
+  /// The button names bound to `key`, in SDL's spelling.
+  std::vector<std::string> BoundPad(Key key) const;
+  /// Back to the default keys and buttons.
+  void ResetBindings();
+  /// The key a keyboard key (SDL scancode) presses, if any.
+  std::optional<Key> KeyOfScancode(int scancode) const;
+
+  /// While on, the next key or controller button goes to TakeCaptured instead of pressing
+  /// anything (a rebinding listens for it).
+  void SetCapturing(bool on);
+  bool capturing() const { return capturing_; }
+  /// The press caught while capturing, once.
+  std::optional<CapturedPress> TakeCaptured();
 
   /// With multi-touch off only the first finger counts; further fingers are ignored until it
   /// lifts. With it on every finger that lands is a new press of the primary pointer.
@@ -145,8 +169,12 @@ class Input {
   double intervalBegin_ = 0, intervalEnd_ = 0;
   std::deque<std::vector<std::function<void()>>> queued_;  // front: the next frame
   std::map<int, Key>& Bindings() const;
-  mutable std::map<int, Key> bindings_;  // SDL scancode -> key, the defaults until rebound
-  mutable bool bindingsReady_ = false;
+  std::map<int, Key>& PadBindings() const;
+  mutable std::map<int, Key> bindings_;     // SDL scancode -> key, the defaults until rebound
+  mutable std::map<int, Key> padBindings_;  // SDL controller button -> key
+  mutable bool bindingsReady_ = false, padReady_ = false;
+  bool capturing_ = false;
+  std::optional<CapturedPress> captured_;
 };
 
 }  // namespace eng

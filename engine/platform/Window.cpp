@@ -126,9 +126,12 @@ void Window::PollEvents(Input& input) {
 
 bool Window::HandleWindowEvent(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+  // A rebinding listens for any key, F11 included.
+  if (Input::Main().capturing()) return false;
   const SDL_Keycode k = e.key.keysym.sym;
   const bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
-  if (k != SDLK_F11 && !altEnter) return false;
+  const bool bound = Input::Main().KeyOfScancode(e.key.keysym.scancode) == Key::Fullscreen;
+  if (!bound && !altEnter) return false;
   SetFullscreen(!fullscreen());
   return true;
 }

@@ -22,6 +22,22 @@ Text::~Text() {
     }
 }
 
+namespace {
+std::function<std::string(std::string_view)>& Table() {
+  static std::function<std::string(std::string_view)> lookup;
+  return lookup;
+}
+}  // namespace
+
+void Text::SetTable(std::function<std::string(std::string_view key)> lookup) {
+  Table() = std::move(lookup);
+}
+
+void Text::FieldsLoaded() {
+  if (text.size() > 1 && text[0] == '@' && Table())
+    text = Table()(std::string_view(text).substr(1));
+}
+
 void Text::Fields(FieldList& f) {
   GraphicFields(f);
   f("text", text)("fontSize", fontSize)("alignment", alignment)("bold", bold)("wrap", wrap);

@@ -3,8 +3,10 @@
 // to the rectangle's width and placed by its alignment. Text that does not fit its rectangle
 // is drawn smaller, down to a floor size, and then cut short with an ellipsis. Rasterised at
 // the screen's pixel size, again only when the text, size or screen scale changes.
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/render/Material.h"
 #include "engine/ui/Graphic.h"
@@ -26,6 +28,8 @@ class Text : public Graphic {
     LowerCenter,
     LowerRight,
   };
+  /// The text; in a scene file "@key" stands for the interface table's text of that key
+  /// (see SetTable), resolved as the file loads.
   std::string text;
   int fontSize = 30;  ///< canvas units
   int alignment = MiddleCenter;
@@ -50,6 +54,11 @@ class Text : public Graphic {
   Text() { raycastTarget = false; }
   ~Text() override;
   void Fields(FieldList& f) override;
+  /// Replaces an "@key" text with the table's text.
+  void FieldsLoaded() override;
+  /// The interface table scene files' "@key" texts come from: the text of a key (null: keys
+  /// stay as written). Set once at start-up.
+  static void SetTable(std::function<std::string(std::string_view key)> lookup);
   void Draw(UiDrawContext& ctx, glm::vec4 rect) override;
 
   /// Size of the rendered text in canvas units at the current settings (no wrap).

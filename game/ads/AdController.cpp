@@ -281,6 +281,13 @@ bool AdController::IsShowing() const {
          (house && house->adsPanel.get() && house->adsPanel->showing());
 }
 
+int AdController::ShowingsBegun() const {
+  const AdOverlay* overlay = AdOverlay::Instance();
+  const OurAdsManager* house = OurAdsManager::Instance();
+  return (overlay ? overlay->presented() : 0) +
+         (house && house->adsPanel.get() ? house->adsPanel->presented() : 0);
+}
+
 bool AdController::WatchShowing() {
   if (AdOverlay* o = AdOverlay::Instance(); o && o->IsShowing()) return o->Watch();
   OurAdsManager* house = OurAdsManager::Instance();

@@ -82,6 +82,9 @@ class AdController : public Singleton<AdController> {
   bool SkipShowing();
   bool CloseShowing();
   bool IsShowing() const;
+  /// Showings (a network's or a house ad) put on screen so far: one request's before and after
+  /// tell a video that never appeared from one closed early.
+  int ShowingsBegun() const;
 
  private:
   void Finish(AdCallback action, bool ok, AdType type);

@@ -129,6 +129,7 @@ bool AdOverlay::Present(std::shared_ptr<eng::AdShowing> showing) {
     return false;
   }
   showing_ = std::move(showing);
+  ++presented_;
   elapsed_ = 0;
   autoDone_ = false;
   asking_ = false;

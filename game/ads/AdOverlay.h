@@ -36,6 +36,8 @@ class AdOverlay : public eng::Component, public eng::AdPresenter {
                  std::function<void()> onClick) override;
 
   bool IsShowing() const { return showing_ != nullptr; }
+  /// Showings put on screen so far (a request that ends without one showed nothing).
+  int presented() const { return presented_; }
   /// Driver: play to the end and close / close now / press the close control.
   bool Watch();
   bool Skip();
@@ -68,6 +70,7 @@ class AdOverlay : public eng::Component, public eng::AdPresenter {
   std::function<void()> bannerClick_;
   int bannerPx_ = 0;
   int serial_ = 0;
+  int presented_ = 0;
   eng::Canvas* canvas_ = nullptr;
   eng::GameObject* root_ = nullptr;  // the full-screen showing
   eng::Image* picture_ = nullptr;

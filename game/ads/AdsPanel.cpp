@@ -170,6 +170,7 @@ void AdsPanel::RefreshPanel(AdType type, std::function<void(bool)> callback) {
     return;
   }
   adType = type;
+  ++presented_;
   ShowVideoRewardFun = std::move(callback);
   pause = false;
   time_ = 0;

@@ -61,12 +61,15 @@ class AdsPanel : public eng::Component {
   float length() const { return length_; }
   float time() const { return time_; }
   bool showing() const;
+  /// House ads put on screen so far.
+  int presented() const { return presented_; }
   /// Driver: jump to the end (watch), give up (skip).
   void WatchToEnd();
   void GiveUp();
   std::string DumpJson() const;
 
  private:
+  int presented_ = 0;
   void Build();
   void LoadClip();
   void SlideBannerIn();

@@ -174,9 +174,9 @@ void FocusPause::Update(eng::Input& in) {
     return;
   }
   if (s.focused && !justPaused && in.keyDown(eng::Key::Escape)) Resume();
-  // Not under the press that paused: that press would land on the panel as well.
-  ShowMenu(s.paused && s.focused && !s.counting &&
-           (s.menuShown || (!in.pointerHeld() && !in.pointerUp())));
+  // Not under the press that paused: that press would land on the panel as well. Shown while
+  // the window is away too, so that the frozen frame says it is paused.
+  ShowMenu(s.paused && !s.counting && (s.menuShown || (!in.pointerHeld() && !in.pointerUp())));
 }
 
 bool FocusPause::paused() {

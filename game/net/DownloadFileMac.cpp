@@ -1,5 +1,6 @@
 #include "game/net/DownloadFileMac.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <algorithm>
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kWriteBufferLen = 64 * 1024;
+constexpr int64_t kWriteBackStep = 4 << 20;
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -241,7 +243,8 @@ bool DownloadFileMac::Download() {
     if (offset > 0) req.rangeFrom = offset;
 
     int64_t expected = -1;
-    int64_t count = offset;
+    int64_t count = offset;        // the file's length so far
+    int64_t writtenBack = offset;  // how much of it is handed to the disk
     bool whole = false;
     bool chunked = false;
     std::string failure;
@@ -275,6 +278,7 @@ bool DownloadFileMac::Download() {
           return sysFail("cannot truncate");
         offset = 0;
         count = 0;
+        writtenBack = 0;
         md5.Reset();
       } else if (offset > 0 && RangeStart(head.header("content-range")) != offset) {
         return fail("unexpected Content-Range \"" + head.header("content-range") + "\"");
@@ -303,6 +307,14 @@ bool DownloadFileMac::Download() {
         return sysFail("cannot write");
       if (hashing) md5.Update(block);
       count += static_cast<int64_t>(block.size());
+      // Start the disk on what has arrived, a few MiB at a time, so the fsync before the rename
+      // finds little left to write (it was most of a large download's time on loopback).
+      if (count - writtenBack >= kWriteBackStep) {
+        if (std::fflush(temp.get()) != 0) return sysFail("cannot write");
+        ::sync_file_range(fileno(temp.get()), writtenBack, count - writtenBack,
+                          SYNC_FILE_RANGE_WRITE);
+        writtenBack = count;
+      }
       _curSize = static_cast<int32_t>(count);
       if (expected >= 0 && count > expected) {
         discard = true;

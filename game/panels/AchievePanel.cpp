@@ -13,6 +13,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
+#include "game/core/UiText.h"
 #include "game/level/GameManager.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/RewardPanelKit.h"
@@ -350,7 +351,7 @@ void AchievePanel::onGetRewardBtnClick() {
       ++pending_;
       StartCoroutine(Pay(kind, 0));
     } else if (SkinOfKind(kind) >= 0) {
-      Kit::Tip("Get Skin.");
+      Kit::Tip(UiText::Get("tip.get_skin"));
     }
   }
   if (map) Kit::SetActive(_mapDraw.get(), true);

@@ -25,8 +25,8 @@ std::vector<Held>& Holds() {
 
 }  // namespace
 
-void CounterHold::Hold(Currency currency, int amount, float seconds) {
-  if (amount <= 0 || seconds <= 0) return;
+int CounterHold::Hold(Currency currency, int amount, float seconds) {
+  if (amount <= 0 || seconds <= 0) return 0;
   static int next = 0;
   const int id = ++next;
   // Ends a frame after the call at the latest, however the two clocks round.
@@ -35,6 +35,12 @@ void CounterHold::Hold(Currency currency, int amount, float seconds) {
     std::erase_if(Holds(), [id](const Held& h) { return h.id == id; });
     EventManager<DataEvent>::PostNotification(DataEvent::Refresh, nullptr);
   });
+  return id;
+}
+
+void CounterHold::End(int id) {
+  if (std::erase_if(Holds(), [id](const Held& h) { return h.id == id; }) > 0)
+    EventManager<DataEvent>::PostNotification(DataEvent::Refresh, nullptr);
 }
 
 int CounterHold::Shown(Currency currency, int value) {

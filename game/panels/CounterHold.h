@@ -8,9 +8,11 @@ class CounterHold {
  public:
   enum class Currency { Power, Diamond, Heart };
 
-  /// Every counter of `currency` shows `amount` less for the next `seconds` of game time, then
-  /// the counters are redrawn (DataEvent::Refresh).
-  static void Hold(Currency currency, int amount, float seconds);
+  /// Every counter of `currency` shows `amount` less for the next `seconds` of game time (under
+  /// 60), then the counters are redrawn (DataEvent::Refresh). Returns the hold's id (0: none).
+  static int Hold(Currency currency, int amount, float seconds);
+  /// Ends a hold before its time (an id of a hold that ended already does nothing).
+  static void End(int id);
   /// What a counter of `currency` shows for a held `value`: never below 0.
   static int Shown(Currency currency, int value);
   /// Drops every hold (a new scene, tests).

@@ -6,6 +6,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
 #include "game/panels/CounterHold.h"
+#include "game/panels/UserDataPanel.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UIBase.h"
 
@@ -16,10 +17,10 @@ eng::Transform* Find(UIBase& panel, const char* name) {
   return go ? &go->transform() : nullptr;
 }
 
-void WriteCounter(eng::Transform* node, int value) {
+void WriteCounter(eng::Transform* node, const std::string& value) {
   if (!node || node->childCount() < 2) return;
   if (auto* text = node->GetChild(1)->gameObject().GetComponentInChildren<eng::Text>(true))
-    text->text = std::to_string(value);
+    text->text = value;
 }
 }  // namespace
 
@@ -35,9 +36,12 @@ void CurrencyCounters::Bind(UIBase& panel) {
 void CurrencyCounters::Write() const {
   if (!PlayerLocalData::Loaded()) return;
   using C = CounterHold::Currency;
-  WriteCounter(power.get(), CounterHold::Shown(C::Power, PlayerLocalData::ModifPower(0)));
-  WriteCounter(diamond.get(), CounterHold::Shown(C::Diamond, PlayerLocalData::ModifDiamond(0)));
-  WriteCounter(heart.get(), CounterHold::Shown(C::Heart, PlayerLocalData::ModifHeart(0)));
+  WriteCounter(power.get(), UserDataPanel::EnergyText(
+                                CounterHold::Shown(C::Power, PlayerLocalData::ModifPower(0))));
+  WriteCounter(diamond.get(),
+               std::to_string(CounterHold::Shown(C::Diamond, PlayerLocalData::ModifDiamond(0))));
+  WriteCounter(heart.get(),
+               std::to_string(CounterHold::Shown(C::Heart, PlayerLocalData::ModifHeart(0))));
 }
 
 eng::Transform* CurrencyCounters::DiamondIcon() const {

@@ -17,6 +17,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
+#include "game/core/UiText.h"
 #include "game/level/GameManager.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/PanelAds.h"
@@ -78,7 +79,7 @@ void DialPanel::Awake() {
     Kit::WriteCounters(*this);
     if (!PlayerLocalData::Loaded()) return;
     freeTime = PlayerLocalData::ModifFreeDialTime(0);
-    if (freeTime == 0 && tipsTxt.get()) tipsTxt->text = "Free spin once a day!";
+    if (freeTime == 0 && tipsTxt.get()) tipsTxt->text = UiText::Get("dial.free_once");
   });
 }
 
@@ -166,10 +167,11 @@ void DialPanel::RefreshView() {
       if (auto* img = icon->gameObject().GetComponent<eng::Image>())
         img->color.a = mapWon ? 0.3f : 1.0f;
     Kit::SetText(seg->Find("num") ? &seg->Find("num")->gameObject() : nullptr,
-                 mapWon ? "Won" : "City");
+                 UiText::Get(mapWon ? "dial.won" : "dial.city"));
   }
   Kit::SetInteractable(closeBtn.get(), true);
   SetLights(-1);
+  spent_ = false;
   videoSpinCount = PlayerLocalData::ModifVideoSpinCount(0);
   freeTime = PlayerLocalData::ModifFreeDialTime(0);
   eng::GameObject* btn = spinBtn.get() ? spinBtn->gameObject() : nullptr;
@@ -178,7 +180,7 @@ void DialPanel::RefreshView() {
   if (getTomorrowBegin(freeTime) < TimeUtil::GetCurrentTime()) {
     if (freeTime != 0) PlayerLocalData::ResetFreeDialTime();
     freeTime = 0;
-    if (tipsTxt.get()) tipsTxt->text = "Free spin once a day!";
+    if (tipsTxt.get()) tipsTxt->text = UiText::Get("dial.free_once");
     SetSpinInteractable(true);
     Kit::SetActive(freeLabel, true);
     Kit::SetActive(adLabel, false);
@@ -190,7 +192,10 @@ void DialPanel::RefreshView() {
     Kit::SetActive(adLabel, true);
     IsVideoSpin = true;
   } else {
+    // Greyed, still pressable: the press says why the wheel does not turn.
     SetSpinInteractable(false);
+    if (eng::Button* b = spinBtn.get()) b->interactable = true;
+    spent_ = true;
     Kit::SetActive(freeLabel, true);
     Kit::SetActive(adLabel, false);
     IsVideoSpin = false;
@@ -204,7 +209,7 @@ void DialPanel::Update() {
     return;
   }
   const int64_t left = TimeUtil::AddSat(getTomorrowBegin(freeTime), -TimeUtil::GetCurrentTime());
-  if (tipsTxt.get()) tipsTxt->text = "Next free spin in " + formatLongToTimeStr(left);
+  if (tipsTxt.get()) tipsTxt->text = UiText::Format("dial.next_free", {formatLongToTimeStr(left)});
   // The day turned while the wheel is open: offer the free spin without a reopen.
   if (left < 0 && !spinning_) RefreshView();
 }
@@ -216,6 +221,7 @@ void DialPanel::SetDialing(bool on) {
 
 void DialPanel::onSpinBtnClic() {
   if (spinning_) return;
+  if (spent_) return Kit::Tip(UiText::Get(kNoSpins));
   Kit::PlaySound("tap");
   Kit::SetInteractable(closeBtn.get(), false);
   SetSpinInteractable(false);

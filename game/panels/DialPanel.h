@@ -24,6 +24,8 @@ struct SpinRandomObject {
 class DialPanel : public UIBase {
   ENG_COMPONENT(DialPanel)
  public:
+  /// The tip of a press on the wheel once today's free and video spins are used.
+  static constexpr const char* kNoSpins = "tip.no_spins";  ///< a UiText key
   static constexpr int kMapPrize = 5;
   static constexpr int kVideoSpins = 5;  ///< video spins a day after the free one
 
@@ -85,6 +87,7 @@ class DialPanel : public UIBase {
   int litSteps_ = 0;
   int litLight_ = -1;
   bool spinning_ = false;
+  bool spent_ = false;  // no free spin and no video spin left today: a press says so
 };
 
 }  // namespace vireon

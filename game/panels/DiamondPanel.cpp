@@ -7,10 +7,12 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/UiText.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/DailyVideos.h"
 #include "game/panels/PanelAds.h"
 #include "game/panels/PowerPanel.h"
+#include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/RecordTransaction.h"
 #include "game/ui/CollectCoinsEff.h"
@@ -55,12 +57,16 @@ void DiamondPanel::OnEnable() {
   counters_.Write();
   if (!PlayerLocalData::Loaded()) return;
   DailyGemsCount = kVideos.Today();
-  PowerPanel::ButtonInteractable(WatchBtn.get(), kVideos.Available(DailyGemsCount));
+  PowerPanel::ShowAllowance(WatchBtn.get(), kVideos.Available(DailyGemsCount));
   if (eng::Text* t = WatchCount.get()) t->text = std::to_string(kVideos.Left(DailyGemsCount));
 }
 
 void DiamondPanel::onAdBtnClick() {
-  if (!PlayerLocalData::Loaded() || !kVideos.Available(kVideos.Today())) return;
+  if (!PlayerLocalData::Loaded()) return;
+  if (!kVideos.Available(kVideos.Today())) {
+    RewardPanelKit::Tip(UiText::Get(PanelAds::kDailyLimit));
+    return;
+  }
   // One press, one video: the button waits for the outcome.
   PowerPanel::ButtonInteractable(WatchBtn.get(), false);
   eng::Handle<DiamondPanel> self(this);
@@ -69,7 +75,7 @@ void DiamondPanel::onAdBtnClick() {
         DiamondPanel* s = self.get();
         if (!s) return;
         if (!ok) {
-          PowerPanel::ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
+          PowerPanel::ShowAllowance(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
           return;
         }
         {
@@ -89,7 +95,7 @@ void DiamondPanel::onAdBtnClick() {
         s->darwNum = kVideoGems;
         if (eng::Text* t = s->WatchCount.get())
           t->text = std::to_string(kVideos.Left(s->DailyGemsCount));
-        PowerPanel::ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
+        PowerPanel::ShowAllowance(s->WatchBtn.get(), kVideos.Available(s->DailyGemsCount));
       },
       "video_get_diamond_gemsPanel");
 }

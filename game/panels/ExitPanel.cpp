@@ -93,8 +93,8 @@ void ExitPanel::FitCard() {
     auto* r = c.gameObject().GetComponent<eng::RectTransform>();
     return isBanner(c.gameObject().name()) ? r->anchoredPosition().y : placedY;
   };
-  // The card ends under what it shows: the buttons follow the last shown line and the card's
-  // top stays where it was (no empty card when there are no apps to list).
+  // The card ends under what it shows: the buttons follow the last shown line (no empty card
+  // when there are no apps to list), and the shorter card stays in the middle of the screen.
   const float top = cardHeight_ * 0.5f;
   float bottom = top;
   for (const auto& [h, yh] : placed_) {
@@ -108,10 +108,10 @@ void ExitPanel::FitCard() {
   const float buttonsY = std::min(bottom - kGap - kButton * 0.5f, top);
   const float height =
       std::clamp(top - (buttonsY - kButton * 0.5f - kMargin), kButton, cardHeight_);
-  // A shorter card with the same top has its middle higher: its children stay put on screen.
+  // The children keep their distance from the card's top.
   const float shift = (cardHeight_ - height) * 0.5f;
   cardRect->SetSizeDelta({cardRect->sizeDelta().x, height});
-  cardRect->SetAnchoredPosition({cardRect->anchoredPosition().x, cardY_ + shift});
+  cardRect->SetAnchoredPosition({cardRect->anchoredPosition().x, cardY_});
   for (const auto& [h, yh] : placed_) {
     eng::Transform* c = h.get();
     if (!c) continue;

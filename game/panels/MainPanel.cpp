@@ -16,6 +16,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
+#include "game/core/UiText.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
 #include "game/mymusic/MySongs.h"
@@ -24,6 +25,7 @@
 #include "game/panels/CounterHold.h"
 #include "game/panels/MenuServices.h"
 #include "game/panels/MyMusicPanel.h"
+#include "game/panels/UserDataPanel.h"
 #include "game/progress/DataManager.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/RecordTransaction.h"
@@ -272,16 +274,17 @@ std::string MainPanel::LevelUrl(const std::string& taskName) {
 
 void MainPanel::WriteCounters() {
   if (!PlayerLocalData::Loaded()) return;
-  auto write = [](const eng::Handle<eng::Transform>& counter, int value) {
+  auto write = [](const eng::Handle<eng::Transform>& counter, const std::string& value) {
     eng::Transform* t = counter.get();
     if (!t || t->childCount() < 2) return;
-    if (auto* text = t->GetChild(1)->gameObject().GetComponent<eng::Text>())
-      text->text = std::to_string(value);
+    if (auto* text = t->GetChild(1)->gameObject().GetComponent<eng::Text>()) text->text = value;
   };
   using C = CounterHold::Currency;
-  write(power, CounterHold::Shown(C::Power, PlayerLocalData::ModifPower(0)));
-  write(diamond, CounterHold::Shown(C::Diamond, PlayerLocalData::ModifDiamond(0)));
-  write(heart, CounterHold::Shown(C::Heart, PlayerLocalData::ModifHeart(0)));
+  // Seen when a panel hides the bar (rating): the energy as the bar writes it.
+  write(power,
+        UserDataPanel::EnergyText(CounterHold::Shown(C::Power, PlayerLocalData::ModifPower(0))));
+  write(diamond, std::to_string(CounterHold::Shown(C::Diamond, PlayerLocalData::ModifDiamond(0))));
+  write(heart, std::to_string(CounterHold::Shown(C::Heart, PlayerLocalData::ModifHeart(0))));
   SetText(UnlockNode.get(), "Box/diamond1/Text", std::to_string(PlayerLocalData::ModifDiamond(0)));
   SetText(UnlockNode.get(), "Box/heart1/Text", std::to_string(PlayerLocalData::ModifHeart(0)));
 }
@@ -346,7 +349,7 @@ void MainPanel::RefreshMainControl() {
   const bool locked = IsLocked(Gm()->curLevelID);
   SetChild(start, "btn", true);
   SetChild(start, "Image", locked);
-  SetText(start, "Text", locked ? "Unlock" : "Start");
+  SetText(start, "Text", UiText::Get(locked ? "main.unlock" : "main.start"));
 }
 
 void MainPanel::RefreshDots() {
@@ -613,9 +616,9 @@ void MainPanel::onStartBtnCiick(bool firstEnter) {
   if (LockShown() && IsLocked(level)) {
     const std::string name = LevelName(level);
     if (name == "Spring" || name == "Love Story")
-      Tip("Complete previous level to unlock");
+      Tip(UiText::Get("tip.complete_previous_level"));
     else if (name == "City")
-      Tip("Unlock by spin reward");
+      Tip(UiText::Get("tip.unlock_by_spin"));
     else if (level >= 3)
       ShowUnlockNode();
     return;
@@ -633,7 +636,7 @@ void MainPanel::onStartBtnCiick(bool firstEnter) {
     eng::log::Warn("onStartBtnCiick: the content of level {} is not usable", level);
     Show(StartBtn, false);
     IdleDownloadLook();
-    Tip("Please download the level again");
+    Tip(UiText::Get("tip.download_again"));
     return;
   }
   curLv = level;
@@ -643,7 +646,7 @@ void MainPanel::onStartBtnCiick(bool firstEnter) {
   if (now < PlayerLocalData::ModifInfinitePowerTime(0)) {
     // an unlimited-energy period: free
   } else if (PlayerLocalData::ModifPower(0) <= 0) {
-    Tip("Lack of cube");
+    Tip(UiText::Get("tip.lack_of_cube"));
     OpenGuideOnLine();
     return;
   } else {
@@ -768,10 +771,10 @@ void MainPanel::onAutoBtnCiick() {
   GameManager* gm = Gm();
   gm->IsAuto = !gm->IsAuto;
   if (!gm->IsAuto) {
-    if (eng::Text* t = autoText.get()) t->text = "开启自动模式";
+    if (eng::Text* t = autoText.get()) t->text = UiText::Get("main.auto_on");
     return;
   }
-  if (eng::Text* t = autoText.get()) t->text = "关闭自动模式";
+  if (eng::Text* t = autoText.get()) t->text = UiText::Get("main.auto_off");
   gm->OpenGuide = true;
   OpenGuideOnLine();
 }
@@ -800,7 +803,8 @@ void MainPanel::ShowUnlockNode() {
   Show(UnlockNode, true);
   Ui()->HidePanel(UIType::USERDATAPANEL, true);
   Gm()->IsUnlockLeveling = true;
-  SetText(UnlockNode.get(), "Box/title", "The " + LevelName(Gm()->curLevelID));
+  SetText(UnlockNode.get(), "Box/title",
+          UiText::Format("main.unlock_title", {LevelName(Gm()->curLevelID)}));
   WriteCounters();
 }
 
@@ -814,7 +818,7 @@ void MainPanel::onCloseUnlockNodeClick() {
     eng::GameObject* start = StartBtn.get();
     SetChild(start, "btn", true);
     SetChild(start, "Image", false);
-    SetText(start, "Text", "Start");
+    SetText(start, "Text", UiText::Get("main.start"));
   }
   Ui()->ShowPanel(UIType::USERDATAPANEL, true);
   if (waiting()) CloseHandNode();
@@ -842,7 +846,7 @@ void MainPanel::onGemUnlockLevelClick() {
   {
     RecordTransaction tx;
     if (!tx.Spend(&PlayerData::Diamond, kUnlockPrice)) {
-      Tip("Lack of gems");
+      Tip(UiText::Get("tip.lack_of_gems"));
       return;
     }
     PlayerLocalData::ModifUnlockLevel(level);
@@ -889,7 +893,7 @@ void MainPanel::onWatchUnlockLevelClick() {
 void MainPanel::onLoadSceneClick() {
   // The shipped packages need no network.
   if (!NetworkTool::INTERNET_CONNECTION && !GameConfig::contentIsLocal()) {
-    Tip("Please check the network!");
+    Tip(UiText::Get("tip.check_network"));
     return;
   }
   const std::string task = TaskName(Gm()->curLevelID);
@@ -948,7 +952,7 @@ void MainPanel::onDownError(ErrorCode code, const std::string& msg, const std::s
     if (TaskName(Gm()->curLevelID) == taskName) {
       IdleDownloadLook();
       // The button is back to its icon: say why, so a tap on it is the player's choice.
-      Tip(kDownloadStopped);
+      Tip(UiText::Get(kDownloadStopped));
     }
   }
   MenuServices::Event("download_level_fail", taskName);
@@ -961,7 +965,7 @@ void MainPanel::onDownNetError(ErrorCode code, const std::string& msg,
     DownloadManager::Unregister(taskName);
     if (TaskName(Gm()->curLevelID) == taskName) {
       IdleDownloadLook();
-      Tip(kDownloadStopped);
+      Tip(UiText::Get(kDownloadStopped));
     }
   }
   MenuServices::Event("download_level_networkError", taskName);

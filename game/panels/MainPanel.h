@@ -22,7 +22,7 @@ class MainPanel : public UIBase {
   static constexpr int kUnlockPrice = 300;      ///< gems for a lasting unlock
   static constexpr int kDownloadTimeout = 180;  ///< seconds a level download may take
   /// The tip when a level download stops before its end.
-  static constexpr const char* kDownloadStopped = "Download stopped. Tap to try again";
+  static constexpr const char* kDownloadStopped = "tip.download_stopped";  ///< a UiText key
 
   eng::Handle<eng::Transform> mask;
   eng::Handle<eng::Text> autoText;          ///< label of the auto-play switch

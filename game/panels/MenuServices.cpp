@@ -4,8 +4,9 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "game/ads/AdController.h"
 #include "game/ads/OurGameAnalysis.h"
+#include "game/core/UiText.h"
 #include "game/panels/PanelAds.h"
-#include "game/ui/TipsEff.h"
+#include "game/panels/RewardPanelKit.h"
 
 namespace vireon {
 
@@ -17,11 +18,15 @@ void MenuServices::ShowRewardAd(const std::string& placement, const std::string&
     if (done) done(false);
     return;
   }
+  const int begun = ads->ShowingsBegun();
   ads->_ShowRewardAd(
-      [done = std::move(done)](bool ok, AdType) {
+      [done = std::move(done), begun](bool ok, AdType) {
+        // Why nothing was given: the video never appeared, or it was closed early.
         if (!ok)
-          eng::MainThreadQueue::Shared().Post([] {
-            if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel(PanelAds::kNoReward);
+          eng::MainThreadQueue::Shared().Post([begun] {
+            const AdController* a = AdController::GetInstance();
+            const bool seen = a && a->ShowingsBegun() != begun;
+            RewardPanelKit::Tip(UiText::Get(seen ? PanelAds::kNoReward : PanelAds::kNoVideo));
           });
         if (done) done(ok);
       },

@@ -64,6 +64,11 @@ std::string Shown(const std::filesystem::path& folder) {
 // Hooks: a drop opens the page; an ended import shows a toast and refreshes the page.
 const bool kHooked = [] {
   SongImports::SetPageOpener([] { MyMusicPanel::Open(); });
+  UIManager::AddBackKeyTaker([] {
+    MyMusicPanel* page = MyMusicPanel::Current();
+    if (page) page->onCloseClick();
+    return page != nullptr;
+  });
   SongImports::SetOnFinished([](const SongImports::Status& st) {
     const std::string text = FinishedText(st);
     if (!text.empty())

@@ -1,10 +1,11 @@
 #include "game/panels/PanelAds.h"
+#include "game/core/UiText.h"
+#include "game/panels/RewardPanelKit.h"
 
 #include "engine/io/Log.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "game/ads/AdController.h"
 #include "game/ads/OurGameAnalysis.h"
-#include "game/ui/TipsEff.h"
 
 namespace vireon {
 namespace {
@@ -17,16 +18,24 @@ State& S() {
   static State s;
   return s;
 }
+
+// Counted without starting the ad services (unit tests run none).
+int ShowingsBegun() {
+  const AdController* ads = AdController::GetInstance();
+  return ads ? ads->ShowingsBegun() : 0;
+}
 }  // namespace
 
 void PanelAds::ShowRewardAd(Result done, const std::string& placement) {
   S().requested.push_back(placement);
+  const int begun = ShowingsBegun();
   // Whatever thread the answer comes back on, the panels only hear it on the main thread.
-  Result posted = [done = std::move(done)](bool ok) {
-    eng::MainThreadQueue::Shared().Post([done, ok] {
-      // A video that gave nothing says so: no reward button stays silent.
+  Result posted = [done = std::move(done), begun](bool ok) {
+    eng::MainThreadQueue::Shared().Post([done, ok, begun] {
+      // A video that gave nothing says why: it never appeared, or it was closed early.
       if (!ok)
-        if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel(PanelAds::kNoReward);
+        RewardPanelKit::Tip(
+            UiText::Get(ShowingsBegun() == begun ? PanelAds::kNoVideo : PanelAds::kNoReward));
       if (done) done(ok);
     });
   };
@@ -45,6 +54,22 @@ void PanelAds::ShowRewardAd(Result done, const std::string& placement) {
 
 void PanelAds::ShowInterstitialAd() {
   if (AdController* ads = AdController::Instance()) ads->_ShowInterstitialAd([](bool, AdType) {});
+}
+
+void PanelAds::ShowInterstitialAd(std::function<void()> answered) {
+  AdController* ads = AdController::Instance();
+  if (!ads) {
+    if (answered) answered();
+    return;
+  }
+  ads->_ShowInterstitialAd([answered = std::move(answered)](bool, AdType) {
+    if (answered) answered();
+  });
+}
+
+bool PanelAds::AdOnScreen() {
+  const AdController* ads = AdController::Instance();
+  return ads && ads->IsShowing();
 }
 
 void PanelAds::Event(const std::string& name, const std::string& label) {

@@ -15,8 +15,13 @@ class PanelAds {
  public:
   /// The outcome of a rewarded video: whether the reward was earned.
   using Result = std::function<void(bool)>;
-  /// The tip when a video gave no reward (none to show, it failed, or it was closed early).
-  static constexpr const char* kNoReward = "No reward: the video did not play to the end";
+  /// Keys of the interface table (UiText). The tip when a video was shown but gave no reward
+  /// (closed early).
+  static constexpr const char* kNoReward = "tip.no_reward";
+  /// The tip when no video could be shown at all (none loaded, or it failed to open).
+  static constexpr const char* kNoVideo = "tip.no_video";
+  /// The tip of a video button whose allowance for today is spent.
+  static constexpr const char* kDailyLimit = "tip.daily_limit";
   /// Who serves the videos: the ad facade (AdController) by default; unit tests put their own
   /// player here.
   using RewardBackend = std::function<void(Result, const std::string& placement)>;
@@ -25,6 +30,12 @@ class PanelAds {
   static void ShowRewardAd(Result done, const std::string& placement);
   /// An interstitial whose result nobody waits for.
   static void ShowInterstitialAd();
+  /// An interstitial; `answered` runs once on the main thread when the facade has decided
+  /// (shown, spaced out or none to show). The showing may still be on screen then: see
+  /// AdOnScreen.
+  static void ShowInterstitialAd(std::function<void()> answered);
+  /// An advertisement (a network's or a house ad) covers the game now.
+  static bool AdOnScreen();
   /// An analytics event with a label.
   static void Event(const std::string& name, const std::string& label);
   /// An analytics event about the run that just ended or died: its value and where it stood.

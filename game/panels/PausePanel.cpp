@@ -13,6 +13,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameConfig.h"
 #include "game/core/TimeUtil.h"
+#include "game/core/UiText.h"
 #include "game/level/FocusPause.h"
 #include "game/level/GameManager.h"
 #include "game/mymusic/MySongs.h"
@@ -145,7 +146,7 @@ void PausePanel::onRestartBtnClick() {
   const int64_t now = TimeUtil::GetCurrentTime();
   if (PlayerLocalData::Loaded() && now >= PlayerLocalData::ModifInfinitePowerTime(0)) {
     if (PlayerLocalData::ModifPower(0) <= 0) {
-      if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel("Lack of cube");
+      if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel(UiText::Get("tip.lack_of_cube"));
       return;
     }
     PlayerLocalData::ModifPower(-1);

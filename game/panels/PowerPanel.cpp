@@ -7,13 +7,14 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/UiText.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/DailyVideos.h"
 #include "game/panels/PanelAds.h"
+#include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/progress/RecordTransaction.h"
 #include "game/ui/CollectCoinsEff.h"
-#include "game/ui/TipsEff.h"
 #include "game/ui/UIManager.h"
 
 namespace vireon {
@@ -36,6 +37,11 @@ void PowerPanel::ButtonInteractable(eng::Button* button, bool on) {
   button->interactable = on;
   if (eng::Transform* label = button->transform()->Find("Text"))
     if (auto* t = label->gameObject().GetComponent<eng::Text>()) t->color = on ? kAvailable : kUsed;
+}
+
+void PowerPanel::ShowAllowance(eng::Button* button, bool available) {
+  ButtonInteractable(button, available);
+  if (button) button->interactable = true;
 }
 
 void PowerPanel::Fields(eng::FieldList& f) {
@@ -67,12 +73,16 @@ void PowerPanel::RefreshUI() {
   counters_.Write();
   if (!PlayerLocalData::Loaded()) return;
   DailyPowerCount = kVideos.Today();
-  ButtonInteractable(WatchBtn.get(), kVideos.Available(DailyPowerCount));
+  ShowAllowance(WatchBtn.get(), kVideos.Available(DailyPowerCount));
   if (eng::Text* t = WatchCount.get()) t->text = std::to_string(kVideos.Left(DailyPowerCount));
 }
 
 void PowerPanel::onAdBtnClick() {
-  if (!PlayerLocalData::Loaded() || !kVideos.Available(kVideos.Today())) return;
+  if (!PlayerLocalData::Loaded()) return;
+  if (!kVideos.Available(kVideos.Today())) {
+    RewardPanelKit::Tip(UiText::Get(PanelAds::kDailyLimit));
+    return;
+  }
   // One press, one video: the button waits for the outcome.
   ButtonInteractable(WatchBtn.get(), false);
   eng::Handle<PowerPanel> self(this);
@@ -81,7 +91,7 @@ void PowerPanel::onAdBtnClick() {
         PowerPanel* s = self.get();
         if (!s) return;
         if (!ok) {
-          ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyPowerCount));
+          ShowAllowance(s->WatchBtn.get(), kVideos.Available(s->DailyPowerCount));
           return;
         }
         {
@@ -98,7 +108,7 @@ void PowerPanel::onAdBtnClick() {
         s->darwNum = kVideoEnergy;
         if (eng::Text* t = s->WatchCount.get())
           t->text = std::to_string(kVideos.Left(s->DailyPowerCount));
-        ButtonInteractable(s->WatchBtn.get(), kVideos.Available(s->DailyPowerCount));
+        ShowAllowance(s->WatchBtn.get(), kVideos.Available(s->DailyPowerCount));
       },
       "video_get_energy_powerPanel");
 }
@@ -109,7 +119,7 @@ void PowerPanel::onExchangeBtnClick(int type) {
     RecordTransaction tx;
     if (!tx.Spend(&PlayerData::Diamond, kExchangePrice)) {
       Sound("tap");
-      if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel("Lack of gems");
+      RewardPanelKit::Tip(UiText::Get("tip.lack_of_gems"));
       return;
     }
     CollectCoin(amount);

@@ -36,6 +36,9 @@ class PowerPanel : public UIBase {
   void HidePanel() override;
   /// Sets the button's interactable state and its "Text" label colour.
   static void ButtonInteractable(eng::Button* button, bool on);
+  /// A video button with (`available`) or without videos left today: either way pressable, so
+  /// that a press on a spent allowance can say why nothing plays; greyed when spent.
+  static void ShowAllowance(eng::Button* button, bool available);
 
   const CurrencyCounters& counters() const { return counters_; }
 

@@ -10,6 +10,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/UiText.h"
 #include "game/level/GameManager.h"
 #include "game/panels/CounterHold.h"
 #include "game/panels/PanelAds.h"
@@ -28,7 +29,7 @@ void Sound(const char* name) {
   if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(name);
 }
 
-void Tip(const char* text) {
+void Tip(const std::string& text) {
   if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel(text);
 }
 
@@ -131,7 +132,7 @@ void RevivePanel::onHeartBtnCiick() {
   Sound("tap");
   RecordTransaction tx;
   if (!tx.Spend(&PlayerData::Heart, 1)) {
-    Tip("Lack of energys");
+    Tip(UiText::Get("tip.lack_of_energys"));
     return;
   }
   GameManager::Instance()->RevivedCount += 1;
@@ -161,7 +162,7 @@ void RevivePanel::onRestartBtnCiick() {
   const int price = Price(gm.DiamondRevivedCount);
   RecordTransaction tx;
   if (!tx.Spend(&PlayerData::Diamond, price)) {
-    Tip("Lack of gems");
+    Tip(UiText::Get("tip.lack_of_gems"));
     return;
   }
   gm.RevivedCount += 1;

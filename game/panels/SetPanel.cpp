@@ -1,17 +1,24 @@
 #include "game/panels/SetPanel.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/World.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/CentringSetting.h"
+#include "game/core/ComfortSettings.h"
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
+#include "game/core/UiText.h"
 #include "game/panels/PanelKit.h"
 #include "game/panels/PromotedGames.h"
+#include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
+#include "game/ui/KeyBindings.h"
 #include "game/ui/UIManager.h"
 
 namespace vireon {
@@ -35,14 +42,46 @@ void SetPanel::SetCalibrationOpener(std::function<void()> open) {
 void SetPanel::Fields(eng::FieldList& f) {
   UIBase::Fields(f);
   f("BgmStatus", BgmStatus)("SoundStatus", SoundStatus)("BgmIcon", BgmIcon);
-  f("moreNode", moreNode)("appItem", appItem);
+  f("moreNode", moreNode)("appItem", appItem)("keysNode", keysNode);
 }
 
 void SetPanel::Awake() {
   RegisterHandler("onSoundBtnClick", [this] { onSoundBtnClick(); });
   RegisterHandler("onBGMBtnClick", [this] { onBGMBtnClick(); });
   RegisterHandler("onCentringClick", [this] { onCentringClick(); });
+  RegisterHandler("onFlashesClick", [this] {
+    PanelKit::Tap();
+    ComfortSettings::SetReduceFlashes(!ComfortSettings::reduceFlashes());
+    ShowSwitches();
+  });
+  RegisterHandler("onMotionClick", [this] {
+    PanelKit::Tap();
+    ComfortSettings::SetReduceMotion(!ComfortSettings::reduceMotion());
+    ShowSwitches();
+  });
   RegisterHandler("onMoreBtnClick", [this] { onMoreBtnClick(); });
+  RegisterHandler("onKeysClick", [this] {
+    PanelKit::Tap();
+    PanelKit::Show(root.get(), false);
+    PanelKit::Show(keysNode.get(), true);
+    SetHint(UiText::Get("keys.hint"));
+    ShowKeys();
+  });
+  RegisterHandler("onBindClick", [this](std::string_view arg) {
+    // "tap:key", "pause:pad".
+    const size_t colon = arg.find(':');
+    if (colon == std::string_view::npos) return;
+    PanelKit::Tap();
+    StartBind(std::string(arg.substr(0, colon)), arg.substr(colon + 1) == "pad");
+  });
+  RegisterHandler("onKeysReset", [this] {
+    PanelKit::Tap();
+    binding_.clear();
+    eng::Input::Main().SetCapturing(false);
+    KeyBindings::Reset();
+    SetHint(UiText::Get("keys.reset_done"));
+    ShowKeys();
+  });
   RegisterHandler("onToGoolPlay",
                   [this](std::string_view arg) { onToGoolPlay(arg != "false" && arg != "0"); });
   RegisterHandler("onStoreEntry", [this](std::string_view arg) {
@@ -68,16 +107,53 @@ void SetPanel::Awake() {
 
 void SetPanel::Update() {
   PanelKit::DrawOnTop(*transform());
+  if (binding_.empty()) return;
+  std::optional<eng::CapturedPress> press = eng::Input::Main().TakeCaptured();
+  if (!press) return;
+  const std::string action = std::exchange(binding_, std::string());
+  const std::string refused = KeyBindings::Rebind(action, press->pad, press->name);
+  if (refused.empty()) {
+    SetHint(UiText::Format("keys.bound",
+                           {KeyBindings::Label(action), KeyBindings::Shown(action, press->pad)}));
+  } else {
+    SetHint(refused);
+    RewardPanelKit::Tip(refused);
+  }
+  ShowKeys();
+}
+
+void SetPanel::StartBind(const std::string& action, bool pad) {
+  binding_ = action;
+  eng::Input::Main().SetCapturing(true);
+  SetHint(UiText::Format("keys.press", {KeyBindings::Label(action)}));
+  (void)pad;
+}
+
+void SetPanel::SetHint(const std::string& text) {
+  SetText(keysNode.get(), "Hint", text);
+}
+
+void SetPanel::ShowKeys() {
+  eng::Transform* page = keysNode.get();
+  if (!page) return;
+  for (const std::string& action : KeyBindings::Actions()) {
+    eng::Transform* row = page->Find(action);
+    if (!row) continue;
+    SetText(row, "KeyBtn/Text", KeyBindings::Shown(action, false));
+    SetText(row, "PadBtn/Text", KeyBindings::Shown(action, true));
+    PanelKit::Show(row->Find("PadBtn"), KeyBindings::TakesPad(action));
+  }
 }
 
 void SetPanel::OnShow(bool animation) {
   UIBase::OnShow(animation);
   PanelKit::Show(root.get(), true);
   PanelKit::Show(moreNode.get(), false);
+  PanelKit::Show(keysNode.get(), false);
   // One version everywhere: the one --version prints.
   if (eng::Transform* version = root ? root->Find("Version") : nullptr)
     if (auto* t = version->gameObject().GetComponent<eng::Text>())
-      t->text = "Vireon " VIREON_VERSION;
+      t->text = UiText::Format("set.version", {VIREON_VERSION});
   if (eng::Transform* calibrate = root ? root->Find("CalibrateBtn") : nullptr)
     PanelKit::Show(calibrate, static_cast<bool>(CalibrationOpener()));
   if (!PlayerLocalData::Loaded()) return;
@@ -88,17 +164,20 @@ void SetPanel::OnShow(bool animation) {
 void SetPanel::ShowSwitches() {
   const bool music = PlayerLocalData::GetOpenBGM();
   const bool sound = PlayerLocalData::GetOpenSound();
-  if (eng::Text* t = SoundStatus.get()) t->text = sound ? "ON" : "OFF";
+  if (eng::Text* t = SoundStatus.get()) t->text = UiText::Get(sound ? "set.on" : "set.off");
   if (eng::Transform* icon = BgmIcon.get()) {
     const auto& looks = icon->children();
     if (looks.size() > 0) PanelKit::Show(looks[0], sound);
     if (looks.size() > 1) PanelKit::Show(looks[1], !sound);
   }
-  if (eng::Transform* status = root ? root->Find("CentringBtn/Status") : nullptr)
-    if (auto* t = status->gameObject().GetComponent<eng::Text>())
-      t->text = CentringSetting::on() ? "ON" : "OFF";
+  SetText(root.get(), "CentringBtn/Status",
+          UiText::Get(CentringSetting::on() ? "set.on" : "set.off"));
+  SetText(root.get(), "FlashesBtn/Status",
+          UiText::Get(ComfortSettings::reduceFlashes() ? "set.on" : "set.off"));
+  SetText(root.get(), "MotionBtn/Status",
+          UiText::Get(ComfortSettings::reduceMotion() ? "set.on" : "set.off"));
   if (eng::Text* t = BgmStatus.get()) {
-    t->text = music ? "ON" : "OFF";
+    t->text = UiText::Get(music ? "set.on" : "set.off");
     if (!t->transform()->children().empty()) PanelKit::Show(t->transform()->children()[0], !music);
   }
 }
@@ -163,11 +242,14 @@ void SetPanel::OnStoreEntry(int index) {
 }
 
 void SetPanel::OnHidePanel() {
-  if (eng::Transform* page = moreNode.get(); page && page->gameObject().activeSelf()) {
-    PanelKit::Show(page, false);
-    PanelKit::Show(root.get(), true);
-    return;
-  }
+  binding_.clear();
+  eng::Input::Main().SetCapturing(false);
+  for (eng::Transform* page : {moreNode.get(), keysNode.get()})
+    if (page && page->gameObject().activeSelf()) {
+      PanelKit::Show(page, false);
+      PanelKit::Show(root.get(), true);
+      return;
+    }
   PanelKit::Tap();
   UIManager* m = UIManager::Instance();
   m->HidePanel(UIType::SETPANEL, true);

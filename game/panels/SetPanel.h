@@ -1,9 +1,11 @@
 #pragma once
 // Settings: the music and effects switches (saved in the record, heard at once), the steady
-// line (the line's centring on straights, saved in the settings file), this game's store page, the
-// terms and privacy documents, the timing calibration, and the more-games sub-page listing the
-// promoted apps.
+// line (the line's centring on straights, saved in the settings file), the comfort switches
+// (reduce flashes, reduce camera motion), this game's store page, the terms and privacy
+// documents, the timing calibration, the controls sub-page (rebinding keys and controller
+// buttons) and the more-games sub-page listing the promoted apps.
 #include <functional>
+#include <string>
 
 #include "engine/ui/Text.h"
 #include "game/ui/UIBase.h"
@@ -18,6 +20,8 @@ class SetPanel : public UIBase {
   eng::Handle<eng::Transform> BgmIcon;   ///< children: the sound-on and the sound-off look
   eng::Handle<eng::Transform> moreNode;  ///< the more-games sub-page; second child: the list
   eng::Handle<eng::Transform> appItem;   ///< a promoted-game entry (the list's first)
+  /// The controls sub-page: a row per action (children "KeyBtn", "PadBtn"), "Hint", "ResetBtn".
+  eng::Handle<eng::Transform> keysNode;
 
   void Fields(eng::FieldList& f) override;
   void Awake() override;
@@ -36,6 +40,12 @@ class SetPanel : public UIBase {
   void onMoreBtnClick();
   void onToGoolPlay(bool self);
   void OnHidePanel();
+  void ShowKeys();
+  /// Listens for the new key or button of `action`.
+  void StartBind(const std::string& action, bool pad);
+  void SetHint(const std::string& text);
+
+  std::string binding_;  ///< the action listening for its new key, "" when none
   void OnStoreEntry(int index);
 };
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/io/Log.h"
+#include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
@@ -18,6 +19,7 @@
 #include "game/core/GameConfig.h"
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
+#include "game/core/UiText.h"
 #include "game/level/GameManager.h"
 #include "game/mymusic/MySongs.h"
 #include "game/panels/CounterHold.h"
@@ -133,10 +135,8 @@ void SuccedPanel::OnEnable() {
   const ImportedSong* song = MySongs::Of(level);
   const bool loaded = PlayerLocalData::Loaded();
   // the interstitial once the terms are accepted; the bar over the panel.
-  if (loaded && PlayerLocalData::ModifIsProtocol(false)) {
-    eng::log::Info(">>>>>>>>>>>>>>Succed Panel onEnable<<<<<<<<<<");
-    PanelAds::ShowInterstitialAd();
-  }
+  const bool askAd = loaded && PlayerLocalData::ModifIsProtocol(false);
+  if (askAd) eng::log::Info(">>>>>>>>>>>>>>Succed Panel onEnable<<<<<<<<<<");
   if (UIManager* m = UIManager::Instance()) m->ShowPanel(UIType::USERDATAPANEL, false);
   // per-showing state.
   isWatch = false;
@@ -202,12 +202,65 @@ void SuccedPanel::OnEnable() {
     }
   }
   if (loaded) PlayerLocalData::ModifDiamond(CrownDrawNum + DiamondDrawNum);
-  // The counter takes the bonus when its gems land, after the cards (3.2 s).
-  CounterHold::Hold(CounterHold::Currency::Diamond, CrownDrawNum + DiamondDrawNum, 3.2f);
   results.Commit();
   tripleClaimed_ = false;
   SetTripleButton(success && CrownDrawNum + DiamondDrawNum > 0);
   if (eng::Text* t = tips.get()) t->gameObject()->SetActive(record);
+  // "3.Love Story".
+  const auto item = gm.ItemIdx.find(name);
+  const int position = item == gm.ItemIdx.end() ? level : item->second;
+  SetText(LevelName,
+          fmt::format("{}.{}", position + 1, song ? MySongs::DisplayTitle(*song) : name));
+  if (!success) {
+    SetText(CrownCount, "x0");
+    SetText(CrownDraw, "+0");
+  }
+  // The rewards play where the player sees them: after an interstitial has left the screen.
+  rewardsPlayed_ = false;
+  adAnswered_ = false;
+  adWait_ = 0;
+  if (askAd) {
+    waitingForAd_ = true;
+    adHold_ = CounterHold::Hold(CounterHold::Currency::Diamond, CrownDrawNum + DiamondDrawNum,
+                                kAdHoldSeconds);
+    eng::Handle<SuccedPanel> waiting(this);
+    PanelAds::ShowInterstitialAd([waiting] {
+      if (SuccedPanel* s = waiting.get()) s->adAnswered_ = true;
+    });
+  } else {
+    waitingForAd_ = false;
+    PlayRewards();
+  }
+}
+
+void SuccedPanel::Update() {
+  if (!waitingForAd_ || rewardsPlayed_) return;
+  // Real seconds: a paused game clock must not keep the rewards waiting.
+  adWait_ += eng::Time::unscaledDeltaTime;
+  if (PanelAds::AdOnScreen()) return;
+  // The facade's answer comes a frame after the showing began; one that never comes gives way
+  // after a few seconds with nothing on screen.
+  if (adAnswered_ || adWait_ > kAdAnswerSeconds) PlayRewards();
+}
+
+void SuccedPanel::OnDisable() {
+  waitingForAd_ = false;
+  CounterHold::End(adHold_);
+  adHold_ = 0;
+}
+
+void SuccedPanel::PlayRewards() {
+  rewardsPlayed_ = true;
+  waitingForAd_ = false;
+  GameManager& gm = Session();
+  const int level = gm.curLevelID;
+  const bool success = gm.gamePercent >= 1;
+  const int p = static_cast<int>(gm.gamePercent * 100);
+  // The counter takes the bonus when its gems land, after the cards (3.2 s); the new hold
+  // starts before the one kept while the ad showed ends, so the counter never jumps ahead.
+  CounterHold::Hold(CounterHold::Currency::Diamond, CrownDrawNum + DiamondDrawNum, 3.2f);
+  CounterHold::End(adHold_);
+  adHold_ = 0;
   // the bar.
   if (eng::Transform* bar = scrollbar.get()) {
     eng::TweenManager::Default().Kill(bar);
@@ -224,18 +277,9 @@ void SuccedPanel::OnEnable() {
             share, 1.0f)
         .SetTarget(bar);
   }
-  // "3.Love Story".
-  const auto item = gm.ItemIdx.find(name);
-  const int position = item == gm.ItemIdx.end() ? level : item->second;
-  SetText(LevelName,
-          fmt::format("{}.{}", position + 1, song ? MySongs::DisplayTitle(*song) : name));
   // crowns.
   if (eng::Animator* a = crowns.get())
     a->Play(success ? "Crown" + std::to_string(std::clamp(gm.crownCount, 0, 3)) : "Crown0");
-  if (!success) {
-    SetText(CrownCount, "x0");
-    SetText(CrownDraw, "+0");
-  }
   // the bonus cards and their fly-ins; the plain payout at 3.2 s.
   eng::Handle<SuccedPanel> self(this);
   auto& tweens = eng::TweenManager::Default();
@@ -427,7 +471,7 @@ void SuccedPanel::onRestartBtnClick() {
     gm.IsRestart = true;
     PanelAds::Event("StartLevel", LevelLabel(level));
   } else if (PlayerLocalData::ModifPower(0) <= 0) {
-    if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel("Lack of cube");
+    if (TipsEff* t = TipsEff::Instance()) t->ShowTipsPanel(UiText::Get("tip.lack_of_cube"));
     gm.IsRestart = false;
   } else {
     PanelAds::Event("StartLevel", LevelLabel(level));

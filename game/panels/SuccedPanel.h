@@ -51,6 +51,10 @@ class SuccedPanel : public UIBase {
   void Fields(eng::FieldList& f) override;
   void Awake() override;
   void OnEnable() override;
+  /// Holds the rewards while an interstitial asked at the opening covers the panel.
+  void Update() override;
+  /// A panel closed while it waited gives the counters back at once.
+  void OnDisable() override;
 
   void BindLinstener();
   void ShowCloseBtn();
@@ -84,7 +88,18 @@ class SuccedPanel : public UIBase {
   /// The triple claim ("more/TripleBtn"): shown and pressable only with a bonus to triple.
   void SetTripleButton(bool offered);
 
+  /// The bar, the crowns, the bonus cards with their gem fly-ins and the buttons' entry.
+  void PlayRewards();
+
+  static constexpr float kAdHoldSeconds = 50;   ///< longest hold of the counter behind an ad
+  static constexpr float kAdAnswerSeconds = 3;  ///< wait for the facade's answer, real seconds
+
   CurrencyCounters counters_;
+  bool waitingForAd_ = false;  ///< the rewards wait for the interstitial to leave the screen
+  bool adAnswered_ = false;    ///< the facade answered the interstitial request
+  bool rewardsPlayed_ = false;
+  float adWait_ = 0;  ///< real seconds waited for the interstitial
+  int adHold_ = 0;    ///< the counter's hold while the ad shows
   bool bound_ = false;
   int closes_ = 0;
   bool tripleClaimed_ = false;  ///< the triple claim of this showing was pressed

@@ -242,12 +242,15 @@ void UserDataPanel::onPowerBtnCiick() {
   m->ShowPanel(UIType::POWERPANEL, false, m->curType);
 }
 
+std::string UserDataPanel::EnergyText(int shown) {
+  return fmt::format("{}/{}", shown, GameConfig::maxPower);
+}
+
 void UserDataPanel::WriteEnergy() {
   if (!PlayerLocalData::Loaded()) return;
   powerNum = PlayerLocalData::ModifPower(0);
   if (eng::Text* t = TextOf(power))
-    t->text = fmt::format("{}/{}", CounterHold::Shown(CounterHold::Currency::Power, powerNum),
-                          GameConfig::maxPower);
+    t->text = EnergyText(CounterHold::Shown(CounterHold::Currency::Power, powerNum));
 }
 
 void UserDataPanel::ShowRow(bool on) {

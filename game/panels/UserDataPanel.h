@@ -4,6 +4,7 @@
 // every 180 s below the cap of 10) while the bar is shown, caught up from the clock's start
 // each time it comes back.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Coroutine.h"
 #include "game/ui/UIBase.h"
@@ -23,6 +24,8 @@ class UserDataPanel : public UIBase {
   int powerNum = 0;                       ///< energy as last read
 
   static constexpr int64_t kInterval = 180000;  ///< ms per regenerated point
+  /// How every energy counter writes the energy it shows: "7/10".
+  static std::string EnergyText(int shown);
 
   void Fields(eng::FieldList& f) override;
   void Awake() override;

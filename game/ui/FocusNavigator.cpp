@@ -95,6 +95,8 @@ eng::GameObject* FocusNavigator::Neighbour(eng::GameObject* from, glm::vec2 dir,
                                            const std::vector<eng::GameObject*>& controls) {
   if (!from) return nullptr;
   const glm::vec2 c = Centre(*from);
+  const glm::vec4 a = RectOf(*from);
+  const bool vertical = dir.x == 0;
   eng::GameObject* best = nullptr;
   float bestScore = 1e30f;
   for (eng::GameObject* go : controls) {
@@ -102,10 +104,17 @@ eng::GameObject* FocusNavigator::Neighbour(eng::GameObject* from, glm::vec2 dir,
     const glm::vec2 d = Centre(*go) - c;
     const float along = glm::dot(d, dir);
     if (along <= 4) continue;
+    // A control whose span overlaps this one's sideways lies straight ahead: a small button
+    // in a corner reaches the wide row under it.
+    const glm::vec4 b = RectOf(*go);
+    const float a0 = vertical ? a.x : a.y, a1 = a0 + (vertical ? a.z : a.w);
+    const float b0 = vertical ? b.x : b.y, b1 = b0 + (vertical ? b.z : b.w);
+    const float gap = std::max(0.0f, std::max(a0, b0) - std::min(a1, b1));
     const float across = std::abs(d.x * dir.y - d.y * dir.x);
-    // Straight ahead beats a nearer control far to the side; outside the cone only
-    // when nothing lies inside it (a 35 degree cone).
-    const float score = along + across * 2.5f + (across > along * 0.7f ? 1e6f : 0.0f);
+    // Straight ahead beats a nearer control far to the side; outside the cone only when
+    // nothing lies inside it (a 35 degree cone, or spans that overlap).
+    const bool outside = gap > 0 && across > along * 0.7f;
+    const float score = along + across * 2.5f + (outside ? 1e6f : 0.0f);
     if (score < bestScore) {
       bestScore = score;
       best = go;

@@ -224,7 +224,20 @@ void UIManager::HidePanel(UIType type, bool aimation) {
   panel->OnHide(aimation);
 }
 
+namespace {
+std::vector<std::function<bool()>>& BackKeyTakers() {
+  static std::vector<std::function<bool()>> takers;
+  return takers;
+}
+}  // namespace
+
+void UIManager::AddBackKeyTaker(std::function<bool()> taker) {
+  BackKeyTakers().push_back(std::move(taker));
+}
+
 void UIManager::OnBackKey() {
+  for (const auto& taker : BackKeyTakers())
+    if (taker()) return;
   UISession& session = UISession::Get();
   auto post = [this] {
     EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::achieveHide, this, false);

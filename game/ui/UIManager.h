@@ -64,6 +64,9 @@ class UIManager : public eng::ComponentSingleton<UIManager>, public PanelRequest
 
   /// Carries out the back key (the first rule that applies).
   void OnBackKey();
+  /// A screen outside the panel table (the My music page) takes the back key before every
+  /// rule: `taker` returns true when it used it (closed itself).
+  static void AddBackKeyTaker(std::function<bool()> taker);
 
   /// The canvas of the manager's object.
   eng::Canvas* canvas() const;

@@ -465,9 +465,10 @@ TEST(AdsDriver, TheMainPanelSwitchesTheBannerForm) {
       "prefs isAcceptProctol 1\nboot fill 0\nawait panel MainPanel 20\nad await idle 5\n"
       "dump ads\nclick UIManager/MainPanel/MainNode/StartBtn/btn\nframes 30\n"
       "click UIManager/MainPanel/HandNode\nframes 2\nad await idle 5\ndump ads\n"
-      // the line runs off the floor; a retry brings the panel back with the hand up, and the
-      // tap starts the next run
-      "await panel SuccedPanel 60\nwait 3\nclick UIManager/SuccedPanel/root/RetryBtn\n"
+      // the line runs off the floor; the result's interstitial is closed, a retry brings the
+      // panel back with the hand up, and the tap starts the next run
+      "await panel SuccedPanel 60\nframes 10\nad skip\nwait 3\n"
+      "click UIManager/SuccedPanel/root/RetryBtn\n"
       "await panel MainPanel 20\nframes 5\nad await idle 5\ndump ads\ndump menu\n"
       "click UIManager/MainPanel/HandNode\nframes 2\nad await idle 5\ndump ads\n",
       dir, MenuFlags(dir, server->base()));

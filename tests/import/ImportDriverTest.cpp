@@ -51,7 +51,11 @@ ImportedSong StandInImport(const std::string& dataDir) {
         {"Textures/" + s.songName + "/" + e.path().filename().string(), Read(e.path()), false});
   std::string error;
   EXPECT_TRUE(eng::ZipWriter::WriteAtomic(fs::path(dataDir) / s.package, entries, error)) << error;
-  EXPECT_TRUE(ImportIndex::Write(dataDir, {s}));
+  // A second entry whose package was deleted by hand: not listed.
+  ImportedSong gone =
+      ImportIndex::Names("ffffffffffffffffffffffffffffffff", vireon::SongDifficulty::Hard);
+  gone.title = "Deleted";
+  EXPECT_TRUE(ImportIndex::Write(dataDir, {s, gone}));
   return s;
 }
 
@@ -93,16 +97,19 @@ TEST(ImportDriver, AnImportedLevelIsInTheCarouselCostsEnergyAndKeepsItsBestAfter
           kPage +
           "LevelName\n"
           "dump object " +
-          kPage + "Artist\n" + next +
+          kPage + "Artist\n" + "dump object UIManager/MainPanel/MainNode/FScrollPage/Content\n" +
+          next +
           "frames 30\ndump menu\n"
           "click UIManager/MainPanel/MainNode/StartBtn/btn\nframes 200\n"
           "dump session\nresult 100 2 3\nframes 10\ndump record\nquit\n",
       dir, flags);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   auto d = Dumps(run);
-  ASSERT_EQ(d.size(), 5u);
+  ASSERT_EQ(d.size(), 6u);
   EXPECT_EQ(TextOf(d[0]), "7.Little Minuet");
   EXPECT_EQ(TextOf(d[1]), "Petzold");
+  EXPECT_EQ(d[2]["children"].size(), 7u);  // six levels and the import whose package is there
+  d.erase(d.begin() + 2);
   EXPECT_EQ(d[2]["curLevelID"], 6);
   EXPECT_EQ(d[2]["panel"]["start"], true);
   EXPECT_EQ(d[2]["panel"]["lock"], false);  // the player's own song is never locked
@@ -181,6 +188,28 @@ TEST(ImportDriver, ASongImportedAndPlayedWithAutoKeepsItsResultAndCrownsAfterARe
   EXPECT_EQ(d[0]["SongBests"][digest]["rate"], json::parse("[0,100,0]"));
   EXPECT_EQ(d[0]["SongBests"][digest]["crown"][1], crowns);
   EXPECT_EQ(d[1]["imports"].size(), 1u);
+
+  // A death after the first checkpoint and a revive: the run resumes at the song time the line
+  // had at the checkpoint (a generated level has no table of checkpoint times).
+  const std::string seed = dir + ".hearts.json";
+  std::ofstream(seed) << json{
+      {"Vireon2_0530",
+       json{{"newPlayer", false}, {"IsProtocol", true}, {"IsProtocolNew", true}, {"Heart", 2}}
+           .dump()}}.dump();
+  DriverRun revived = RunDriver("level " + entry["levelName"].get<std::string>() +
+                                    "\nauto on\nstart\nwait 25\nauto off\nbot wait 60\n"
+                                    "frames 90\ndump session\nrevive life\nauto on\nstart\n"
+                                    "frames 30\ndump session\ndump song\nquit\n",
+                                dir, "--seed-prefs '" + seed + "'");
+  ASSERT_EQ(revived.exitCode, 0) << revived.errors;
+  d = Dumps(revived);
+  ASSERT_EQ(d.size(), 3u);
+  const double checkpoint = d[0]["line"]["respawnTime"];
+  EXPECT_GT(d[0]["line"]["respawnCount"].get<int>(), 0);
+  EXPECT_GT(checkpoint, 1.0);
+  EXPECT_LT(checkpoint, 25.0);
+  EXPECT_NEAR(d[1]["line"]["timeCount"].get<double>(), checkpoint + 0.5, 0.25);
+  EXPECT_NEAR(d[2]["time"].get<double>(), checkpoint + 0.5, 0.25);
 }
 
 TEST(ImportDriver, TheMyMusicPageListsTheMusicFolderTakesADroppedFolderAndSaysWhy) {
@@ -207,12 +236,13 @@ TEST(ImportDriver, TheMyMusicPageListsTheMusicFolderTakesADroppedFolderAndSaysWh
           "drop " +
           (chosen / "photo.png").string() +
           "\nframes 2\ndump mymusic\n"
-          "dump prefs MyMusicDifficulty\ndump prefs MyMusicFolder\nquit\n",
+          "dump prefs MyMusicDifficulty\ndump prefs MyMusicFolder\n"
+          "key Escape\nframes 2\ndump mymusic\ndump panels\nquit\n",
       dir, Seed(dir));
   unsetenv("XDG_MUSIC_DIR");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const auto d = Dumps(run);
-  ASSERT_EQ(d.size(), 6u);
+  ASSERT_EQ(d.size(), 8u);
   EXPECT_EQ(d[0]["open"], true);
   EXPECT_EQ(d[0]["tab"], "music");
   EXPECT_EQ(d[0]["files"], json::parse(R"(["two.flac","one.ogg"])"));  // songs only, by path
@@ -225,6 +255,9 @@ TEST(ImportDriver, TheMyMusicPageListsTheMusicFolderTakesADroppedFolderAndSaysWh
   EXPECT_EQ(d[3]["status"], "photo.png is not an OGG, FLAC, WAV or MP3 file");
   EXPECT_EQ(d[4]["value"], "hard");
   EXPECT_EQ(d[5]["value"], chosen.string());
+  // The back key closes the page, and only the page.
+  EXPECT_EQ(d[6]["open"], false);
+  EXPECT_EQ(d[7]["curType"], "MainPanel");  // no exit question behind it
 }
 
 TEST(ImportDriver, TheImportCommandLine) {
@@ -248,4 +281,26 @@ TEST(ImportDriver, TheImportCommandLine) {
             std::string::npos)
       << out;
   EXPECT_FALSE(fs::exists(fs::path(dir) / "MyMusic"));
+}
+
+TEST(ImportDriver, ASongDroppedOnTheWindowCanBeCancelledAndLeavesNothing) {
+  const std::string dir = FreshDataDir("import-cancel");
+  const fs::path file = kContent / "Audios" / "Music" / "Spring.ogg";
+  DriverRun run =
+      RunDriver("boot fill 0.5\nawait panel MainPanel 20\nframes 2\ndrop " + file.string() +
+                    "\nframes 1\ndump mymusic\nimport cancel\n"
+                    "import await 60\ndump imports\ndump mymusic\nquit\n",
+                dir, Seed(dir));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto d = Dumps(run);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0]["open"], true);  // the drop opened the page
+  const json& status = d[1]["status"];
+  if (status["error"] == "Importing songs is not available in this build") GTEST_SKIP();
+  EXPECT_EQ(status["state"], "cancelled");
+  EXPECT_EQ(status["file"], "Spring.ogg");
+  EXPECT_TRUE(d[1]["imports"].empty());
+  EXPECT_EQ(d[2]["status"], "Import cancelled");
+  // Nothing of it in the data folder.
+  EXPECT_TRUE(!fs::exists(fs::path(dir) / "MyMusic") || fs::is_empty(fs::path(dir) / "MyMusic"));
 }

@@ -29,16 +29,16 @@ std::string Slurp(const fs::path& p) {
 
 // Where two documents part: "" when they agree. Text holding JSON (animation controllers) is
 // compared as JSON, since the two print numbers each their own way.
-std::string Differ(const json& a, const json& b, const std::string& path) {
+std::string Differ(const json& a, const json& b, const std::string& path, double eps = 1e-9) {
   if (a.is_number() && b.is_number()) {
     const double x = a.get<double>(), y = b.get<double>();
-    return std::fabs(x - y) <= 1e-9 ? "" : path + ": " + a.dump() + " vs " + b.dump();
+    return std::fabs(x - y) <= eps ? "" : path + ": " + a.dump() + " vs " + b.dump();
   }
   if (a.is_string() && b.is_string() && a != b) {
     const json ja = json::parse(a.get<std::string>(), nullptr, false);
     const json jb = json::parse(b.get<std::string>(), nullptr, false);
     if (!ja.is_discarded() && !jb.is_discarded() && ja.is_structured())
-      return Differ(ja, jb, path + "<text>");
+      return Differ(ja, jb, path + "<text>", eps);
     return path + ": " + a.dump() + " vs " + b.dump();
   }
   if (a.type() != b.type()) return path + ": " + a.dump() + " vs " + b.dump();
@@ -48,7 +48,7 @@ std::string Differ(const json& a, const json& b, const std::string& path) {
     for (auto it = b.begin(); it != b.end(); ++it) kb.push_back(it.key());
     if (ka != kb) return path + ": other keys";
     for (const auto& k : ka)
-      if (auto d = Differ(a[k], b[k], path + "/" + k); !d.empty()) return d;
+      if (auto d = Differ(a[k], b[k], path + "/" + k, eps); !d.empty()) return d;
     return "";
   }
   if (a.is_array()) {
@@ -58,7 +58,8 @@ std::string Differ(const json& a, const json& b, const std::string& path) {
       const std::string name = a[i].is_object() && a[i].contains("name")
                                    ? "(" + a[i]["name"].get<std::string>() + ")"
                                    : "";
-      if (auto d = Differ(a[i], b[i], path + "/" + std::to_string(i) + name); !d.empty()) return d;
+      if (auto d = Differ(a[i], b[i], path + "/" + std::to_string(i) + name, eps); !d.empty())
+        return d;
     }
     return "";
   }
@@ -102,6 +103,22 @@ TEST_P(Agreement, BothGeneratorsMakeTheSameScene) {
 INSTANTIATE_TEST_SUITE_P(ShippedScripts, Agreement,
                          ::testing::Values("Minuet", "Spring", "LoveStory", "City", "DragonQuest",
                                            "SailorAdventures"));
+
+// The detected-beats clock: a constant tempo handed over as a list of beat times lays the same
+// level as the tempo itself, to the last digit a scene prints (positions have 5 decimals).
+TEST(Agreement, ABeatListOfAConstantTempoLaysTheSameLevel) {
+  const fs::path src = VIREON_SOURCE_DIR;
+  const std::string script = Slurp(src / "tools/levelgen/levels/Minuet.json");
+  const json tempo = {{"firstBeatSeconds", 0.4}, {"secondsPerBeat", 0.4}};
+  json list = {{"beats", json::array()}};
+  for (int k = 0; k < 170; ++k) list["beats"].push_back(0.4 + k * 0.4);
+  vireon::levelgen::GeneratedScene a, b;
+  std::string error;
+  ASSERT_TRUE(vireon::levelgen::LevelGenerator::Generate(script, tempo.dump(), a, error)) << error;
+  ASSERT_TRUE(vireon::levelgen::LevelGenerator::Generate(script, list.dump(), b, error)) << error;
+  EXPECT_EQ(Differ(json::parse(a.sceneJson), json::parse(b.sceneJson), "", 2e-5), "");
+  EXPECT_EQ(a.turnTimes.size(), b.turnTimes.size());
+}
 
 // The comparison itself finds a moved number, a renamed object and a lost one.
 TEST(Agreement, TheComparisonSeesADifference) {

@@ -445,9 +445,9 @@ TEST(LevelDownload, TimeoutBelongsToItsDownload) {
   EXPECT_NE(nettest::ReadAll(work.path() / "b.log").find("range=bytes=100000-"), std::string::npos);
 }
 
-// A new player as one meets the game: the terms, level 0 (auto-played), back to the menu
-// through the result, rating and sign-in panels, "spring" downloaded from inside the game and
-// played. Against the content server and against nginx.
+// A new player as one meets the game: the terms, level 0 (auto-played), the interstitial over
+// the result closed, back to the menu through the result, rating and sign-in panels, "spring"
+// downloaded from inside the game and played. Against the content server and against nginx.
 TEST(LevelDownload, NewPlayerDownloadsAndPlaysSpring) {
   nettest::TempDir work;
   for (const bool useNginx : {false, true}) {
@@ -464,7 +464,7 @@ TEST(LevelDownload, NewPlayerDownloadsAndPlaysSpring) {
         "boot fill 0\nawait panel NoticePanel 20\nframes 10\n"
         "click UIManager/NoticePanel/root/AcceptBtn\nawait panel MainPanel 10\nframes 200\n"
         "dump menu\nauto on\nclick UIManager/MainPanel/HandNode\nawait panel SuccedPanel 120\n"
-        "auto off\nwait 5\nclick UIManager/SuccedPanel/root/HomeBtn\nwait 3.5\n"
+        "auto off\nframes 10\nad skip\nwait 5\nclick UIManager/SuccedPanel/root/HomeBtn\nwait 3.5\n"
         "click UIManager/RatePanel/root/CloseBtn\nframes 30\n"
         "click UIManager/SignPanel/root/ClaimBtn\nframes 120\ndump menu\n"
         "click UIManager/MainPanel/MainNode/NextBtn\nframes 30\ndump menu\n" +

@@ -339,3 +339,78 @@ TEST(ExitLook, TheCardFitsWhatItShows) {
   EXPECT_LT(heights[1], heights[2]);
   EXPECT_LT(heights[2], 1040);  // three banners still fit a shorter card than the template's
 }
+
+// The interstitial asked as the result panel opens covers it for a while: the bonus cards wait
+// off the card until it has gone, then slide in where the player sees them.
+TEST(ResultLook, TheBonusCardsWaitForTheInterstitialToLeave) {
+  Game g = MakeGame("result-ad", Returning({{"IsProtocol", true}, {"Diamond", 40}}), kClosed);
+  const std::string card = "dump object UIManager/SuccedPanel/root/Draw1\n";
+  const DriverRun run =
+      RunDriver("net on\nresult 100 3 5\nframes 60\ndump ads\n" + card + "frames 300\ndump ads\n" +
+                    card + "ad skip\nframes 60\ndump ads\n" + card,
+                g.dir, g.flags + " --level Minuet");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto ads = Dumps(run, "house");
+  const auto cards = Dumps(run, "components");
+  ASSERT_EQ(ads.size(), 3u);
+  ASSERT_EQ(cards.size(), 3u);
+  for (int i : {0, 1}) {
+    EXPECT_TRUE(ads[i]["house"]["player"]["showing"]) << i;
+    EXPECT_GT(cards[i]["localPosition"][0].get<double>(), 100) << "still off the card " << i;
+  }
+  EXPECT_FALSE(ads[2]["house"]["player"]["showing"]);
+  EXPECT_EQ(cards[2]["localPosition"][0].get<double>(), 0) << "slid in after the ad";
+}
+
+// A gem video that never appears and one closed early give nothing, and each says which.
+TEST(RefusalTips, AVideoThatNeverAppearedAndOneClosedEarlySayWhich) {
+  Game g = MakeGame("video-tips", Returning(), kClosed);
+  const std::string watch = "click UIManager/DiamondPanel/root/WatchBtn\nframes 30\ndump tip\n";
+  const DriverRun run = RunDriver(BootToMenu() +
+                                      "net on\npanel show DIAMONDPANEL\nframes 60\n"
+                                      "ad rewarded fail\n" +
+                                      watch + "frames 200\nad rewarded skip\n" + watch,
+                                  g.dir, g.flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto tips = Dumps(run, "tip");
+  ASSERT_EQ(tips.size(), 2u);
+  EXPECT_EQ(tips[0]["tip"], "No video to show right now: try again later");
+  EXPECT_EQ(tips[1]["tip"], "No reward: the video did not play to the end");
+}
+
+// Every panel of the menu closes with keys alone and with the controller alone: the back key
+// where its rules serve the panel, else the panel's main action (accept, claim, OK, close),
+// which the first press focuses and presses (the sign-in panel closes once its prize has flown).
+TEST(MenuKeys, EveryPanelClosesByKeysAloneAndByTheControllerAlone) {
+  struct Panel {
+    const char* id;
+    const char* type;
+    bool back;  // the back key closes it
+  } panels[] = {{"SETPANEL", "SetPanel", true},           {"EXITPANEL", "ExitPanel", true},
+                {"MOREGAMEPANEL", "MoreGamePanel", true}, {"NORICEPANEL", "NoticePanel", false},
+                {"RATEPANEL", "RatePanel", false},        {"CHECKNETPANEL", "CheckNetPanel", false},
+                {"POWERPANEL", "PowerPanel", true},       {"DIAMONDPANEL", "DiamondPanel", true},
+                {"LIFEPANEL", "LifePanel", true},         {"SIGNPANEL", "SignPanel", false},
+                {"DIALPANEL", "DialPanel", true},         {"SKINPANEL", "SkinPanel", true},
+                {"ACHIECEPANEL", "AchievePanel", true}};
+  struct Way {
+    const char* name;
+    const char* back;
+    const char* press;
+  } ways[] = {{"keys", "key Escape", "key Enter"}, {"pad", "pad b", "pad a"}};
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    Game g = MakeGame(std::string("close-") + w.name, Returning({{"IsProtocol", true}}), kClosed);
+    std::string script = BootToMenu() + "net on\n";
+    for (const Panel& p : panels)
+      script += std::string("panel show ") + p.id + "\nframes 200\n" + (p.back ? w.back : w.press) +
+                "\nframes 400\ndump panels\npanel hide " + p.id + "\nframes 5\n";
+    const DriverRun run = RunDriver(script, g.dir, g.flags);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto dumps = Dumps(run, "curType");
+    ASSERT_EQ(dumps.size(), std::size(panels));
+    for (size_t i = 0; i < dumps.size(); ++i)
+      for (const json& p : dumps[i]["panels"])
+        if (p["type"] == panels[i].type) EXPECT_FALSE(p["active"].get<bool>()) << panels[i].type;
+  }
+}

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "engine/io/SecureRandom.h"
+#include "game/core/UiText.h"
 #include "game/panels/DialPanel.h"
 #include "game/panels/RewardPanelKit.h"
 #include "game/progress/PlayerLocalData.h"
@@ -167,8 +168,13 @@ TEST_F(DialTest, FiveVideoSpinsThenDisabledWithNoneLeft) {
   EXPECT_EQ(t.placements.back(), "video_get_dial_dialPanel");
   EXPECT_EQ(PlayerLocalData::ModifVideoSpinCount(0), 5);
   EXPECT_EQ(PlayerLocalData::ModifWatchVideoCount(0), 5);
-  EXPECT_FALSE(p->spinBtn->interactable);
   EXPECT_EQ(Left(), "0");
+  // Spent for today: greyed, and a press says why instead of doing nothing.
+  Kit::ClearLastTip();
+  ASSERT_TRUE(Spin());
+  EXPECT_EQ(Kit::LastTip(), vireon::UiText::Get(DialPanel::kNoSpins));
+  EXPECT_EQ(t.placements.size(), 5u) << "no video asked for";
+  EXPECT_EQ(PlayerLocalData::ModifVideoSpinCount(0), 5);
   EXPECT_TRUE(t.Find("DialPanel/root/spinBtn/free")->activeSelf());
   EXPECT_EQ(t.Find("DialPanel/root/spinBtn/free")->GetComponent<eng::Text>()->color,
             Kit::kOffColor);

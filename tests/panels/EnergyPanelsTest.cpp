@@ -13,6 +13,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/GameEvents.h"
 #include "game/core/TimeUtil.h"
+#include "game/core/UiText.h"
 #include "game/level/GameManager.h"
 #include "game/level/RegisterLevelComponents.h"
 #include "game/panels/DiamondPanel.h"
@@ -226,8 +227,13 @@ TEST_F(Energy, FiveEnergyVideosADayThenGreyUntilMidnightUtcPlus8) {
     EXPECT_EQ(Text(P, "root/WatchRow/WatchCount"), std::to_string(left));
   }
   EXPECT_EQ(PlayerLocalData::ModifPower(0) >= 25, true);
-  EXPECT_FALSE(Button(P, "root/WatchBtn")->interactable);
   EXPECT_TRUE(Grey(Button(P, "root/WatchBtn")));
+  // Spent for today: a press says why and asks for no video.
+  const size_t asked = PanelAds::requested().size();
+  Click(P, "root/WatchBtn");
+  EXPECT_EQ(LastTip(), vireon::UiText::Get(PanelAds::kDailyLimit));
+  EXPECT_EQ(PanelAds::requested().size(), asked);
+  Pass(1.5);  // the toast goes
   struct Reopen {
     int64_t at;
     const char* left;
@@ -290,9 +296,12 @@ TEST_F(Energy, FiveGemVideosPay150AndTheDayStartsOverAtMidnightUtcPlus8) {
   }
   EXPECT_EQ(PlayerLocalData::ModifDiamond(0), before + 150);
   EXPECT_EQ(Text(D, "root/WatchRow/WatchCount"), "0");
-  EXPECT_FALSE(Button(D, "root/WatchBtn")->interactable);
   EXPECT_TRUE(Grey(Button(D, "root/WatchBtn")));
   EXPECT_EQ(PanelAds::requested().back(), "video_get_diamond_gemsPanel");
+  const size_t asked = PanelAds::requested().size();
+  Click(D, "root/WatchBtn");
+  EXPECT_EQ(LastTip(), vireon::UiText::Get(PanelAds::kDailyLimit));
+  EXPECT_EQ(PanelAds::requested().size(), asked);
   manager->HidePanel(D, false);
   clock.Set(kDay0 + 16 * 3600 * kSecond);  // the next midnight at UTC+8
   Show(D);

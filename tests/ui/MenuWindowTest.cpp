@@ -29,7 +29,8 @@ struct WindowRun {
 };
 
 WindowRun RunMenuPreview(const fs::path& dir, const std::string& script,
-                         const std::string& flags = "") {
+                         const std::string& flags = "",
+                         const std::string& display = "SDL_VIDEODRIVER=offscreen") {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path scriptFile = dir / "script.txt", outFile = dir / "stdout.txt",
@@ -45,11 +46,11 @@ WindowRun RunMenuPreview(const fs::path& dir, const std::string& script,
       << json({{"Vireon2_0530", json({{"newPlayer", false}, {"SignRate", {now}}}).dump()}}).dump();
   std::ofstream(config)
       << R"({"contentServer": "http://127.0.0.1:1/", "documentHost": "http://127.0.0.1:1"})";
-  const std::string cmd =
-      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(VIREON_BINARY_DIR) +
-      "/apps/vireon/vireon' " + flags + " --seed-prefs '" + seed.string() + "' --config '" +
-      config.string() + "' --data-dir '" + (dir / "data").string() + "' --script '" +
-      scriptFile.string() + "' >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
+  const std::string cmd = display + " SDL_AUDIODRIVER=dummy '" + std::string(VIREON_BINARY_DIR) +
+                          "/apps/vireon/vireon' " + flags + " --seed-prefs '" + seed.string() +
+                          "' --config '" + config.string() + "' --data-dir '" +
+                          (dir / "data").string() + "' --script '" + scriptFile.string() + "' >'" +
+                          outFile.string() + "' 2>'" + errFile.string() + "'";
   WindowRun run;
   const int status = std::system(cmd.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -141,6 +142,47 @@ TEST(MenuWindow, StartLoadsAnOpenLevelThroughTheWaitPanelAndKeepsALockedOne) {
   ASSERT_FALSE(shown.is_null());
   EXPECT_EQ(shown["active"], true);
   EXPECT_EQ(run.dumps[2]["active"], "Minuet");
+}
+
+// A real X window on a virtual display: keys, a controller button, the focus and the wheel
+// arrive as SDL events through the window's own queue. Space starts the level from the menu
+// and the run from "Tap to start", Escape pauses, a lost focus shows the pause, the wheel
+// scrolls the achievements. Skipped without xvfb-run.
+TEST(MenuWindow, UnderXvfbSpaceStartsEscapePausesFocusLossPausesWheelScrolls) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  const fs::path dir = fs::path(VIREON_BINARY_DIR) / "test-data" / "ui-menu-xvfb";
+  const std::string display = "xvfb-run -a -s '-screen 0 1280x1400x24' env";
+  const std::string shots = (dir / "shot").string();
+  WindowRun run = RunMenuPreview(
+      dir,
+      "frames 30\nnet on\nkeyboard Space\nwait 3\ndump menu\nscreenshot " + shots +
+          "-tap.png\nauto on\nkeyboard Space\nframes 30\ndump session\nkeyboard Escape\nframes 10\n"
+          "dump window\nscreenshot " +
+          shots +
+          "-pause.png\npad b\nframes 300\ndump window\nfocus lost\nframes 30\n"
+          "dump window\ndump object UIManager/PausePanel/Menu\nscreenshot " +
+          shots + "-focus.png\nquit\n",
+      "", display);
+  if (run.errors.find("needs an OpenGL 3.3 window") != std::string::npos)
+    GTEST_SKIP() << "no GL context here: " << run.errors;
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_EQ(run.dumps.size(), 6u) << run.errors;
+  EXPECT_EQ(run.dumps[0]["panel"]["state"], "waiting") << "Space pressed Start";
+  EXPECT_NE(run.dumps[1]["line"]["lineStatus"], "Idle") << "Space started the run";
+  EXPECT_EQ(run.dumps[2]["paused"], true) << "Escape paused";
+  EXPECT_EQ(run.dumps[3]["paused"], false) << "B resumed";
+  EXPECT_EQ(run.dumps[4]["paused"], true) << "the focus loss paused";
+  EXPECT_EQ(run.dumps[5]["activeInHierarchy"], true) << "the frozen frame shows the pause panel";
+
+  const std::string ladder = "dump object UIManager/AchievePanel/root/RewardScroll/RewardContent\n";
+  WindowRun wheel = RunMenuPreview(dir.string() + "-wheel",
+                                   "panel show ACHIECEPANEL\nframes 60\n" + ladder +
+                                       "wheel -3 360 900\nframes 5\n" + ladder + "quit\n",
+                                   "", display);
+  ASSERT_EQ(wheel.exitCode, 0) << wheel.errors;
+  ASSERT_EQ(wheel.dumps.size(), 2u) << wheel.errors;
+  EXPECT_NE(wheel.dumps[0]["localPosition"][1], wheel.dumps[1]["localPosition"][1])
+      << "the wheel scrolled the ladder";
 }
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameConfig.h"
+#include "game/core/UiText.h"
 #include "game/progress/PlayerLocalData.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiComponents.h"
@@ -41,6 +43,8 @@ struct UiTestWorld {
     res.AddRoot(VIREON_CONTENT_DIR);
     res.AddRoot(std::filesystem::path(VIREON_BINARY_DIR) / "content");
     eng::SetTextReader([](std::string_view p) { return eng::Resources::Shared().LoadText(p); });
+    UiText::Load();
+    eng::Text::SetTable([](std::string_view key) { return UiText::Get(key); });
     GameConfigOptions options;
     options.dataDir = dir / "data";
     options.configFile = dir / "none.json";

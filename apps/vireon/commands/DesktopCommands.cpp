@@ -101,10 +101,14 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
       return false;
     }
     if (a.size() == 1 && a[0] == "toggle") {
+      // Through the fullscreen key as bound (F11 unless the player rebound it).
+      const std::vector<std::string> keys = eng::Input::Main().BoundKeys(eng::Key::Fullscreen);
+      const SDL_Scancode code =
+          keys.empty() ? SDL_SCANCODE_F11 : SDL_GetScancodeFromName(keys.front().c_str());
       SDL_Event e{};
       e.type = SDL_KEYDOWN;
-      e.key.keysym.sym = SDLK_F11;
-      e.key.keysym.scancode = SDL_SCANCODE_F11;
+      e.key.keysym.scancode = code;
+      e.key.keysym.sym = SDL_GetKeyFromScancode(code);
       SDL_PushEvent(&e);
       return true;
     }
@@ -257,9 +261,18 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
         {"up", SDL_CONTROLLER_BUTTON_DPAD_UP},
         {"down", SDL_CONTROLLER_BUTTON_DPAD_DOWN},
         {"left", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
-        {"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
+        {"right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+        {"leftshoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+        {"rightshoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+        {"guide", SDL_CONTROLLER_BUTTON_GUIDE},
+        {"leftstick", SDL_CONTROLLER_BUTTON_LEFTSTICK},
+        {"rightstick", SDL_CONTROLLER_BUTTON_RIGHTSTICK}};
+    // Other buttons by SDL's name ("leftshoulder", "rightstick").
+    const SDL_GameControllerButton named = a.size() == 1
+                                               ? SDL_GameControllerGetButtonFromString(a[0].c_str())
+                                               : SDL_CONTROLLER_BUTTON_INVALID;
     for (const auto& [name, button] : buttons) {
-      if (a.size() != 1 || a[0] != name) continue;
+      if (a.size() != 1 || (a[0] != name && named != button)) continue;
       SDL_Event e{};
       e.type = SDL_CONTROLLERBUTTONDOWN;
       e.cbutton.button = static_cast<Uint8>(button);
@@ -271,7 +284,7 @@ VIREON_DRIVER_COMMANDS(RegisterDesktopCommands) {
       }
       return true;
     }
-    error = "usage: pad a|b|x|y|back|start|up|down|left|right";
+    error = "usage: pad a|b|x|y|back|start|up|down|left|right|leftshoulder|rightshoulder|guide";
     return false;
   });
 }

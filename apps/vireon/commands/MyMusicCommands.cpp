@@ -15,7 +15,8 @@ namespace vireon {
 namespace {
 
 // Frames run while the import works in wall time, as the menu's progress bar sees it.
-bool AwaitImport(App& app, double seconds, std::string& error) {
+// `mustSucceed`: an import that ended any other way than done fails the command.
+bool AwaitImport(App& app, double seconds, bool mustSucceed, std::string& error) {
   const auto giveUp = std::chrono::steady_clock::now() +
                       std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
   while (SongImports::Running()) {
@@ -28,7 +29,7 @@ bool AwaitImport(App& app, double seconds, std::string& error) {
   }
   app.Frame();  // the frame that ends it: the index, the carousel
   const SongImports::Status& st = SongImports::status();
-  if (st.state == "done") return true;
+  if (st.state == "done" || !mustSucceed) return true;
   error = "import " + st.state + ": " + st.error;
   return false;
 }
@@ -38,7 +39,8 @@ bool AwaitImport(App& app, double seconds, std::string& error) {
 VIREON_DRIVER_COMMANDS(RegisterMyMusicCommands) {
   // import FILE [easy|normal|hard]: imports the file as the My music page does (the page's
   // difficulty when none is given) and runs frames until it has ended; fails with its error.
-  // import cancel: cancels the running import. import await [SECONDS]: waits for it (300).
+  // import cancel: cancels the running import. import await [SECONDS]: runs frames until it has
+  // ended, however it ended (300 s at most).
   Driver::AddCommand("import", [](DriverContext& c, const DriverArgs& a, std::string& error) {
     if (a.empty()) {
       error = "usage: import FILE [easy|normal|hard] | import cancel | import await [SECONDS]";
@@ -51,7 +53,7 @@ VIREON_DRIVER_COMMANDS(RegisterMyMusicCommands) {
     if (a[0] == "await") {
       double seconds = 300;
       if (a.size() > 1) seconds = std::atof(a[1].c_str());
-      return AwaitImport(c.app, seconds > 0 ? seconds : 300, error);
+      return AwaitImport(c.app, seconds > 0 ? seconds : 300, false, error);
     }
     DriverArgs words = a;
     SongDifficulty difficulty = SongImports::difficulty();
@@ -63,7 +65,7 @@ VIREON_DRIVER_COMMANDS(RegisterMyMusicCommands) {
     std::string file = words[0];
     for (size_t i = 1; i < words.size(); ++i) file += " " + words[i];
     if (!SongImports::Start(file, difficulty, error)) return false;
-    return AwaitImport(c.app, 300, error);
+    return AwaitImport(c.app, 300, true, error);
   });
 
   // drop PATH: a file or folder dropped on the window (a song starts importing at the page's

@@ -7,6 +7,10 @@ button; on it the audio offset, the measured tap error as a number, a small dark
 taps (late above the line, early below) and the Start and Reset buttons."""
 import json
 import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../Lang"))
+import lang  # noqa: E402  the interface table: texts become "@key"
+
 
 ids = iter(range(1, 1000))
 
@@ -92,6 +96,7 @@ panel = obj("CalibrationPanel", [
 ], [obj("Mask", [rect((0, 0), (0, 0), (0, 0), (1, 1)), image("", (0.04, 0.05, 0.16, 0.72))]),
     root], active=False)
 
+lang.use_table(panel, "calibration")
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "CalibrationPanel.json"), "w") as f:
     json.dump({"objects": [panel]}, f, indent=1)
     f.write("\n")

@@ -8,6 +8,9 @@ of song files with a pager, the three difficulties, the button that makes the le
 import's progress bar with its stage and a Cancel button, and a line for tips and errors."""
 import json
 import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../Lang"))
+import lang  # noqa: E402  the interface table: texts become "@key"
 
 ids = iter(range(1, 1000))
 
@@ -114,6 +117,7 @@ panel = obj("MyMusicPanel", [
 ], [obj("Mask", [rect((0, 0), (0, 0), (0, 0), (1, 1)), image("", (0.04, 0.05, 0.16, 0.72))]),
     root], active=False)
 
+lang.use_table(panel, "mymusic")
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "MyMusicPanel.json"), "w") as f:
     json.dump({"objects": [panel]}, f, indent=1)
     f.write("\n")

@@ -12,6 +12,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenManager.h"
+#include "game/core/ComfortSettings.h"
 #include "game/level/GameManager.h"
 #include "game/level/LineController.h"
 #include "game/level/track/BaseLens.h"
@@ -122,32 +123,40 @@ void CameraController::Step(float dt) {
   eng::Transform* cam = MainCamera ? MainCamera->transform() : nullptr;
   eng::Transform* around = Around.get();
   const glm::vec3 distanceTarget(0, 0, -DistanceFromObject);
+  // Reduced camera motion: an orbit becomes a short slow pan and the shake is left out.
+  const bool calm = ComfortSettings::reduceMotion();
+  const float surroundSpeed =
+      calm ? std::min(SurroundSpeed, ComfortSettings::kPanSpeed) : SurroundSpeed;
+  const float surroundAngle =
+      calm ? std::min(SurroundAngle, ComfortSettings::kPanAngle) : SurroundAngle;
 
   if (IsSurround && cam && around) {
-    if (RotateCount >= SurroundAngle - 10) {
+    if (RotateCount >= surroundAngle - 10) {
       // Returning: the camera glides back behind the rig.
       around->SetLocalPosition(glm::vec3(0));
       around->SetLocalRotation(glm::quat(1, 0, 0, 0));
+      const float back =
+          calm ? std::min(FollowSpeed, ComfortSettings::kPanReturnSpeed) : FollowSpeed;
       cam->SetLocalPosition(
-          SlerpVector(cam->localPosition(), distanceTarget, BlendFactor(FollowSpeed, dt)));
-      cam->SetEulerAngles(SlerpVector(cam->eulerAngles(), transform()->eulerAngles(),
-                                      BlendFactor(FollowSpeed, dt)));
+          SlerpVector(cam->localPosition(), distanceTarget, BlendFactor(back, dt)));
+      cam->SetEulerAngles(
+          SlerpVector(cam->eulerAngles(), transform()->eulerAngles(), BlendFactor(back, dt)));
       if (SameVector(cam->localPosition(), distanceTarget) &&
           SameVector(cam->eulerAngles(), glm::vec3(0)))
         IsSurround = false;
     } else if (line) {
       // Orbiting: the moving point turns about the vertical through the line.
       const glm::vec3 pivot = line->transform()->position() + glm::vec3(1, 0, 1);
-      const glm::quat turn = eng::EulerToQuat(glm::vec3(0, SurroundSpeed * dt, 0));
+      const glm::quat turn = eng::EulerToQuat(glm::vec3(0, surroundSpeed * dt, 0));
       around->SetPosition(pivot + turn * (around->position() - pivot));
       around->SetRotation(turn * around->rotation());
       cam->SetPosition(
           SlerpVector(cam->position(), around->position(), BlendFactor(FollowSpeed, dt)));
       cam->SetLocalEulerAngles(around->localEulerAngles());
     }
-    RotateCount += SurroundSpeed * dt;
+    RotateCount += surroundSpeed * dt;
   } else if (IsSurround) {
-    RotateCount += SurroundSpeed * dt;
+    RotateCount += surroundSpeed * dt;
   }
 
   if (!Following) return;
@@ -164,7 +173,9 @@ void CameraController::Step(float dt) {
                                          line->transform()->position() + AddPosition,
                                          BlendFactor(FollowSpeed, dt)));
   }
-  if (ShakeDuration > 0) {
+  if (ShakeDuration > 0 && calm) {
+    ShakeDuration -= dt;
+  } else if (ShakeDuration > 0) {
     const glm::vec3 r = TrackRandom::InsideUnitSphere();
     const glm::vec3 p = transform()->localPosition();
     transform()->SetLocalPosition(glm::vec3(p.x + r.x * ShakeAmount, p.y + r.y * ShakeAmount, p.z));
@@ -188,6 +199,7 @@ std::string CameraController::DumpJson() const {
   j["SurroundSpeed"] = SurroundSpeed;
   j["ShakeDuration"] = ShakeDuration;
   j["ShakeAmount"] = ShakeAmount;
+  j["reduceMotion"] = ComfortSettings::reduceMotion();
   if (eng::Camera* cam = MainCamera.get()) {
     j["camera"] = {{"position", Vec(cam->transform()->position())},
                    {"localPosition", Vec(cam->transform()->localPosition())},

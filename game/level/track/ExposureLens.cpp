@@ -1,8 +1,11 @@
 #include "game/level/track/ExposureLens.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/TweenManager.h"
+#include "game/core/ComfortSettings.h"
 #include "game/level/track/LensCamera.h"
 
 namespace vireon {
@@ -60,24 +63,42 @@ void ExposureLens::OnTriggerEnter(eng::GameObject& other) {
   const eng::Handle<ExposureLens> h(this);
   const eng::Handle<eng::Camera> camHandle(cam);
   IsExposure = true;
+  // Reduced flashes: every change of colour fades over a second and a half at least, the fog
+  // closes only half way, and a flash that turns back (RecoverColot) goes only part of the way
+  // to its colour; a lasting change of colour still reaches it.
+  const bool soft = ComfortSettings::reduceFlashes();
+  const float fade = soft ? ComfortSettings::kFlashFadeSeconds : 0.0f;
+  const float endSeconds = std::max(EndDuration, fade);
 
   if (StartDuration > 0) {
-    fog.fogColor = newColor;
-    if (cam) cam->backgroundColor = newColor;
-    FloatTo(h, &ExposureLens::currentValue, 0, StartDuration);
-    FloatTo(h, &ExposureLens::currentValue2, 0, StartDuration);
+    if (soft) {
+      const eng::Color from = cam ? cam->backgroundColor : fog.fogColor;
+      const eng::Color peak =
+          RecoverColot ? from + (newColor - from) * ComfortSettings::kFlashPeak : newColor;
+      const float close = 1 - ComfortSettings::kFlashClose;
+      SkyTo(camHandle, peak, std::max(StartDuration, fade));
+      FloatTo(h, &ExposureLens::currentValue, currentValue * close, std::max(StartDuration, fade));
+      FloatTo(h, &ExposureLens::currentValue2, currentValue2 * close,
+              std::max(StartDuration, fade));
+    } else {
+      fog.fogColor = newColor;
+      if (cam) cam->backgroundColor = newColor;
+      FloatTo(h, &ExposureLens::currentValue, 0, StartDuration);
+      FloatTo(h, &ExposureLens::currentValue2, 0, StartDuration);
+    }
     auto seq = eng::TweenManager::Default().NewSequence();
-    seq.AppendInterval(MidDuration);
-    seq.AppendCallback([h, camHandle] {
+    seq.AppendInterval(soft ? std::max(StartDuration, fade) - StartDuration + MidDuration
+                            : MidDuration);
+    seq.AppendCallback([h, camHandle, endSeconds] {
       ExposureLens* lens = h.get();
       if (!lens) return;
-      FloatTo(h, &ExposureLens::currentValue, lens->targetValue, lens->EndDuration);
-      FloatTo(h, &ExposureLens::currentValue2, lens->targetValue2, lens->EndDuration)
-          .OnComplete([h, camHandle] {
+      FloatTo(h, &ExposureLens::currentValue, lens->targetValue, endSeconds);
+      FloatTo(h, &ExposureLens::currentValue2, lens->targetValue2, endSeconds)
+          .OnComplete([h, camHandle, endSeconds] {
             ExposureLens* l = h.get();
             if (!l) return;
             if (l->RecoverColot) {
-              SkyTo(camHandle, l->targetValue3, l->EndDuration).OnComplete([h] {
+              SkyTo(camHandle, l->targetValue3, endSeconds).OnComplete([h] {
                 if (h) h->Finish();
               });
             } else {
@@ -87,7 +108,7 @@ void ExposureLens::OnTriggerEnter(eng::GameObject& other) {
     });
   } else {
     const eng::Color color = newColor;
-    SkyTo(camHandle, newColor, EndDuration).OnComplete([h, color] {
+    SkyTo(camHandle, newColor, endSeconds).OnComplete([h, color] {
       if (!h) return;
       h->Finish();
       eng::RenderSettings::Get().fogColor = color;

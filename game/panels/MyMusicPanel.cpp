@@ -116,7 +116,7 @@ MyMusicPanel* MyMusicPanel::Current() {
 void MyMusicPanel::Fields(eng::FieldList& f) {
   UIBase::Fields(f);
   f("Folder", Folder)("List", List)("PageText", PageText)("Difficulty", Difficulty);
-  f("ImportBtn", ImportBtn)("Progress", Progress)("Status", Status);
+  f("ImportBtn", ImportBtn)("RemoveBtn", RemoveBtn)("Progress", Progress)("Status", Status);
 }
 
 void MyMusicPanel::Awake() {
@@ -132,6 +132,7 @@ void MyMusicPanel::Awake() {
   RegisterHandler("onDifficultyClick", [this](std::string_view arg) { onDifficultyClick(arg); });
   RegisterHandler("onImportClick", [this] { onImportClick(); });
   RegisterHandler("onCancelClick", [this] { onCancelClick(); });
+  RegisterHandler("onRemoveClick", [this] { onRemoveClick(); });
   RegisterHandler("onCloseClick", [this] { onCloseClick(); });
   RegisterHandler("HidePanel", [this] { onCloseClick(); });
 }
@@ -146,6 +147,7 @@ void MyMusicPanel::OnShow(bool animation) {
   // music folder.
   const std::filesystem::path chosen = SongImports::chosenFolder();
   chosenTab_ = !chosen.empty() && (chosen != lastChosen_ || eng::Paths::MusicDir().empty());
+  importsTab_ = false;
   lastChosen_ = chosen;
   Rescan();
   SetStatus(SongImports::Running() ? "" : "Pick a song, or drop one on the window");
@@ -153,6 +155,7 @@ void MyMusicPanel::OnShow(bool animation) {
 }
 
 void MyMusicPanel::RefreshUI() {
+  if (importsTab_) Rescan();  // an import ended: the list has it
   Refresh();
   const std::string text = FinishedText(SongImports::status());
   if (!text.empty() && !SongImports::Running()) SetStatus(text);
@@ -178,10 +181,12 @@ void MyMusicPanel::Update() {
 void MyMusicPanel::Rescan() {
   const std::filesystem::path next =
       chosenTab_ ? SongImports::chosenFolder() : eng::Paths::MusicDir();
-  folder_ = next;
-  files_ = SongImports::ListSongs(folder_);
+  folder_ = importsTab_ ? std::filesystem::path() : next;
+  files_ = importsTab_ ? std::vector<std::filesystem::path>() : SongImports::ListSongs(folder_);
+  imports_ = importsTab_ ? MySongs::Songs() : std::vector<ImportedSong>();
   selected_ = -1;
   page_ = 0;
+  removeAsked_ = false;
 }
 
 std::string MyMusicPanel::statusText() const {
@@ -194,12 +199,51 @@ void MyMusicPanel::SetStatus(const std::string& text) {
   SetText(Status.get(), text);
 }
 
+std::vector<std::string> MyMusicPanel::rowTexts() const {
+  std::vector<std::string> out;
+  for (const auto& song : imports_) out.push_back(song.title + " (" + song.difficulty + ")");
+  for (const auto& file : files_) {
+    std::error_code ec;
+    const std::filesystem::path rel = std::filesystem::relative(file, folder_, ec);
+    out.push_back(ec || rel.empty() ? file.filename().string() : rel.string());
+  }
+  return out;
+}
+
 void MyMusicPanel::onRowClick(int row) {
   PanelKit::Tap();
   const int index = page_ * kRows + row;
-  if (row < 0 || row >= kRows || index >= static_cast<int>(files_.size())) return;
+  const std::vector<std::string> rows = rowTexts();
+  if (row < 0 || row >= kRows || index >= static_cast<int>(rows.size())) return;
   selected_ = index;
-  SetStatus(files_[static_cast<size_t>(index)].filename().string());
+  removeAsked_ = false;
+  SetStatus(importsTab_ ? rows[static_cast<size_t>(index)]
+                        : files_[static_cast<size_t>(index)].filename().string());
+  Refresh();
+}
+
+void MyMusicPanel::onRemoveClick() {
+  PanelKit::Tap();
+  if (!importsTab_ || selected_ < 0 || selected_ >= static_cast<int>(imports_.size())) {
+    SetStatus("Pick a song first");
+    return;
+  }
+  const ImportedSong song = imports_[static_cast<size_t>(selected_)];
+  const std::string name = "\"" + song.title + "\" (" + song.difficulty + ")";
+  if (!removeAsked_) {
+    removeAsked_ = true;
+    SetStatus("Remove " + name + "? Press Remove again");
+    return;
+  }
+  std::string error;
+  const auto difficulty = ImportIndex::ParseDifficulty(song.difficulty);
+  if (!difficulty || !SongImports::Remove(song.digest, *difficulty, error)) {
+    SetStatus(error.empty() ? "It could not be removed" : error);
+    removeAsked_ = false;
+    return;
+  }
+  Rescan();
+  SetStatus(name + " removed; its best stays if you import it again");
   Refresh();
 }
 
@@ -213,8 +257,11 @@ void MyMusicPanel::onPageClick(int step) {
 void MyMusicPanel::onFolderClick(std::string_view which) {
   PanelKit::Tap();
   chosenTab_ = which == "chosen";
+  importsTab_ = which == "imports";
   Rescan();
-  if (chosenTab_ && folder_.empty())
+  if (importsTab_)
+    SetStatus(imports_.empty() ? "No songs imported yet" : "Pick a song to remove it");
+  else if (chosenTab_ && folder_.empty())
     SetStatus("Drop a folder on the window to choose it");
   else
     SetStatus(files_.empty() ? "" : "Pick a song, or drop one on the window");
@@ -257,32 +304,35 @@ void MyMusicPanel::Refresh() {
   const bool running = SongImports::Running();
   // The folder tabs and the path listed.
   if (eng::Transform* f = Folder.get()) {
-    SetSprite(f->Find("MusicTab"), chosenTab_ ? "UI/btn_grey" : "UI/btn_blue");
-    SetSprite(f->Find("ChosenTab"), chosenTab_ ? "UI/btn_blue" : "UI/btn_grey");
-    SetText(f->Find("Path"), folder_.empty() ? (chosenTab_ ? "No folder chosen" : "No music folder")
-                                             : Shown(folder_));
+    const bool music = !chosenTab_ && !importsTab_;
+    SetSprite(f->Find("MusicTab"), music ? "UI/btn_blue" : "UI/btn_grey");
+    SetSprite(f->Find("ChosenTab"), chosenTab_ && !importsTab_ ? "UI/btn_blue" : "UI/btn_grey");
+    SetSprite(f->Find("ImportsTab"), importsTab_ ? "UI/btn_blue" : "UI/btn_grey");
+    SetText(f->Find("Path"), importsTab_ ? "The levels made of your songs"
+                             : folder_.empty()
+                                 ? (chosenTab_ ? "No folder chosen" : "No music folder")
+                                 : Shown(folder_));
   }
   // The rows of this page.
-  const int pages = std::max(1, (static_cast<int>(files_.size()) + kRows - 1) / kRows);
+  const std::vector<std::string> rows = rowTexts();
+  const int pages = std::max(1, (static_cast<int>(rows.size()) + kRows - 1) / kRows);
   page_ = std::clamp(page_, 0, pages - 1);
   if (eng::Transform* list = List.get()) {
     for (int r = 0; r < kRows; ++r) {
       eng::Transform* row = list->Find("Row" + std::to_string(r));
       const int index = page_ * kRows + r;
-      const bool shown = index < static_cast<int>(files_.size());
+      const bool shown = index < static_cast<int>(rows.size());
       PanelKit::Show(row, shown);
       if (!shown || !row) continue;
-      std::error_code ec;
-      const auto& file = files_[static_cast<size_t>(index)];
-      const std::filesystem::path rel = std::filesystem::relative(file, folder_, ec);
-      SetText(row->Find("Text"), ec || rel.empty() ? file.filename().string() : rel.string());
+      SetText(row->Find("Text"), rows[static_cast<size_t>(index)]);
       SetSprite(row, index == selected_ ? "UI/btn_orange" : "UI/btn_grey");
     }
     eng::Transform* empty = list->Find("Empty");
-    PanelKit::Show(empty, files_.empty());
-    if (files_.empty())
-      SetText(empty, folder_.empty() ? "Drop a song on the window to import it"
-                                     : "No OGG, FLAC, WAV or MP3 files here");
+    PanelKit::Show(empty, rows.empty());
+    if (rows.empty())
+      SetText(empty, importsTab_       ? "No songs imported yet"
+                     : folder_.empty() ? "Drop a song on the window to import it"
+                                       : "No OGG, FLAC, WAV or MP3 files here");
     PanelKit::Show(list->Find("PrevBtn"), pages > 1);
     PanelKit::Show(list->Find("NextBtn"), pages > 1);
     PanelKit::Show(PageText.get(), pages > 1);
@@ -294,7 +344,9 @@ void MyMusicPanel::Refresh() {
     for (const char* name : {"easy", "normal", "hard"})
       SetSprite(d->Find(name), chosen == name ? "UI/btn_orange" : "UI/btn_grey");
   // The button, or the progress of the import running.
-  PanelKit::Show(ImportBtn.get(), !running);
+  PanelKit::Show(Difficulty.get(), !importsTab_);
+  PanelKit::Show(ImportBtn.get(), !running && !importsTab_);
+  PanelKit::Show(RemoveBtn.get(), !running && importsTab_);
   PanelKit::Show(Progress.get(), running);
   if (eng::Transform* p = Progress.get()) {
     if (eng::Transform* fill = p->Find("Bar/Fill"))

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/mymusic/ImportIndex.h"
 #include "game/ui/UIBase.h"
 
 namespace vireon {
@@ -22,6 +23,7 @@ class MyMusicPanel : public UIBase {
   eng::Handle<eng::Transform> PageText;    ///< "2/5"
   eng::Handle<eng::Transform> Difficulty;  ///< buttons "easy", "normal", "hard"
   eng::Handle<eng::Transform> ImportBtn;   ///< "Make the level"
+  eng::Handle<eng::Transform> RemoveBtn;   ///< the imported tab's "Remove" (asks first)
   eng::Handle<eng::Transform> Progress;    ///< "Bar/Fill", "Stage", "CancelBtn"
   eng::Handle<eng::Transform> Status;      ///< tips and errors
 
@@ -49,6 +51,8 @@ class MyMusicPanel : public UIBase {
   void onDifficultyClick(std::string_view which);
   void onImportClick();
   void onCancelClick();
+  /// The imported tab: the first press asks, the second removes the chosen import.
+  void onRemoveClick();
   void onCloseClick();
 
   /// The folder listed now and its files (`dump mymusic`).
@@ -57,6 +61,9 @@ class MyMusicPanel : public UIBase {
   int selected() const { return selected_; }
   int page() const { return page_; }
   bool chosenTab() const { return chosenTab_; }
+  bool importsTab() const { return importsTab_; }
+  /// The rows' texts of the whole list (files, or imports as "Title (difficulty)").
+  std::vector<std::string> rowTexts() const;
   /// The status line's text.
   std::string statusText() const;
 
@@ -70,6 +77,9 @@ class MyMusicPanel : public UIBase {
   int selected_ = -1;  ///< index into files_
   int page_ = 0;
   bool chosenTab_ = false;
+  bool importsTab_ = false;
+  std::vector<ImportedSong> imports_;  ///< the imported tab's list
+  bool removeAsked_ = false;           ///< Remove was pressed once for the selected import
   bool wasRunning_ = false;
   std::filesystem::path lastChosen_;  ///< the chosen folder when the page last opened
 };

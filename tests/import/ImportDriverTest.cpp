@@ -358,3 +358,36 @@ TEST(ImportDriver, ASongImportedFromTheCommandLineWhileTheGameRunsGetsItsPage) {
   EXPECT_EQ(d[1]["imports"][0]["level"], 6);
   EXPECT_EQ(d[2]["children"].size(), 7u);
 }
+
+TEST(ImportDriver, TheImportedTabRemovesASongOnlyWhenAskedTwice) {
+  const std::string dir = FreshDataDir("import-remove-page");
+  const ImportedSong song = StandInImport(dir);
+  const std::string page = "UIManager/MyMusicPanel/root/";
+  DriverRun run = RunDriver(
+      "boot fill 0.5\nawait panel MainPanel 20\nframes 2\n"
+      "click UIManager/MainPanel/MainNode/MusicBtn\nframes 2\n"
+      "click " +
+          page + "Folder/ImportsTab\nframes 1\ndump mymusic\nclick " + page +
+          "RemoveBtn\ndump mymusic\n"  // nothing picked
+          "click " +
+          page + "List/Row0\nclick " + page + "RemoveBtn\nframes 1\ndump mymusic\ndump imports\n" +
+          "click " + page + "RemoveBtn\nframes 2\ndump mymusic\ndump imports\n" +
+          "dump object UIManager/MainPanel/MainNode/FScrollPage/Content\nquit\n",
+      dir, Seed(dir));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto d = Dumps(run);
+  ASSERT_EQ(d.size(), 7u) << run.errors;
+  EXPECT_EQ(d[0]["tab"], "imports");
+  EXPECT_EQ(d[0]["files"], json::array({"Little Minuet (normal)"}));
+  EXPECT_EQ(d[1]["status"], "Pick a song first");
+  // The first press only asks.
+  EXPECT_EQ(d[2]["status"], "Remove \"Little Minuet\" (normal)? Press Remove again");
+  EXPECT_EQ(d[3]["imports"].size(), 1u);
+  // The second removes it: the list, the index, the package, the carousel's page.
+  EXPECT_EQ(d[4]["files"], json::array());
+  EXPECT_EQ(d[4]["status"],
+            "\"Little Minuet\" (normal) removed; its best stays if you import it again");
+  EXPECT_EQ(d[5]["imports"].size(), 0u);
+  EXPECT_FALSE(fs::exists(fs::path(dir) / song.package));
+  EXPECT_EQ(d[6]["children"].size(), 6u);
+}

@@ -103,8 +103,11 @@ VIREON_DRIVER_COMMANDS(RegisterMyMusicCommands) {
         nlohmann::json j = {{"open", page != nullptr}};
         if (!page) return j.dump();
         nlohmann::json files = nlohmann::json::array();
-        for (const auto& f : page->files()) files.push_back(f.filename().string());
-        j["tab"] = page->chosenTab() ? "chosen" : "music";
+        if (page->importsTab())
+          for (const auto& row : page->rowTexts()) files.push_back(row);
+        else
+          for (const auto& f : page->files()) files.push_back(f.filename().string());
+        j["tab"] = page->importsTab() ? "imports" : page->chosenTab() ? "chosen" : "music";
         j["folder"] = page->folder().string();
         j["files"] = files;
         j["page"] = page->page();

@@ -3,7 +3,7 @@
 python3 make_my_music_panel.py
 
 The settings panel's look: a dimmed screen, a white board with the blue title and the round close
-button; on it the folder being listed (two tabs: the music folder and the chosen one), six rows
+button; on it the folder being listed (tabs: the music folder, the chosen one, the imported songs), six rows
 of song files with a pager, the three difficulties, the button that makes the level, and the
 import's progress bar with its stage and a Cancel button, and a line for tips and errors."""
 import json
@@ -61,6 +61,7 @@ def button(name, text, pos, sprite, handler, width=540, height=116, size=42, oid
 
 
 ROOT, FOLDER, LIST, PAGE, DIFF, IMPORT, PROGRESS, STATUS = 900, 901, 902, 903, 904, 905, 906, 907
+REMOVE = 908
 
 rows = []
 for i in range(ROWS):
@@ -77,8 +78,10 @@ song_list = obj("List", [rect((0, 80), (580, 440))], rows + [
 ], oid=LIST)
 
 tabs = obj("Folder", [rect((0, 405), (580, 110))], [
-    button("MusicTab", "Music", (-140, 20), "UI/btn_blue", "onFolderClick:music", 260, 80, 32),
-    button("ChosenTab", "Chosen folder", (140, 20), "UI/btn_grey", "onFolderClick:chosen", 260, 80,
+    button("MusicTab", "Music", (-195, 20), "UI/btn_blue", "onFolderClick:music", 186, 80, 30),
+    button("ChosenTab", "Chosen folder", (0, 20), "UI/btn_grey", "onFolderClick:chosen", 186, 80,
+           24),
+    button("ImportsTab", "Imported", (195, 20), "UI/btn_grey", "onFolderClick:imports", 186, 80,
            30),
     obj("Path", [rect((0, -42), (560, 36)), label("", 22, SOFT, False, False)]),
 ], oid=FOLDER)
@@ -105,6 +108,10 @@ root = obj("root", [rect((0, -10), (640, 1140)), image("UI/panel", border=(56, 5
     tabs, song_list, difficulty,
     button("ImportBtn", "Make the level", (0, -330), "UI/btn_green", "onImportClick", 480, 112, 40,
            oid=IMPORT),
+    # The imported tab's button in the same place; it asks before it removes.
+    obj("RemoveBtn", [rect((0, -330), (480, 112)), image("UI/btn_orange", border=BUTTON),
+                      {"type": "Button", "onClick": ["onRemoveClick"]}],
+        [obj("Text", [rect((0, 6), (440, 86)), label("Remove", 40)])], oid=REMOVE, active=False),
     progress,
     obj("Status", [rect((0, -440), (580, 80)), label("", 26, INK, False, False)], oid=STATUS),
     obj("CloseBtn", [rect((290, 540), (96, 96)), image("UI/btn_close"),
@@ -113,7 +120,8 @@ root = obj("root", [rect((0, -10), (640, 1140)), image("UI/panel", border=(56, 5
 panel = obj("MyMusicPanel", [
     rect((0, 0), (0, 0), (0, 0), (1, 1)),
     {"type": "MyMusicPanel", "root": ROOT, "Folder": FOLDER, "List": LIST, "PageText": PAGE,
-     "Difficulty": DIFF, "ImportBtn": IMPORT, "Progress": PROGRESS, "Status": STATUS},
+     "Difficulty": DIFF, "ImportBtn": IMPORT, "RemoveBtn": REMOVE, "Progress": PROGRESS,
+     "Status": STATUS},
 ], [obj("Mask", [rect((0, 0), (0, 0), (0, 0), (1, 1)), image("", (0.04, 0.05, 0.16, 0.72))]),
     root], active=False)
 

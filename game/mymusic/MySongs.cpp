@@ -16,7 +16,16 @@ std::optional<std::vector<ImportedSong>>& List() {
 }  // namespace
 
 void MySongs::Reload() {
-  List() = ImportIndex::Read(GameConfig::persistentDataPath());
+  std::vector<ImportedSong> songs = ImportIndex::Read(GameConfig::persistentDataPath());
+  // A package removed by hand takes its page away; the index forgets it at the next import.
+  std::erase_if(songs, [](const ImportedSong& song) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(PackageFile(song), ec)) return false;
+    eng::log::Warn("my music: the package of '{}' ({}) is gone; not listed", song.title,
+                   song.difficulty);
+    return true;
+  });
+  List() = std::move(songs);
 }
 
 const std::vector<ImportedSong>& MySongs::Songs() {

@@ -51,7 +51,11 @@ ImportedSong StandInImport(const std::string& dataDir) {
         {"Textures/" + s.songName + "/" + e.path().filename().string(), Read(e.path()), false});
   std::string error;
   EXPECT_TRUE(eng::ZipWriter::WriteAtomic(fs::path(dataDir) / s.package, entries, error)) << error;
-  EXPECT_TRUE(ImportIndex::Write(dataDir, {s}));
+  // A second entry whose package was deleted by hand: not listed.
+  ImportedSong gone =
+      ImportIndex::Names("ffffffffffffffffffffffffffffffff", vireon::SongDifficulty::Hard);
+  gone.title = "Deleted";
+  EXPECT_TRUE(ImportIndex::Write(dataDir, {s, gone}));
   return s;
 }
 
@@ -93,16 +97,19 @@ TEST(ImportDriver, AnImportedLevelIsInTheCarouselCostsEnergyAndKeepsItsBestAfter
           kPage +
           "LevelName\n"
           "dump object " +
-          kPage + "Artist\n" + next +
+          kPage + "Artist\n" + "dump object UIManager/MainPanel/MainNode/FScrollPage/Content\n" +
+          next +
           "frames 30\ndump menu\n"
           "click UIManager/MainPanel/MainNode/StartBtn/btn\nframes 200\n"
           "dump session\nresult 100 2 3\nframes 10\ndump record\nquit\n",
       dir, flags);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   auto d = Dumps(run);
-  ASSERT_EQ(d.size(), 5u);
+  ASSERT_EQ(d.size(), 6u);
   EXPECT_EQ(TextOf(d[0]), "7.Little Minuet");
   EXPECT_EQ(TextOf(d[1]), "Petzold");
+  EXPECT_EQ(d[2]["children"].size(), 7u);  // six levels and the import whose package is there
+  d.erase(d.begin() + 2);
   EXPECT_EQ(d[2]["curLevelID"], 6);
   EXPECT_EQ(d[2]["panel"]["start"], true);
   EXPECT_EQ(d[2]["panel"]["lock"], false);  // the player's own song is never locked

@@ -377,3 +377,40 @@ TEST(RefusalTips, AVideoThatNeverAppearedAndOneClosedEarlySayWhich) {
   EXPECT_EQ(tips[0]["tip"], "No video to show right now: try again later");
   EXPECT_EQ(tips[1]["tip"], "No reward: the video did not play to the end");
 }
+
+// Every panel of the menu closes with keys alone and with the controller alone: the back key
+// where its rules serve the panel, else the panel's main action (accept, claim, OK, close),
+// which the first press focuses and presses (the sign-in panel closes once its prize has flown).
+TEST(MenuKeys, EveryPanelClosesByKeysAloneAndByTheControllerAlone) {
+  struct Panel {
+    const char* id;
+    const char* type;
+    bool back;  // the back key closes it
+  } panels[] = {{"SETPANEL", "SetPanel", true},           {"EXITPANEL", "ExitPanel", true},
+                {"MOREGAMEPANEL", "MoreGamePanel", true}, {"NORICEPANEL", "NoticePanel", false},
+                {"RATEPANEL", "RatePanel", false},        {"CHECKNETPANEL", "CheckNetPanel", false},
+                {"POWERPANEL", "PowerPanel", true},       {"DIAMONDPANEL", "DiamondPanel", true},
+                {"LIFEPANEL", "LifePanel", true},         {"SIGNPANEL", "SignPanel", false},
+                {"DIALPANEL", "DialPanel", true},         {"SKINPANEL", "SkinPanel", true},
+                {"ACHIECEPANEL", "AchievePanel", true}};
+  struct Way {
+    const char* name;
+    const char* back;
+    const char* press;
+  } ways[] = {{"keys", "key Escape", "key Enter"}, {"pad", "pad b", "pad a"}};
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    Game g = MakeGame(std::string("close-") + w.name, Returning({{"IsProtocol", true}}), kClosed);
+    std::string script = BootToMenu() + "net on\n";
+    for (const Panel& p : panels)
+      script += std::string("panel show ") + p.id + "\nframes 200\n" + (p.back ? w.back : w.press) +
+                "\nframes 400\ndump panels\npanel hide " + p.id + "\nframes 5\n";
+    const DriverRun run = RunDriver(script, g.dir, g.flags);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const auto dumps = Dumps(run, "curType");
+    ASSERT_EQ(dumps.size(), std::size(panels));
+    for (size_t i = 0; i < dumps.size(); ++i)
+      for (const json& p : dumps[i]["panels"])
+        if (p["type"] == panels[i].type) EXPECT_FALSE(p["active"].get<bool>()) << panels[i].type;
+  }
+}

@@ -137,21 +137,52 @@ const char* Name(SongDifficulty d) {
 
 }  // namespace
 
+SongAnalysis AnalysisScript::Cleaned(const SongAnalysis& song) {
+  // The analyser promises all this; the generator takes nothing on trust from a song it has
+  // never heard.
+  SongAnalysis c = song;
+  c.beats.clear();
+  c.downbeats.clear();
+  std::vector<int> index(song.beats.size(), -1);
+  for (std::size_t i = 0; i < song.beats.size(); ++i) {
+    const double b = song.beats[i];
+    if (std::isfinite(b) && b >= 0 && b <= 3600 && (c.beats.empty() || b > c.beats.back() + 1e-3)) {
+      index[i] = int(c.beats.size());
+      c.beats.push_back(b);
+    }
+  }
+  for (const int d : song.downbeats)
+    if (d >= 0 && std::size_t(d) < index.size() && index[std::size_t(d)] >= 0)
+      c.downbeats.push_back(index[std::size_t(d)]);
+  c.onsets.clear();
+  for (const auto& o : song.onsets)
+    if (std::isfinite(o.time) && o.time >= 0 && o.time <= 3600 && std::isfinite(o.strength))
+      c.onsets.push_back({o.time, std::clamp(o.strength, 0.0f, 1.0f)});
+  std::stable_sort(c.onsets.begin(), c.onsets.end(),
+                   [](const SongOnset& a, const SongOnset& b) { return a.time < b.time; });
+  c.sections.clear();
+  for (const auto& s : song.sections)
+    if (std::isfinite(s.start) && std::isfinite(s.end) && s.end > s.start &&
+        std::isfinite(s.energy))
+      c.sections.push_back({s.start, s.end, std::clamp(s.energy, 0.0f, 1.0f)});
+  if (!(std::isfinite(c.duration) && c.duration > 0 && c.duration <= 3600)) c.duration = 0;
+  if (!std::isfinite(c.loudnessLufs)) c.loudnessLufs = 0;
+  if (!std::isfinite(c.truePeakDb)) c.truePeakDb = 0;
+  return c;
+}
+
 AnalysisScript::AnalysisScript(const SongAnalysis& song, SongDifficulty difficulty,
                                std::string levelName, std::string songName)
-    : song_(song),
+    : song_(Cleaned(song)),
       difficulty_(difficulty),
       levelName_(std::move(levelName)),
       songName_(std::move(songName)) {
-  std::vector<double> beats;
-  for (const double b : song.beats)
-    if (std::isfinite(b) && (beats.empty() || b > beats.back() + 1e-4)) beats.push_back(b);
-  if (beats.size() < 8)
-    throw ScriptError("the song has " + std::to_string(beats.size()) +
+  if (song_.beats.size() < 8)
+    throw ScriptError("the song has " + std::to_string(song_.beats.size()) +
                       " beats: too few to lay a level on");
-  if (song.onsets.empty()) throw ScriptError("no onsets were found in the song");
-  clock_ = BeatClock::FromList(beats, 0.0);
-  for (const char c : song.digest) seed_ = seed_ * 31u + static_cast<unsigned char>(c);
+  if (song_.onsets.empty()) throw ScriptError("no onsets were found in the song");
+  clock_ = BeatClock::FromList(song_.beats, 0.0);
+  for (const char c : song_.digest) seed_ = seed_ * 31u + static_cast<unsigned char>(c);
   seed_ %= 1000003u;
   ChooseTurns();
   if (turns_.size() < 4)

@@ -48,7 +48,11 @@ class AnalysisScript {
   int HeadingAt(double t) const;
   void RemoveNearestTurn(double t);
 
-  const SongAnalysis& song_;
+  /// The analysis as handed over, cleaned: beats rising, onsets in time order with strengths
+  /// 0..1, bar starts and sections that fit, every number finite.
+  static SongAnalysis Cleaned(const SongAnalysis& song);
+
+  const SongAnalysis song_;
   SongDifficulty difficulty_;
   std::string levelName_, songName_;
   BeatClock clock_;

@@ -27,8 +27,10 @@ bool GenerateLevelFromAnalysis(const SongAnalysis& song, SongDifficulty difficul
       LevelBuilder level(text, script.clock());
       try {
         const Json scene = level.Build();
-        out.sceneJson = scene.dump(-1, ' ', true);
-        out.songMetaJson = script.SongMeta().dump(2, ' ', true);
+        // Tags are the player's file's: text that is not UTF-8 is written with replacements.
+        const auto replace = nlohmann::json::error_handler_t::replace;
+        out.sceneJson = scene.dump(-1, ' ', true, replace);
+        out.songMetaJson = script.SongMeta().dump(2, ' ', true, replace);
         out.tilePng = levelgen::TilePicture::Png();
         out.report = script.notes;
         const Json& r = level.report();

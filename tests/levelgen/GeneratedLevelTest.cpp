@@ -142,6 +142,31 @@ TEST(GeneratedLevel, SongsThatGiveNoLevelAreRefusedWithOneLine) {
   }
 }
 
+// The analysis is cleaned, not trusted: onsets out of order or with strengths that are not
+// numbers, beats that go back, a bar start past the beats and tags that are not UTF-8 still
+// give a level whose turns are on the onsets that were sound.
+TEST(GeneratedLevel, AnAnalysisWithBadNumbersIsCleanedNotTrusted) {
+  SongAnalysis a = Known("Minuet", Moving());
+  const SongAnalysis good = a;
+  std::reverse(a.onsets.begin(), a.onsets.end());
+  a.onsets.push_back({std::nan(""), 0.5f});
+  a.onsets.push_back({30.0, std::nanf("")});
+  a.onsets.push_back({-4.0, 1.0f});
+  a.beats.insert(a.beats.begin() + 10, 1.0);  // back in time
+  a.downbeats.push_back(100000);
+  a.sections.push_back({50, 40, 0.5f});
+  a.title = "Min\xff\xfeuet";
+  vireon::GeneratedLevel level;
+  std::string error;
+  ASSERT_TRUE(
+      vireon::GenerateLevelFromAnalysis(a, SongDifficulty::Normal, "Mine", "MySong", level, error))
+      << error;
+  EXPECT_TRUE(json::accept(level.songMetaJson));
+  const json chart = Chart(level);
+  // The chart prints times to 5 decimals.
+  for (const auto& t : chart["times"]) EXPECT_LT(NearestOnset(good, t.get<double>()), 1e-5);
+}
+
 // A refusal takes one thing back: a turn the rules refuse is dropped and the gaps' contents
 // are placed again around the turns left; a refused prop is left out.
 TEST(GeneratedLevel, ARefusedLayoutIsMendedNotFailed) {

@@ -245,6 +245,14 @@ void AdController::Update() {
 }
 
 void AdController::OnNetworkChecked(bool connected) {
+  // Loads that failed while the network was away are asked for again once it is back.
+  if (connected && networkFailedTimes > 0) {
+    if (AdmobManager* admob = AdmobManager::GetInstance()) admob->RefillMissing();
+    if (VideoAdManager* video = VideoAdManager::GetInstance()) {
+      video->RequestRewardedAd();
+      video->RequestInterstitialAd();
+    }
+  }
   if (connected) {
     deltaNetworkCheckTime = 60;
     networkFailedTimes = 0;

@@ -52,7 +52,9 @@ void AdOverlay::Build() {
   gameObject()->AddComponent<eng::RectTransform>();
 
   root_ = AdUi::Node(gameObject(), "Showing", {0, 0}, {1, 1});
-  AdUi::AddImage(root_, {0.02f, 0.02f, 0.06f, 0.96f});  // also keeps taps off the game
+  // Opaque, as a full-screen ad is: the HUD and the banner would show through as ghosts.
+  // It also keeps taps off the game.
+  AdUi::AddImage(root_, {0.02f, 0.02f, 0.06f, 1.0f});
   eng::GameObject* pic =
       AdUi::Node(root_, "Creative", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {600, 600});
   picture_ = AdUi::AddImage(pic, glm::vec4(1.0f));
@@ -74,9 +76,13 @@ void AdOverlay::Build() {
   AdUi::AddImage(question_, {0, 0, 0, 0.7f});
   eng::GameObject* box =
       AdUi::Node(question_, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 380});
-  AdUi::AddImage(box, {0.16f, 0.17f, 0.24f, 1});
+  // The same card as the house ad's question.
+  auto* boxImg = AdUi::AddImage(box, glm::vec4(1.0f), "UI/panel");
+  boxImg->type = eng::Image::Sliced;
+  boxImg->border = glm::vec4(30.0f);
   AdUi::AddText(AdUi::Node(box, "Text", {0, 0.45f}, {1, 1}, {0, 0}, {-60, 0}),
-                "Close the video?\nYou will lose the reward.", 34);
+                "Close the video?\nYou will lose the reward.", 36, {0.2f, 0.2f, 0.3f, 1})
+      ->outline = 0;
   AdUi::LabelButton(box, "ResumeBtn", "Keep watching", {0.5f, 0.38f}, {0, 0}, {400, 76},
                     [this] { Resume(); });
   AdUi::LabelButton(

@@ -82,6 +82,21 @@ void AdmobManager::ToAdmobPreloadAds() {
   if (Net() && Net()->CanRequestAds()) AdmobPreloadAds();
 }
 
+void AdmobManager::RefillMissing() {
+  if (!Net() || !Net()->CanRequestAds()) return;
+  // Nothing else retries a banner that failed: it would stay away until the next start.
+  auto& banner = BannerViewController::Instance();
+  const bool accepted = isAcceptProctol || PlayerLocalData::ModifIsProtocol(false) ||
+                        PlayerLocalData::ModifIsProtocolNew(false);
+  if (accepted && !banner.IsBannerLoaded()) banner.DefaultLoadAd();
+  auto& inter = InterstitialAdController::Instance();
+  if (!inter.CanShow()) inter.RequestInterstitial();
+  auto& reward = RewardedAdController::Instance();
+  if (!reward.CanShow()) reward.RequestRewarded();
+  auto& open = AppOpenAdController::Instance();
+  if (!open.isLoading && !open.CanShowAd()) open.LoadAd();
+}
+
 bool AdmobManager::IsLoadInterstitial() {
   auto& c = InterstitialAdController::Instance();
   if (c.CanShow()) return true;

@@ -19,6 +19,9 @@ class AdmobManager : public Singleton<AdmobManager> {
 
   /// When ads may be requested, preloads every format.
   void ToAdmobPreloadAds();
+  /// Loads again whatever is neither loaded nor loading (the network has come back); a loaded
+  /// ad is kept.
+  void RefillMissing();
   /// An interstitial is loaded and showable; when not, a load starts.
   bool IsLoadInterstitial();
   /// Shows the loaded interstitial (true), or starts a load (false).

@@ -28,6 +28,12 @@
 #include "game/core/GameConfig.h"
 
 namespace vireon {
+namespace {
+
+// The countdown's disc: dark, so its white figures read over any clip.
+constexpr glm::vec4 kTimeDisc{0.05f, 0.05f, 0.1f, 0.6f};
+
+}  // namespace
 
 AdsPanel* AdsPanel::Create() {
   eng::World* world = eng::World::Current();
@@ -69,7 +75,7 @@ void AdsPanel::Build() {
   AdUi::AddButton(endPic, [this] { LinkApp(); });
 
   eng::GameObject* it = AdUi::Node(root, "imageTime", {0, 1}, {0, 1}, {80, -70}, {110, 110});
-  imageTime = AdUi::AddImage(it, glm::vec4(1.0f), "UI/circle");
+  imageTime = AdUi::AddImage(it, kTimeDisc, "UI/circle");
   imageTime->raycastTarget = false;
   eng::GameObject* tt = AdUi::Node(root, "textTime", {0, 1}, {0, 1}, {80, -70}, {110, 110});
   textTime = AdUi::AddText(tt, "", 36);
@@ -175,7 +181,7 @@ void AdsPanel::RefreshPanel(AdType type, std::function<void(bool)> callback) {
   endPic->SetActive(false);
   tip->SetActive(false);
   imageTime->gameObject()->SetActive(true);
-  imageTime->color = glm::vec4(1.0f);
+  imageTime->color = kTimeDisc;
   textTime->text = "";
   video->sprite = clip_.Step(0);
   // A clip still decoding (just after start-up) or missing: the end picture stands in from the

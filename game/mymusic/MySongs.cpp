@@ -1,5 +1,6 @@
 #include "game/mymusic/MySongs.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/io/Log.h"
@@ -13,9 +14,23 @@ std::optional<std::vector<ImportedSong>>& List() {
   return list;
 }
 
+// The index file's time when this run last read or wrote it.
+std::filesystem::file_time_type& SeenTime() {
+  static std::filesystem::file_time_type seen{};
+  return seen;
+}
+
+std::filesystem::file_time_type IndexTime() {
+  std::error_code ec;
+  const auto t =
+      std::filesystem::last_write_time(ImportIndex::File(GameConfig::persistentDataPath()), ec);
+  return ec ? std::filesystem::file_time_type{} : t;
+}
+
 }  // namespace
 
 void MySongs::Reload() {
+  SeenTime() = IndexTime();
   std::vector<ImportedSong> songs = ImportIndex::Read(GameConfig::persistentDataPath());
   // A package removed by hand takes its page away; the index forgets it at the next import.
   std::erase_if(songs, [](const ImportedSong& song) {
@@ -73,9 +88,44 @@ int MySongs::Add(const ImportedSong& song) {
     return -1;
   }
   List() = std::move(next);
+  SeenTime() = IndexTime();
   eng::log::Info("my music: '{}' ({}) is level {}", song.title, song.difficulty,
                  GameConfig::LevelCount() + static_cast<int>(at));
   return GameConfig::LevelCount() + static_cast<int>(at);
+}
+
+bool MySongs::Remove(const std::string& digest, const std::string& difficulty, std::string& error) {
+  std::vector<ImportedSong> next = Songs();
+  const auto it = std::find_if(next.begin(), next.end(), [&](const ImportedSong& s) {
+    return s.digest == digest && s.difficulty == difficulty;
+  });
+  if (it == next.end()) {
+    error = "no imported song " + digest + " (" + difficulty + ")";
+    return false;
+  }
+  const ImportedSong song = *it;
+  next.erase(it);
+  if (!ImportIndex::Write(GameConfig::persistentDataPath(), next)) {
+    error = "the list of your songs could not be saved";
+    return false;
+  }
+  List() = std::move(next);
+  SeenTime() = IndexTime();
+  std::error_code ec;
+  std::filesystem::remove(PackageFile(song), ec);
+  if (ec)
+    eng::log::Warn("my music: the package of '{}' could not be deleted: {}", song.title,
+                   ec.message());
+  eng::log::Info("my music: '{}' ({}) removed", song.title, song.difficulty);
+  return true;
+}
+
+bool MySongs::ReloadIfChanged() {
+  if (!List()) return false;
+  if (IndexTime() == SeenTime()) return false;
+  eng::log::Info("my music: the index changed; reading it again");
+  Reload();
+  return true;
 }
 
 int MySongs::AllLevelCount() {

@@ -30,6 +30,13 @@ class MySongs {
   /// Adds (or replaces) an import in the index and saves it; its level id, or -1 when the index
   /// could not be saved.
   static int Add(const ImportedSong& song);
+  /// Removes the import of `digest` at `difficulty`: the index without it is saved first, then
+  /// its package is deleted (a crash between the two leaves only an unlisted file). Its records
+  /// in SongBests stay, so a later import of the same song keeps its best. False with `error`.
+  static bool Remove(const std::string& digest, const std::string& difficulty, std::string& error);
+  /// Reads the index again when its file changed since this run last read or wrote it (a song
+  /// imported from the command line while the game runs). True when it was read again.
+  static bool ReloadIfChanged();
   /// Shipped levels and imported ones together: the carousel's length.
   static int AllLevelCount();
   /// The scene name of any level id: the shipped level's name, or the import's scene name.

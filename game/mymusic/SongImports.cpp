@@ -1,6 +1,7 @@
 #include "game/mymusic/SongImports.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -27,11 +28,17 @@ struct State {
   std::function<void()> pageOpener;
   SongDifficulty difficulty = SongDifficulty::Normal;
   std::filesystem::path folder;
+  std::chrono::steady_clock::time_point nextIndexCheck{};
 };
 
 State& S() {
   static State s;
   return s;
+}
+
+void RefreshCarousel() {
+  EventManager<MainSceneEvent, bool>::PostNotification(MainSceneEvent::MainFristRefresh, nullptr,
+                                                       false);
 }
 
 void Finish(SongImport& job) {
@@ -104,6 +111,17 @@ void SongImports::Cancel() {
   if (S().job) S().job->Cancel();
 }
 
+bool SongImports::Remove(const std::string& digest, SongDifficulty difficulty, std::string& error) {
+  if (Running()) {
+    error = "a song is being imported; remove it when that is done";
+    return false;
+  }
+  if (!MySongs::Remove(digest, std::string(ImportIndex::DifficultyName(difficulty)), error))
+    return false;
+  RefreshCarousel();
+  return true;
+}
+
 bool SongImports::Running() {
   return S().job && !S().job->finished();
 }
@@ -118,6 +136,12 @@ void SongImports::Poll() {
       std::unique_ptr<SongImport> job = std::move(s.job);
       Finish(*job);
     }
+  }
+  // A song imported from the command line while the game runs: seen within half a second.
+  const auto now = std::chrono::steady_clock::now();
+  if (!Running() && now >= s.nextIndexCheck) {
+    s.nextIndexCheck = now + std::chrono::milliseconds(500);
+    if (MySongs::ReloadIfChanged()) RefreshCarousel();
   }
   for (const std::string& dropped : eng::Input::Main().TakeDroppedFiles()) {
     std::error_code ec;

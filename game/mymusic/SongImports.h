@@ -46,6 +46,9 @@ class SongImports {
   /// Cancels the running import (nothing of it stays).
   static void Cancel();
   static bool Running();
+  /// Removes an import (its index entry and package; its records stay) and refreshes the
+  /// carousel. Refused while an import runs.
+  static bool Remove(const std::string& digest, SongDifficulty difficulty, std::string& error);
   /// Every frame: ends a finished import (index, carousel) and takes files dropped on the
   /// window: a song is imported at the chosen difficulty, a folder becomes the chosen folder.
   static void Poll();

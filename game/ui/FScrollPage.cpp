@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
@@ -109,11 +110,16 @@ void FScrollPage::AddImportPages() {
   if (!content) return;
   std::vector<int> have;
   eng::GameObject* model = nullptr;
+  std::vector<eng::GameObject*> gone;  // pages past the imports left (one was removed)
   for (eng::Transform* child : content->transform()->children())
     if (auto* sp = child->gameObject().GetComponent<ScenePage>()) {
       have.push_back(sp->LevelId);
       if (sp->LevelId < GameConfig::LevelCount()) model = &child->gameObject();
+      if (sp->LevelId >= MySongs::AllLevelCount()) gone.push_back(&child->gameObject());
     }
+  for (eng::GameObject* page : gone) world().DestroyImmediate(page);
+  if (UISession::Get().curLevelID() >= MySongs::AllLevelCount())
+    UISession::Get().SetCurLevelID(MySongs::AllLevelCount() - 1);
   if (!model) return;
   for (int id = GameConfig::LevelCount(); id < MySongs::AllLevelCount(); ++id) {
     if (std::find(have.begin(), have.end(), id) != have.end()) continue;
@@ -183,7 +189,8 @@ void FScrollPage::Init(int) {
   }
   initialized_ = true;
   if (!ScollList.empty()) {
-    const int remembered = NowItemID;
+    // The page it stood on may have gone with a removed import.
+    const int remembered = std::min(NowItemID, static_cast<int>(ScollList.size()) - 1);
     NowItemID = -1;
     MoveToItemID(remembered);
   }
@@ -372,8 +379,8 @@ void FScrollPage::FollowBackdrop() {
 }
 
 void FScrollPage::ScrollFristRefresh() {
-  // A song imported since the carousel was built gets its page.
-  if (initialized_ && static_cast<int>(ScollList.size()) < MySongs::AllLevelCount()) {
+  // A song imported or removed since the carousel was built: its page comes or goes.
+  if (initialized_ && static_cast<int>(ScollList.size()) != MySongs::AllLevelCount()) {
     Rebuild();
     return;
   }

@@ -492,6 +492,29 @@ TEST(AdsDriver, TheMainPanelSwitchesTheBannerForm) {
   EXPECT_EQ(backend(3)["collapsible"], false);
 }
 
+// Loads that failed while the network was away are asked for again when a check finds it
+// back: without that the banner stayed away for the rest of the session.
+TEST(AdsDriver, AdsThatFailedDuringAnOutageLoadWhenTheNetworkIsBack) {
+  auto server = nettest::StartContentServer(VIREON_BINARY_DIR "/server");
+  const std::string dir = FreshDataDir("ads_outage_refill");
+  auto run = RunDriver(
+      "ad fill off\nnet off\nprefs isAcceptProctol 1\nboot fill 0\nawait panel MainPanel 20\n"
+      "ad await idle 5\nwait 35\nad await idle 5\ndump ads\n"
+      "ad fill on\nnet on\nwait 12\nad await idle 5\ndump ads\n",
+      dir, MenuFlags(dir, server->base()));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto ads = Dumps(run, "requests");
+  ASSERT_EQ(ads.size(), 2u);
+  EXPECT_GE(ads[0]["networkFailedTimes"].get<int>(), 3) << ads[0].dump();
+  EXPECT_EQ(ads[1]["networkFailedTimes"], 0) << ads[1].dump();
+  for (const char* format : {"banner", "rewarded"}) {
+    EXPECT_EQ(ads[0]["primary"][format]["loaded"], false) << format;
+    EXPECT_EQ(ads[1]["primary"][format]["loaded"], true) << format << ": " << ads[1].dump();
+  }
+  EXPECT_EQ(ads[1]["video"]["backend"]["placements"]["desktop-video-rewarded"]["ready"], true)
+      << ads[1]["video"].dump();
+}
+
 // The opening of the game shows the app-open ad when one loaded during the loading screen.
 TEST(AdsDriver, TheAppOpenAdShowsAtBoot) {
   auto server = nettest::StartContentServer(VIREON_BINARY_DIR "/server");

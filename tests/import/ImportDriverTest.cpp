@@ -60,10 +60,10 @@ ImportedSong StandInImport(const std::string& dataDir) {
 }
 
 // A known player with five energy points, signed in today.
-std::string Seed(const std::string& dir) {
-  const json record = {{"newPlayer", false},      {"IsProtocol", true},
-                       {"IsProtocolNew", true},   {"Power", 5},
-                       {"ReducePowerTime", kNow}, {"SignRate", {kNow - 600000}}};
+std::string Seed(const std::string& dir, const json& more = json::object()) {
+  json record = {{"newPlayer", false}, {"IsProtocol", true},      {"IsProtocolNew", true},
+                 {"Power", 5},         {"ReducePowerTime", kNow}, {"SignRate", {kNow - 600000}}};
+  record.update(more);
   const std::string seed = dir + ".seed.json";
   std::ofstream(seed) << json{{"Vireon2_0530", record.dump()}}.dump();
   return "--seed-prefs '" + seed + "' --now " + std::to_string(kNow);
@@ -303,4 +303,58 @@ TEST(ImportDriver, ASongDroppedOnTheWindowCanBeCancelledAndLeavesNothing) {
   EXPECT_EQ(d[2]["status"], "Import cancelled");
   // Nothing of it in the data folder.
   EXPECT_TRUE(!fs::exists(fs::path(dir) / "MyMusic") || fs::is_empty(fs::path(dir) / "MyMusic"));
+}
+
+TEST(ImportDriver, RemovingAnImportTakesItsPageAndPackageAndKeepsItsBest) {
+  const std::string dir = FreshDataDir("import-remove");
+  const ImportedSong song = StandInImport(dir);
+  // The song's best from an earlier run: a re-import must find it again.
+  const std::string flags =
+      Seed(dir, {{"SongBests", {{song.digest, {{"rate", {0, 80, 0}}, {"crown", {0, 1, 0}}}}}}});
+  std::string last;  // the last page, where the import stood
+  for (int i = 0; i < 6; ++i) last += "click UIManager/MainPanel/MainNode/NextBtn\n";
+  DriverRun run =
+      RunDriver("boot fill 0.5\nawait panel MainPanel 20\nframes 2\n" + last + "frames 30\n" +
+                    "import remove " + song.digest + " hard\n" +  // not imported at hard: refused
+                    "import remove " + song.digest + " normal\nframes 30\ndump imports\n" +
+                    "dump object UIManager/MainPanel/MainNode/FScrollPage/Content\ndump menu\n"
+                    "dump record\nquit\n",
+                dir, flags);
+  EXPECT_NE(run.errors.find("no imported song " + song.digest + " (hard)"), std::string::npos)
+      << run.errors;
+  auto d = Dumps(run);
+  ASSERT_EQ(d.size(), 4u) << run.errors;
+  EXPECT_EQ(d[0]["imports"].size(), 0u);
+  EXPECT_EQ(d[1]["children"].size(), 6u);  // its page has gone
+  EXPECT_EQ(d[2]["curLevelID"], 5);        // back on the last shipped level
+  EXPECT_EQ(d[3]["SongBests"][song.digest]["rate"], json::parse("[0,80,0]"));
+  EXPECT_FALSE(fs::exists(fs::path(dir) / song.package));
+  EXPECT_EQ(json::parse(Read(ImportIndex::File(dir)))["songs"].size(), 0u);
+}
+
+TEST(ImportDriver, ASongImportedFromTheCommandLineWhileTheGameRunsGetsItsPage) {
+  const std::string dir = FreshDataDir("import-while-running");
+  const fs::path script = dir + ".script";
+  // The game waits in wall time after its first dump; the index changes meanwhile.
+  std::ofstream(script) << "boot fill 0.5\nawait panel MainPanel 20\nframes 2\ndump imports\n"
+                           "sleep 800\nframes 5\ndump imports\n"
+                           "dump object UIManager/MainPanel/MainNode/FScrollPage/Content\nquit\n";
+  const std::string cmd = "'" + std::string(VIREON_BINARY_DIR) +
+                          "/apps/vireon/vireon' --headless --data-dir '" + dir + "' --script '" +
+                          script.string() + "' " + Seed(dir) + " 2>'" + dir + ".err'";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<json> d;
+  char line[1 << 16];
+  while (fgets(line, sizeof line, p)) {
+    d.push_back(json::parse(line, nullptr, false));
+    if (d.size() == 1) StandInImport(dir);  // what `vireon import` leaves: a package, the index
+  }
+  EXPECT_EQ(pclose(p), 0) << Read(dir + ".err");
+  ASSERT_EQ(d.size(), 3u) << Read(dir + ".err");
+  EXPECT_EQ(d[0]["imports"].size(), 0u);
+  ASSERT_EQ(d[1]["imports"].size(), 1u);
+  EXPECT_EQ(d[1]["imports"][0]["title"], "Little Minuet");
+  EXPECT_EQ(d[1]["imports"][0]["level"], 6);
+  EXPECT_EQ(d[2]["children"].size(), 7u);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -78,10 +79,19 @@ inline bool WriteSong(const std::filesystem::path& path, const MadeSong& song, i
 
 namespace vireon::test {
 
-/// A fresh folder for one test, removed again by the next run of the same name.
+/// A fresh folder for one test; the process's folders go when it exits (every case runs as a
+/// process of its own under CTest, and some write songs of several megabytes).
 inline std::filesystem::path ScratchDir(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("vireon-mymusic-" + std::to_string(::getpid())) / name;
+  static const std::filesystem::path root = [] {
+    static const std::filesystem::path r =
+        std::filesystem::temp_directory_path() / ("vireon-mymusic-" + std::to_string(::getpid()));
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(r, ec);
+    });
+    return r;
+  }();
+  const auto dir = root / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

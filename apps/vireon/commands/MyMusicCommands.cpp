@@ -39,15 +39,29 @@ bool AwaitImport(App& app, double seconds, bool mustSucceed, std::string& error)
 VIREON_DRIVER_COMMANDS(RegisterMyMusicCommands) {
   // import FILE [easy|normal|hard]: imports the file as the My music page does (the page's
   // difficulty when none is given) and runs frames until it has ended; fails with its error.
+  // import remove DIGEST [diff]: removes an import (the page's difficulty when none is given).
   // import cancel: cancels the running import. import await [SECONDS]: runs frames until it has
   // ended, however it ended (300 s at most).
   Driver::AddCommand("import", [](DriverContext& c, const DriverArgs& a, std::string& error) {
     if (a.empty()) {
-      error = "usage: import FILE [easy|normal|hard] | import cancel | import await [SECONDS]";
+      error =
+          "usage: import FILE [easy|normal|hard] | import remove DIGEST [diff] | import cancel | "
+          "import await [SECONDS]";
       return false;
     }
     if (a.size() == 1 && a[0] == "cancel") {
       SongImports::Cancel();
+      return true;
+    }
+    if (a[0] == "remove" && (a.size() == 2 || a.size() == 3)) {
+      const auto d = a.size() == 3 ? ImportIndex::ParseDifficulty(a[2])
+                                   : std::optional<SongDifficulty>(SongImports::difficulty());
+      if (!d) {
+        error = "usage: import remove DIGEST [easy|normal|hard]";
+        return false;
+      }
+      if (!SongImports::Remove(a[1], *d, error)) return false;
+      c.app.Frame();  // the carousel without it
       return true;
     }
     if (a[0] == "await") {

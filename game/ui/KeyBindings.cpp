@@ -101,8 +101,19 @@ void ApplySaved(const std::string& text) {
       const auto& list = j[a.name].value(field, nlohmann::json());
       if (!list.is_array() || list.empty() || (pad && !a.pad)) continue;
       std::vector<std::string> names;
-      for (const auto& n : list)
-        if (n.is_string()) names.push_back(n.get<std::string>());
+      for (const auto& n : list) {
+        if (!n.is_string()) continue;
+        const std::string name = n.get<std::string>();
+        // The menus keep their keys whatever the file says.
+        bool menu = false;
+        for (const char* m : kMenuKeys) menu = menu || (!pad && Same(name, m));
+        for (const char* m : kMenuButtons) menu = menu || (pad && Same(name, m));
+        if (menu)
+          eng::log::Warn("settings: {} {}: {} belongs to the menus, skipped", a.name, field, name);
+        else
+          names.push_back(name);
+      }
+      if (names.empty()) continue;
       std::string error;
       const bool ok = pad ? eng::Input::Main().BindPad(a.key, names, error)
                           : eng::Input::Main().BindKeys(a.key, names, error);

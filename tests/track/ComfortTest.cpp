@@ -3,6 +3,7 @@
 // round.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,11 @@ Swing Flash(bool reduce, const json& lens) {
     prev = l;
   }
   s.last = sky.backgroundColor;
+  // The figures, in the test's XML report (--gtest_output=xml).
+  const std::string tag = reduce ? "on" : "off";
+  ::testing::Test::RecordProperty("lumaPerSecond_" + tag, std::to_string(s.maxRate));
+  ::testing::Test::RecordProperty("lumaRise_" + tag, std::to_string(s.rise));
+  ::testing::Test::RecordProperty("nearestFogEnd_" + tag, std::to_string(s.nearestEnd));
   ComfortSettings::SetReduceFlashes(false);
   return s;
 }
@@ -149,6 +155,9 @@ Motion Move(bool reduce, const json& lens) {
     prev = p;
   }
   ComfortSettings::SetReduceMotion(false);
+  const std::string tag = reduce ? "on" : "off";
+  ::testing::Test::RecordProperty("farthest_" + tag, std::to_string(m.farthest));
+  ::testing::Test::RecordProperty("fastest_" + tag, std::to_string(m.fastest));
   return m;
 }
 

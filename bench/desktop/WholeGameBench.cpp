@@ -60,7 +60,9 @@ int Run() {
          "frames 10\nclick UIManager/NoticePanel/root/AcceptBtn\nawait panel MainPanel 10\n"
          "wait 3\ndump cpu\n"
          "auto on\nclick UIManager/MainPanel/HandNode\nawait panel SuccedPanel 120\ndump cpu\n"
-         "auto off\nwait 5\nclick UIManager/SuccedPanel/root/HomeBtn\ndump cpu\n"
+         // The result's rewards and buttons wait for its interstitial to leave the screen.
+         "auto off\nwait 1\nad close\nwait 4\nclick UIManager/SuccedPanel/root/HomeBtn\n"
+         "dump cpu\n"
          "wait 3.5\nclick UIManager/RatePanel/root/CloseBtn\nwait 3\ndump cpu\n"
          "dump frametimes all\nquit\n";
   const fs::path out = work.path() / "out";

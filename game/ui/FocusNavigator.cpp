@@ -45,7 +45,7 @@ bool FullScreen(eng::GameObject& go) {
 constexpr const char* kMainActions[] = {
     "HandNode", "ResumeBtn", "btn",     "loadBtn",   "HeartBtn", "WatchBtn", "RestartBtn",
     "NextBtn",  "RetryBtn",  "HomeBtn", "AcceptBtn", "ClaimBtn", "claimBtn", "spinBtn",
-    "GemBtn",   "btnOk",     "okBtn",   "CloseBtn",  "closeBtn"};
+    "GemBtn",   "btnOk",     "okBtn",   "ImportBtn", "CloseBtn", "closeBtn"};
 
 // The bar of counters stays over every panel; the first focus belongs to the panel under it.
 bool OnTheBar(eng::GameObject& go) {
@@ -110,7 +110,9 @@ eng::GameObject* FocusNavigator::Neighbour(eng::GameObject* from, glm::vec2 dir,
     const float a0 = vertical ? a.x : a.y, a1 = a0 + (vertical ? a.z : a.w);
     const float b0 = vertical ? b.x : b.y, b1 = b0 + (vertical ? b.z : b.w);
     const float gap = std::max(0.0f, std::max(a0, b0) - std::min(a1, b1));
-    const float across = std::abs(d.x * dir.y - d.y * dir.x);
+    // Overlapping spans count their sideways offset only as a tie-break, so a wide row under
+    // a small tab is reached before a far control that happens to sit right below the tab.
+    const float across = std::abs(d.x * dir.y - d.y * dir.x) * (gap > 0 ? 1.0f : 0.25f);
     // Straight ahead beats a nearer control far to the side; outside the cone only when
     // nothing lies inside it (a 35 degree cone, or spans that overlap).
     const bool outside = gap > 0 && across > along * 0.7f;

@@ -391,3 +391,37 @@ TEST(ImportDriver, TheImportedTabRemovesASongOnlyWhenAskedTwice) {
   EXPECT_FALSE(fs::exists(fs::path(dir) / song.package));
   EXPECT_EQ(d[6]["children"].size(), 6u);
 }
+
+TEST(ImportDriver, TheMyMusicPageIsUsedWithControllerButtonsAlone) {
+  const std::string dir = FreshDataDir("import-pad");
+  const fs::path music = fs::path(dir + ".music");
+  fs::remove_all(music);
+  fs::create_directories(music);
+  for (const char* name : {"one.ogg", "two.ogg"}) std::ofstream(music / name) << "not a song";
+  setenv("XDG_MUSIC_DIR", music.c_str(), 1);
+  // The first press lands on the page's main action; up reaches the difficulty row, then the
+  // song rows above it (the wide rows, not the tabs at the top).
+  DriverRun run = RunDriver(
+      "boot fill 0.5\nawait panel MainPanel 20\nframes 2\n"
+      "click UIManager/MainPanel/MainNode/MusicBtn\nframes 2\n"
+      "pad down\nframes 1\ndump focus\n"
+      "pad up\nframes 1\npad left\nframes 1\npad a\nframes 1\n"
+      "pad up\nframes 1\ndump focus\npad a\nframes 1\ndump mymusic\n"
+      "pad down\nframes 1\npad down\nframes 1\ndump focus\npad a\nframes 2\n"
+      "import await 10\ndump mymusic\ndump prefs MyMusicDifficulty\n"
+      "pad b\nframes 2\ndump mymusic\nquit\n",
+      dir, Seed(dir));
+  unsetenv("XDG_MUSIC_DIR");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto d = Dumps(run);
+  ASSERT_EQ(d.size(), 7u);
+  const std::string page = "UIManager/MyMusicPanel/root/";
+  EXPECT_EQ(d[0]["focused"], page + "ImportBtn");
+  EXPECT_EQ(d[1]["focused"], page + "List/Row1");
+  EXPECT_EQ(d[2]["selected"], 1);
+  EXPECT_EQ(d[3]["focused"], page + "ImportBtn");
+  // The import was asked for with the pad: the file is refused with its reason.
+  EXPECT_NE(d[4]["status"], d[2]["status"]);
+  EXPECT_EQ(d[5]["value"], "easy");
+  EXPECT_EQ(d[6]["open"], false);
+}

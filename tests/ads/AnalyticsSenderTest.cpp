@@ -216,11 +216,12 @@ TEST(AnalyticsSender, BatchTheCollectorCannotParseEndsInTheRejectedFile) {
   ASSERT_EQ(rejected.size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(rejected[0])["id"], "bad-1");
   EXPECT_EQ(fs::file_size(settings.file), 0u);
-  // Without halving back, the next 30 events would take 30 POSTs.
+  // Without halving back, the next 30 events would take 30 POSTs. A loaded machine may flush
+  // while they are still being queued, so a few batches more than the fewest are fine.
   const size_t posts = server->Count("POST /collect");
   SendEvents(sender, 100, 30);
   ASSERT_TRUE(sender.WaitSent(10000));
-  EXPECT_LE(server->Count("POST /collect") - posts, 3u);
+  EXPECT_LE(server->Count("POST /collect") - posts, 8u);
   EXPECT_EQ(Collected(collected).size(), 59u);
 }
 

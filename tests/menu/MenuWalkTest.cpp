@@ -28,10 +28,9 @@ class LiveGame {
     fs::remove(fifo);
     if (mkfifo(fifo.c_str(), 0600) != 0) return;
     err_ = g.dir + ".err";
-    const std::string cmd = "'" + std::string(VIREON_BINARY_DIR) +
-                            "/apps/vireon/vireon' --headless --data-dir '" + g.dir +
-                            "' --script - " + g.flags + " <'" + fifo.string() + "' 2>'" + err_ +
-                            "'";
+    const std::string cmd =
+        "'" + std::string(VIREON_BINARY_DIR) + "/apps/vireon/vireon' --headless --data-dir '" +
+        g.dir + "' --script - " + g.flags + " <'" + fifo.string() + "' 2>'" + err_ + "'";
     out_ = popen(cmd.c_str(), "r");
     if (out_) in_ = fopen(fifo.c_str(), "w");  // meets the shell's open of the pipe
   }

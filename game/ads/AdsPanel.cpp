@@ -20,12 +20,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ads/AdController.h"
 #include "game/ads/AdThread.h"
 #include "game/ads/AdUi.h"
 #include "game/ads/OurAdsManager.h"
 #include "game/ads/OurGameAnalysis.h"
 #include "game/ads/PlatformTool.h"
 #include "game/core/GameConfig.h"
+#include "game/ui/UIManager.h"
 
 namespace vireon {
 namespace {
@@ -48,6 +50,15 @@ AdsPanel* AdsPanel::Create() {
 }
 
 void AdsPanel::Awake() {
+  // While an ad is up the back key is the ad's alone (closing it must not also ask to quit).
+  static const bool taken = [] {
+    UIManager::AddBackKeyTaker([] {
+      const AdController* ads = AdController::Instance();
+      return ads && ads->IsShowing();
+    });
+    return true;
+  }();
+  (void)taken;
   pkgName = GameConfig::hosts().promoVideoPackage;
   Build();
   LoadClip();
@@ -226,12 +237,15 @@ void AdsPanel::Update() {
       return;
     }
   }
-  const eng::Input& in = eng::Input::Main();
+  eng::Input& in = eng::Input::Main();
   if (in.keyDown(eng::Key::Escape) || in.keyDown(eng::Key::B)) {
+    const bool used = pause || closeBtn->activeSelf();
     if (pause)
       OnContinueBtn();
     else if (closeBtn->activeSelf())
       OnCloseBtn();
+    // The press closed the ad: the menu under it must not also take it as its back key.
+    if (used) in.Consume();
   }
   if (pause || !showing()) return;
   time_ = std::min(length_, time_ + eng::Time::unscaledDeltaTime);

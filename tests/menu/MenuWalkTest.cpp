@@ -146,7 +146,7 @@ int WalkTo(LiveGame& game, const std::string& target, const std::string (&arrows
 TEST(MenuKeys, EveryMenuPanelIsReachedOpenedAndClosedByArrowsAlone) {
   struct Target {
     const char* button;
-    const char* type;
+    const char* type;  // "video": the guide's house video
   } targets[] = {{"UIManager/MainPanel/MainNode/SetBtn", "SetPanel"},
                  {"UIManager/MainPanel/MainNode/MoreBtn", "MoreGamePanel"},
                  {"UIManager/MainPanel/MainNode/MusicBtn", "MyMusicPanel"},
@@ -155,7 +155,8 @@ TEST(MenuKeys, EveryMenuPanelIsReachedOpenedAndClosedByArrowsAlone) {
                  {"UIManager/MainPanel/SkinBtn", "SkinPanel"},
                  {"UIManager/UserDataPanel/powerBar", "PowerPanel"},
                  {"UIManager/MainPanel/MainNode/Top/diamond/Plus", "DiamondPanel"},
-                 {"UIManager/MainPanel/MainNode/Top/heart/Plus", "LifePanel"}};
+                 {"UIManager/MainPanel/MainNode/Top/heart/Plus", "LifePanel"},
+                 {"UIManager/MainPanel/MainNode/GuideBtn", "video"}};
   struct Way {
     const char* name;
     std::string arrows[4];
@@ -175,17 +176,25 @@ TEST(MenuKeys, EveryMenuPanelIsReachedOpenedAndClosedByArrowsAlone) {
       SCOPED_TRACE(t.button);
       const int steps = WalkTo(game, t.button, w.arrows, moves, 40);
       ASSERT_GE(steps, 0) << "the ring never reached " << t.button << "\n" << game.Errors();
-      // The music page is the game's own, outside the panel manager: it has its own dump.
-      const bool page = std::string(t.type) == "MyMusicPanel";
+      // The music page is the game's own, outside the panel manager, and the guide is a video:
+      // each has its own dump.
+      const std::string type = t.type;
       auto up = [&](const json& panels) {
-        return page ? game.Ask("dump mymusic\n")["open"].get<bool>() : Active(panels, t.type);
+        if (type == "MyMusicPanel") return game.Ask("dump mymusic\n")["open"].get<bool>();
+        if (type == "video")
+          return game.Ask("dump ads\n")["house"]["player"]["showing"].get<bool>();
+        return Active(panels, type);
       };
       json panels = game.Ask(std::string(w.press) + "\nframes 120\ndump panels\n");
       ASSERT_TRUE(panels.is_object()) << game.Errors();
-      EXPECT_TRUE(up(panels)) << t.type << " is not up";
+      EXPECT_TRUE(up(panels)) << type << " is not up";
+      // The video can be closed once it has played.
+      if (type == "video") game.Send("wait 16\n");
       panels = game.Ask(std::string(w.back) + "\nframes 120\ndump panels\n");
       ASSERT_TRUE(panels.is_object()) << game.Errors();
-      EXPECT_FALSE(up(panels)) << t.type << " stayed up";
+      EXPECT_FALSE(up(panels)) << type << " stayed up";
+      // The press that closed it was not also the menu's back key.
+      EXPECT_FALSE(Active(panels, "ExitPanel")) << type;
       EXPECT_TRUE(Active(panels, "MainPanel"));
     }
     EXPECT_EQ(game.Close(), 0) << game.Errors();

@@ -4,9 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "engine/io/Files.h"
 #include "game/levelgen/GenerateLevelFromAnalysis.h"
 #include "game/levelgen/LevelGenerator.h"
 
@@ -56,10 +55,7 @@ BENCHMARK(BM_LevelFromThreeMinuteSong)
     ->Unit(benchmark::kMillisecond);
 
 std::string Slurp(const std::string& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return eng::Files::ReadFile(p).value_or("");
 }
 
 // Dragon Quest, the longest shipped level (165 turns), from its script and its tempo.

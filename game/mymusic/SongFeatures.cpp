@@ -73,10 +73,10 @@ std::vector<std::array<float, 12>> Chroma(const std::vector<float>& mono, int ra
   std::vector<std::array<float, 12>> out;
   using Fft = std::unique_ptr<aubio_fft_t, void (*)(aubio_fft_t*)>;
   using Vec = std::unique_ptr<fvec_t, void (*)(fvec_t*)>;
-  using Spec = std::unique_ptr<cvec_t, void (*)(cvec_t*)>;
+  using Spectrum = std::unique_ptr<cvec_t, void (*)(cvec_t*)>;
   Fft fft(new_aubio_fft(kChromaFft), del_aubio_fft);
   Vec frame(new_fvec(kChromaFft), del_fvec), complex(new_fvec(kChromaFft), del_fvec);
-  Spec spectrum(new_cvec(kChromaFft), del_cvec);
+  Spectrum spectrum(new_cvec(kChromaFft), del_cvec);
   if (!fft || !frame || !complex || !spectrum) return out;
   std::vector<int> pitchClass(kChromaFft / 2 + 1, -1);
   for (size_t b = 1; b <= kChromaFft / 2; ++b) {

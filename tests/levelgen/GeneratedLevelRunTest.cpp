@@ -21,6 +21,7 @@
 #include "KnownBeatsSong.h"
 #include "SongOnsets.h"
 #include "engine/io/Ascii.h"
+#include "engine/io/Files.h"
 #include "game/core/GameConfig.h"
 #include "game/levelgen/GenerateLevelFromAnalysis.h"
 #include "game/mymusic/SongAnalyser.h"
@@ -32,10 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return eng::Files::ReadFile(p).value_or("");
 }
 
 int Runs() {

@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "engine/io/Files.h"
 #include "game/levelgen/LevelGenerator.h"
 
 using nlohmann::json;
@@ -21,10 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return eng::Files::ReadFile(p).value_or("");
 }
 
 // Where two documents part: "" when they agree. Text holding JSON (animation controllers) is

@@ -65,9 +65,9 @@ def counter(name, icon_sprite, x, handler):
     small = name == "power"
     return obj(name, [rt((x, -70), (190, 64), (0.5, 1))], [
         obj("bg", [rt((0, 0), (190, 64)), img("UI/pill", imageType=1, border=[30, 30, 30, 30])]),
-        # "10/10" fits between the bolt and the "+".
+        # "10/10" fits between the bolt and the "+", on one line (a narrow window shrinks it).
         obj("Text", [rt((8, 0), (80, 60)) if small else rt((20, 0), (120, 60)),
-                     text("0", 36, bold=True)]),
+                     text("0", 36, bold=True, **({"wrap": False} if small else {}))]),
         obj("Icon", [rt((-62, 0) if small else (-80, 2), (62, 62) if small else (72, 72)),
                      img(icon_sprite, preserveAspect=True, raycastTarget=False)]),
         obj("Plus", [rt((70, 0) if small else (86, 0), (40, 40) if small else (44, 44)),
